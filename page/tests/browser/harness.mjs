@@ -1,0 +1,75 @@
+// Browser-only test harness: Debian's chromium driven by playwright-core,
+// the built page served from a local static server, and every request the
+// page makes recorded so a test can require that nothing left the page.
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { execFileSync } from 'node:child_process';
+import { chromium } from 'playwright-core';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json' };
+
+/** Builds the page into a folder of its own (once per process) and answers it. */
+let built;
+export function builtPageDir() {
+  if (!built) {
+    const dir = process.env.QUORLIN_PAGE_DIR || join(root, 'build', 'page');
+    if (!process.env.QUORLIN_PAGE_DIR) execFileSync(process.execPath, [join(root, 'tools', 'build-page.mjs'), dir], { stdio: 'inherit' });
+    built = dir;
+  }
+  return built;
+}
+
+/** Serves a folder on 127.0.0.1; answers { url, close }. */
+export async function serve(dir) {
+  const server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^([/\\])+/, '');
+    const file = join(dir, path || 'index.html');
+    if (!file.startsWith(dir) || !existsSync(file)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+    res.end(readFileSync(file));
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((ok) => server.close(ok)) };
+}
+
+/** Launches headless chromium with a fresh profile; answers { browser, close }. */
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'quorlin-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-quic'],
+  });
+  return {
+    context,
+    async close() { await context.close(); rmSync(profile, { recursive: true, force: true }); },
+  };
+}
+
+/**
+ * Opens the built page (or `url`) in a new tab. Answers { page, requests,
+ * foreign() } where foreign() lists requests that were not the page's own
+ * origin, data: or blob:.
+ */
+export async function openPage(context, url, { viewport = { width: 1180, height: 760 } } = {}) {
+  const page = await context.newPage();
+  await page.setViewportSize(viewport);
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url, { waitUntil: 'load' });
+  const origin = new URL(url).origin;
+  return {
+    page,
+    requests,
+    errors,
+    foreign: () => requests.filter((u) => !u.startsWith(origin + '/') && !u.startsWith('data:') && !u.startsWith('blob:')),
+  };
+}

@@ -1,0 +1,114 @@
+// Builds the page: bundles the engine, the workers and the interface into the
+// five scripts and composes index.html in the order the page needs.
+//
+//   node tools/build-page.mjs [outDir]      (default: build/page)
+//
+// Writes index.html, desktop-adapter.js and adapter-hash.txt (the CSP form of
+// the adapter's SHA-256). A file is rewritten only when its content changed,
+// so the compression step after it can skip unchanged resources.
+import { build } from 'esbuild';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const outDir = resolve(process.argv[2] || join(root, 'build', 'page'));
+const src = (p) => join(root, p);
+
+/** Bundles one ES module entry into a classic script. With `global`, the
+ *  entry's default export becomes that page global. */
+async function bundle(entry, global, extra = {}) {
+  const result = await build({
+    entryPoints: [entry],
+    bundle: true,
+    write: false,
+    format: 'iife',
+    platform: 'browser',
+    target: 'es2022',
+    charset: 'utf8',
+    legalComments: 'inline',
+    logLevel: 'error',
+    ...(global ? { globalName: global, footer: { js: `${global} = ${global}.default;` } } : {}),
+    ...extra,
+  });
+  return result.outputFiles[0].text;
+}
+
+/** A string literal that is safe inside an inline script element. */
+function scriptString(text) {
+  return JSON.stringify(text).replace(/<\//g, '<\\/').replace(/<!--/g, '<\\!--')
+    .replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029');
+}
+
+function inline(code, what) {
+  if (/<\/script/i.test(code)) throw new Error(`${what} contains a closing script tag`);
+  return `<script>\n${code}\n</script>`;
+}
+
+function readIf(path, fallback = '') {
+  return existsSync(path) ? readFileSync(path, 'utf8') : fallback;
+}
+
+async function main() {
+  // Script 1 and the worker share one engine bundle, so they cannot drift.
+  const engineEntry = src('page/src/engine/page-engine.js');
+  const engine = existsSync(engineEntry) ? await bundle(engineEntry, 'QuorlinEngine') : 'var QuorlinEngine = {};';
+
+  const workerEntry = src('page/src/engine/worker.js');
+  const workerHandler = existsSync(workerEntry) ? await bundle(workerEntry) : '';
+  const workerSrc = `${engine}\n${workerHandler}`;
+
+  const proofWorkerEntry = src('page/src/proofreader/worker.js');
+  const proofClientEntry = src('page/src/proofreader/client.js');
+  const proofWorker = existsSync(proofWorkerEntry)
+    ? await bundle(proofWorkerEntry, undefined, { external: ['fs'] }) : '';
+  const proofClient = existsSync(proofClientEntry)
+    ? await bundle(proofClientEntry, 'QuorlinProofreader') : 'var QuorlinProofreader = undefined;';
+
+  const appEntry = src('page/ui/app.js');
+  const app = existsSync(appEntry) ? await bundle(appEntry, 'QuorlinWorkspace') : 'var QuorlinWorkspace = undefined;';
+
+  const styles = readIf(src('page/ui/styles.css'));
+  const body = readIf(src('page/ui/body.html'));
+  const adapter = readIf(src('page/ui/desktop-adapter.js'));
+
+  const page = [
+    '<!DOCTYPE html>',
+    '<html lang="en">',
+    '<head>',
+    '<meta charset="UTF-8">',
+    '<meta name="viewport" content="width=device-width, initial-scale=1.0">',
+    '<meta name="color-scheme" content="light dark">',
+    '<meta name="description" content="Write, paste, and review clear prose offline with quorlin. Choose Clear or Essay and personalize your checks.">',
+    '<title>quorlin — offline writing clarity</title>',
+    `<style>\n${styles}\n</style>`,
+    '</head>',
+    '<body data-review="write" data-theme="system">',
+    body,
+    inline(engine, 'the engine'),
+    inline(`var QuorlinWorkerSrc = ${scriptString(workerSrc)};`, 'the analysis worker'),
+    inline(`var QuorlinProofreaderSrc = ${scriptString(proofWorker)};\n${proofClient}`, 'the proofreader'),
+    inline(app, 'the interface'),
+    '<script src="desktop-adapter.js"></script>',
+    '</body>',
+    '</html>',
+    '',
+  ].join('\n');
+
+  const hash = `'sha256-${createHash('sha256').update(adapter, 'utf8').digest('base64')}'`;
+  mkdirSync(outDir, { recursive: true });
+  writeIfChanged(join(outDir, 'index.html'), page);
+  writeIfChanged(join(outDir, 'desktop-adapter.js'), adapter);
+  writeIfChanged(join(outDir, 'adapter-hash.txt'), hash);
+}
+
+function writeIfChanged(path, text) {
+  if (existsSync(path) && readFileSync(path, 'utf8') === text) return;
+  writeFileSync(path, text);
+}
+
+main().catch((err) => {
+  console.error(`page build failed: ${err.message}`);
+  process.exit(1);
+});
