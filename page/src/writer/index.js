@@ -1,0 +1,7 @@
+// Article structure tools shared by the analysis engine and the interface.
+export { articleBlocks } from './blocks.js';
+export { structureReport } from './structure.js';
+export { correctionForIssue } from './correction.js';
+export { dismissalKey } from './dismissal.js';
+export { validateLibraryBackup } from './backup.js';
+export { exportArticle } from './export.js';
