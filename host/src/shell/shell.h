@@ -117,7 +117,7 @@ struct WindowEvent {
   Kind kind = Kind::Other;
   bool prevent_close = false;  // set by a handler to refuse the close
 };
-using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
+using WindowEventHandler = std::function<void(App&, Window&, WindowEvent&)>;
 
 // Run events: only the exit request is of interest to the host.
 struct RunEvent {

@@ -1,0 +1,13 @@
+// The command dispatcher: every page call addressed to the system's own
+// commands arrives here.
+#pragma once
+
+#include "shell/shell.h"
+
+namespace host {
+
+// True when the name is one of the system's commands (the call is or will be
+// answered); false leaves the call to the shell.
+bool command_router(shell::App& app, shell::Call& call);
+
+}  // namespace host

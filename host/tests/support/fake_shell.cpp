@@ -1,0 +1,139 @@
+#include "fake_shell.h"
+
+#include <cstdlib>
+
+namespace fake {
+
+void RecordingReply::set(bool ok, std::string text) {
+  std::lock_guard lock(mu_);
+  if (++answers_ == 1) {
+    ok_ = ok;
+    text_ = std::move(text);
+  }
+  cv_.notify_all();
+}
+bool RecordingReply::wait(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, timeout, [&] { return answers_ > 0; });
+}
+bool RecordingReply::answered() const {
+  std::lock_guard lock(mu_);
+  return answers_ > 0;
+}
+bool RecordingReply::ok() const {
+  std::lock_guard lock(mu_);
+  return ok_;
+}
+std::string RecordingReply::value() const {
+  std::lock_guard lock(mu_);
+  return text_;
+}
+int RecordingReply::answers() const {
+  std::lock_guard lock(mu_);
+  return answers_;
+}
+
+bool FakeWindow::set_zoom(double factor, std::string& error) {
+  zooms.push_back(factor);
+  if (fail) {
+    error = *fail;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+std::optional<shell::PickedLocation> next(FakeDialogs& d, std::string shown) {
+  std::lock_guard lock(d.mu);
+  d.shown.push_back(std::move(shown));
+  if (d.answers.empty()) return std::nullopt;
+  auto a = d.answers.front();
+  d.answers.pop_front();
+  return a;
+}
+}  // namespace
+
+std::optional<shell::PickedLocation> FakeDialogs::pick_folder(const std::string& title) {
+  return next(*this, "folder:" + title);
+}
+std::optional<shell::PickedLocation> FakeDialogs::pick_file(const shell::FileFilter& filter) {
+  std::string desc = "open:" + filter.name;
+  for (const auto& e : filter.extensions) desc += ":" + e;
+  return next(*this, desc);
+}
+std::optional<shell::PickedLocation> FakeDialogs::save_file(const std::string& suggested_name) {
+  return next(*this, "save:" + suggested_name);
+}
+
+std::optional<std::string> FakeClipboard::write_text(const std::string& t) {
+  std::lock_guard lock(mu);
+  if (write_error) return write_error;
+  text = t;
+  return std::nullopt;
+}
+
+FakeApp::FakeApp() = default;
+FakeApp::~FakeApp() {
+  drain();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+bool FakeApp::emit(const std::string& event, const shell::Json& payload) {
+  std::lock_guard lock(mu_);
+  emitted_.push_back({event, payload});
+  return true;
+}
+void FakeApp::request_exit(int code) {
+  std::lock_guard lock(mu_);
+  exits_.push_back(code);
+}
+void FakeApp::request_restart() { request_exit(shell::kRestartCode); }
+shell::Window* FakeApp::window(const std::string& label) {
+  return has_window && label == main_window.label_ ? &main_window : nullptr;
+}
+void FakeApp::spawn(std::function<void()> task) {
+  std::lock_guard lock(mu_);
+  ++running_;
+  threads_.emplace_back([this, task = std::move(task)] {
+    task();
+    std::lock_guard inner(mu_);
+    --running_;
+    idle_.notify_all();
+  });
+}
+void FakeApp::drain() {
+  std::unique_lock lock(mu_);
+  idle_.wait(lock, [&] { return running_ == 0; });
+}
+std::vector<FakeApp::Emitted> FakeApp::emitted() const {
+  std::lock_guard lock(mu_);
+  return emitted_;
+}
+std::vector<int> FakeApp::exit_requests() const {
+  std::lock_guard lock(mu_);
+  return exits_;
+}
+
+namespace {
+class FakeApplication : public shell::Application {
+ public:
+  explicit FakeApplication(std::function<void()> on_run) : on_run_(std::move(on_run)) {}
+  shell::App& handle() override { return app_; }
+  [[noreturn]] void run(shell::RunEventHandler) override {
+    if (on_run_) on_run_();
+    std::_Exit(0);
+  }
+  FakeApp app_;
+  std::function<void()> on_run_;
+};
+}  // namespace
+
+std::unique_ptr<shell::Application> FakeBuilder::build(const config::AppContext&) {
+  steps.push_back("build");
+  auto app = std::make_unique<FakeApplication>(on_run);
+  if (menu) menu(app->app_);  // a failure propagates as the build's failure
+  return app;
+}
+
+}  // namespace fake

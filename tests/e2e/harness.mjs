@@ -1,0 +1,236 @@
+// End-to-end harness: the real executable in the real web view under a
+// display of the test's own (Xvfb with a small window manager), HOME and the
+// XDG folders in a temporary directory, the page driven through the web
+// view's remote inspector, the desktop driven with xdotool and wmctrl.
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import WebSocket from 'ws';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const buildDir = process.env.QUORLIN_BUILD_DIR || join(root, 'build');
+export const artifacts = join(buildDir, 'test-artifacts');
+
+export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+async function until(what, fn, timeoutMs = 20000, stepMs = 100) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    try {
+      const v = await fn();
+      if (v) return v;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(stepMs);
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+}
+export { until };
+
+function freePort() {
+  return new Promise((ok, fail) => {
+    const s = createServer();
+    s.once('error', fail);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+/** A display of its own: Xvfb plus openbox (size hints and close requests need a window manager). */
+export async function startDisplay({ width = 1600, height = 1000 } = {}) {
+  let n = 200 + Math.floor(Math.random() * 500);
+  while (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) n += 1;
+  const display = `:${n}`;
+  const xvfb = spawn('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-ac', '-nolisten', 'tcp'], {
+    stdio: 'ignore',
+  });
+  await until('Xvfb', () => existsSync(`/tmp/.X11-unix/X${n}`), 10000);
+  const wm = spawn('openbox', ['--sm-disable'], {
+    stdio: 'ignore',
+    env: { ...process.env, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: 'disabled:' },
+  });
+  await sleep(300);
+  return {
+    display,
+    async stop() {
+      for (const p of [wm, xvfb]) {
+        try { p.kill('SIGKILL'); } catch { /* already gone */ }
+      }
+      await sleep(100);
+    },
+  };
+}
+
+/** The smallest environment the real web view needs here, in one place. */
+export function appEnv(home, display, port) {
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_RUNTIME_DIR: join(home, 'run'),
+    DISPLAY: display,
+    // No session bus: autolaunch would leave helpers running after the app.
+    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+    LANG: 'C.UTF-8',
+  };
+  if (port) env.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
+  return env;
+}
+
+export function newHome() {
+  const home = mkdtempSync(join(tmpdir(), 'quorlin-e2e-'));
+  mkdirSync(join(home, 'run'), { mode: 0o700 });
+  return home;
+}
+
+/** Processes started by `pid` (the web and network processes of the app). */
+function children(pid) {
+  try {
+    return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+/**
+ * Starts the application. Answers an object with the process, its output,
+ * `exited` (a promise of {code, signal}), `page()` (an inspector session to
+ * the page), `stop()`.
+ */
+export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home = newHome(), inspect = true } = {}) {
+  const port = inspect ? await freePort() : 0;
+  const startedAt = Date.now();
+  const proc = spawn(exe, [], { env: appEnv(home, display, port), stdio: ['ignore', 'pipe', 'pipe'] });
+  const out = { stdout: '', stderr: '' };
+  proc.stdout.on('data', (d) => { out.stdout += d; });
+  proc.stderr.on('data', (d) => { out.stderr += d; });
+  const exited = new Promise((ok) => proc.on('exit', (code, signal) => ok({ code, signal })));
+  let known = new Set();
+  const track = setInterval(() => { for (const c of children(proc.pid)) known.add(c); }, 200);
+  let session = null;
+  const app = {
+    proc, home, port, display, out, exited, startedAt,
+    async page() {
+      if (!session) session = await connectInspector(port);
+      return session;
+    },
+    /** Window id of the app's main window (by title). */
+    async windowId() {
+      return until('the window', () => {
+        const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^quorlin$'], {
+          env: { ...process.env, DISPLAY: display }, encoding: 'utf8',
+        }).split('\n').filter(Boolean);
+        return ids[0];
+      }, 20000, 200);
+    },
+    async stop() {
+      clearInterval(track);
+      for (const c of children(proc.pid)) known.add(c);
+      if (session) session.close();
+      try { proc.kill('SIGKILL'); } catch { /* gone */ }
+      for (const c of known) {
+        try { process.kill(c, 'SIGKILL'); } catch { /* gone */ }
+      }
+      await Promise.race([exited, sleep(3000)]);
+    },
+    removeHome() { rmSync(home, { recursive: true, force: true }); },
+  };
+  return app;
+}
+
+/** Runs a desktop tool against the test's display. */
+export function x(display, cmd, args) {
+  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+}
+
+export function screenshot(display, name) {
+  mkdirSync(artifacts, { recursive: true });
+  const path = join(artifacts, name.endsWith('.png') ? name : `${name}.png`);
+  x(display, 'import', ['-window', 'root', path]);
+  return path;
+}
+
+/** Mean and spread of a screenshot's pixels, to tell a page from a blank. */
+export function imageStats(path) {
+  const text = execFileSync('convert', [path, '-colorspace', 'gray', '-format', '%[fx:mean] %[fx:standard_deviation]', 'info:'], { encoding: 'utf8' });
+  const [mean, sd] = text.trim().split(/\s+/).map(Number);
+  return { mean, sd };
+}
+
+/**
+ * An inspector session to the page. evaluate() answers the value of an
+ * expression; evaluateAsync() awaits a promise-valued expression.
+ */
+export async function connectInspector(port) {
+  await until('the inspector', async () => {
+    const body = await fetch(`http://127.0.0.1:${port}/`).then((r) => r.text());
+    return body.includes('/socket/1/1/WebPage');
+  }, 30000, 200);
+  const ws = new WebSocket(`ws://127.0.0.1:${port}/socket/1/1/WebPage`);
+  await new Promise((ok, fail) => { ws.once('open', ok); ws.once('error', fail); });
+  let targetId = null;
+  let outer = 1;
+  let inner = 1;
+  const pending = new Map();
+  const listeners = [];
+  ws.on('message', (raw) => {
+    const msg = JSON.parse(raw.toString());
+    if (msg.method === 'Target.targetCreated') {
+      targetId = msg.params.targetInfo.targetId;
+    } else if (msg.method === 'Target.dispatchMessageFromTarget') {
+      const m = JSON.parse(msg.params.message);
+      if (m.id && pending.has(m.id)) {
+        pending.get(m.id)(m);
+        pending.delete(m.id);
+      } else {
+        for (const l of listeners) l(m);
+      }
+    }
+  });
+  await until('the page target', () => targetId, 20000, 50);
+  function send(method, params, timeoutMs = 30000) {
+    const id = inner++;
+    const message = JSON.stringify({ id, method, params });
+    ws.send(JSON.stringify({ id: outer++, method: 'Target.sendMessageToTarget', params: { targetId, message } }));
+    return new Promise((ok, fail) => {
+      const timer = setTimeout(() => { pending.delete(id); fail(new Error(`inspector: ${method} timed out`)); }, timeoutMs);
+      pending.set(id, (m) => { clearTimeout(timer); ok(m); });
+    });
+  }
+  function unwrap(m) {
+    if (m.error) throw new Error(`inspector: ${m.error.message}`);
+    const r = m.result;
+    if (r.wasThrown) throw new Error(`page threw: ${r.result && (r.result.description || r.result.value)}`);
+    return r.result;
+  }
+  return {
+    send,
+    onMessage: (fn) => listeners.push(fn),
+    async evaluate(expression) {
+      const r = unwrap(await send('Runtime.evaluate', { expression, returnByValue: true }));
+      return r.value;
+    },
+    /** Awaits the promise the expression gives; a rejection answers { rejected }. */
+    async evaluateAsync(expression, timeoutMs = 30000) {
+      const wrapped = `Promise.resolve().then(() => (${expression})).then((value) => ({ value }), (e) => ({ rejected: (e && e.message) || String(e) }))`;
+      const r = unwrap(await send('Runtime.evaluate', { expression: wrapped }));
+      const m = await send('Runtime.awaitPromise', { promiseObjectId: r.objectId, returnByValue: true }, timeoutMs);
+      const v = unwrap(m).value;
+      return v;
+    },
+    close() { try { ws.close(); } catch { /* closed */ } },
+  };
+}
+
+export function readJson(path) {
+  return JSON.parse(readFileSync(path, 'utf8'));
+}
