@@ -1,0 +1,107 @@
+// The proofreader client: the page's only way to the proofreader worker. At
+// most one request runs in the worker and at most one waits; requests made
+// while a check runs collapse into the newest one, so proofreading keeps up
+// with typing.
+
+export const TIMEOUT_MS = 20000;
+export const SUPERSEDED = 'Superseded proofreading request.';
+export const TOO_LONG = 'Offline proofreading took too long.';
+export const WORKER_FAILED = 'The offline proofreading worker could not run.';
+export const CHECK_FAILED = 'Offline proofreading failed.';
+export const RESET = 'Proofreading reset.';
+
+/**
+ * A client over `env`: { source() → the worker's script text, Worker, Blob,
+ * URL, setTimeout, clearTimeout }. Missing members come from the page's
+ * globals, read when first needed.
+ */
+export function createProofreaderClient(env = {}) {
+  const use = (name) => (name in env ? env[name] : globalThis[name]);
+  const source = env.source || (() => QuorlinProofreaderSrc);
+
+  let worker = null;
+  let sourceUrl = null;
+  let active = null;
+  let pending = null;
+  let nextId = 0;
+
+  function fail(error) {
+    const current = worker;
+    worker = null;
+    if (current) {
+      try { current.terminate(); } catch { /* already gone */ }
+    }
+    if (sourceUrl) {
+      const url = sourceUrl;
+      sourceUrl = null;
+      try { use('URL').revokeObjectURL(url); } catch { /* nothing to free */ }
+    }
+    const jobs = [active, pending];
+    active = null;
+    pending = null;
+    for (const job of jobs) {
+      if (!job) continue;
+      if (job.timer !== null) use('clearTimeout')(job.timer);
+      job.reject(error);
+    }
+  }
+
+  function startWorker() {
+    const blob = new (use('Blob'))([source()], { type: 'text/javascript' });
+    sourceUrl = use('URL').createObjectURL(blob);
+    const instance = new (use('Worker'))(sourceUrl);
+    // Handlers stay bound to this instance: nothing from a discarded worker
+    // may settle a job of its successor.
+    instance.onmessage = (event) => { if (worker === instance) reply(event.data); };
+    instance.onerror = () => { if (worker === instance) fail(new Error(WORKER_FAILED)); };
+    worker = instance;
+  }
+
+  function startNext() {
+    if (active || !pending) return;
+    const job = pending;
+    active = job;
+    pending = null;
+    try {
+      if (!worker) startWorker();
+      // The time-out counts from the post, so time spent waiting does not.
+      job.timer = use('setTimeout')(() => { if (active === job) fail(new Error(TOO_LONG)); }, TIMEOUT_MS);
+      worker.postMessage({ id: job.id, request: job.request });
+    } catch (err) {
+      fail(err);
+    }
+  }
+
+  function reply(data) {
+    if (!active || !data || data.id !== active.id) return;
+    const job = active;
+    active = null;
+    if (job.timer !== null) use('clearTimeout')(job.timer);
+    if (data.ok === true) job.resolve(data.issues);
+    else job.reject(new Error(typeof data.error === 'string' && data.error !== '' ? data.error : CHECK_FAILED));
+    startNext();
+  }
+
+  /** Proofreads one request; resolves with its notes. */
+  function check(request) {
+    return new Promise((resolve, reject) => {
+      if (pending) {
+        const superseded = pending;
+        pending = null;
+        superseded.reject(new Error(SUPERSEDED));
+      }
+      nextId += 1;
+      pending = { id: nextId, request, resolve, reject, timer: null };
+      startNext();
+    });
+  }
+
+  /** Abandons all outstanding work and the worker. */
+  function reset() {
+    fail(new Error(RESET));
+  }
+
+  return { check, reset };
+}
+
+export default createProofreaderClient();

@@ -1,0 +1,221 @@
+// The proofreader client against a scripted worker and a manual clock.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  createProofreaderClient, TIMEOUT_MS, SUPERSEDED, TOO_LONG, WORKER_FAILED, CHECK_FAILED, RESET,
+} from '../../../src/proofreader/client.js';
+
+/** A client whose workers, blobs, object URLs and timers are all visible. */
+function harness({ failCreate, failPost } = {}) {
+  const workers = [];
+  const urls = { made: [], revoked: [] };
+  const timers = new Map();
+  let now = 0;
+  let nextTimer = 0;
+
+  class FakeWorker {
+    constructor(url, options) {
+      if (failCreate) throw new Error(failCreate);
+      this.url = url;
+      this.options = options;
+      this.posted = [];
+      this.terminated = false;
+      workers.push(this);
+    }
+    postMessage(message) {
+      if (failPost) throw new Error(failPost);
+      this.posted.push(structuredClone(message));
+    }
+    terminate() { this.terminated = true; }
+    answer(data) { this.onmessage({ data }); }
+    lastId() { return this.posted.at(-1).id; }
+  }
+
+  const env = {
+    source: () => 'self.onmessage = () => {};',
+    Worker: FakeWorker,
+    Blob: class { constructor(parts, options) { this.parts = parts; this.type = options.type; } },
+    URL: {
+      createObjectURL(blob) { const u = `blob:test/${urls.made.length}`; urls.made.push({ u, blob }); return u; },
+      revokeObjectURL(u) { urls.revoked.push(u); },
+    },
+    setTimeout(fn, ms) { nextTimer += 1; timers.set(nextTimer, { fn, at: now + ms }); return nextTimer; },
+    clearTimeout(id) { timers.delete(id); },
+  };
+  const advance = (ms) => {
+    now += ms;
+    for (const [id, t] of [...timers]) {
+      if (t.at <= now && timers.has(id)) { timers.delete(id); t.fn(); }
+    }
+  };
+  return { client: createProofreaderClient(env), workers, urls, timers, advance };
+}
+
+/** Settles into { ok, value } or { ok: false, message } without throwing. */
+const outcome = (promise) => promise.then((value) => ({ ok: true, value }), (err) => ({ ok: false, message: err.message }));
+const flush = () => new Promise((r) => setImmediate(r));
+
+test('the first check starts a classic worker from the source text and posts at once', async () => {
+  const h = harness();
+  const request = { text: 'teh', dialect: 'british' };
+  const done = outcome(h.client.check(request));
+  assert.equal(h.workers.length, 1);
+  const [w] = h.workers;
+  assert.equal(w.url, 'blob:test/0');
+  assert.equal(w.options, undefined, 'a classic worker, not a module');
+  assert.deepEqual(h.urls.made[0].blob.parts, ['self.onmessage = () => {};']);
+  assert.equal(h.urls.made[0].blob.type, 'text/javascript');
+  assert.deepEqual(w.posted, [{ id: 1, request }]);
+  w.answer({ id: 1, ok: true, issues: [{ id: 'n' }] });
+  assert.deepEqual(await done, { ok: true, value: [{ id: 'n' }] });
+  assert.equal(h.timers.size, 0, 'the timer is cleared');
+});
+
+test('three quick checks: the middle one is superseded, the last runs in the same worker', async () => {
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  const second = outcome(h.client.check({ text: 'b' }));
+  assert.equal(h.workers[0].posted.length, 1, 'the second waits');
+  const third = outcome(h.client.check({ text: 'c' }));
+  assert.deepEqual(await second, { ok: false, message: SUPERSEDED });
+  h.workers[0].answer({ id: 1, ok: true, issues: [] });
+  assert.deepEqual(await first, { ok: true, value: [] });
+  assert.equal(h.workers.length, 1);
+  assert.deepEqual(h.workers[0].posted.map((m) => [m.id, m.request.text]), [[1, 'a'], [3, 'c']]);
+  h.workers[0].answer({ id: 3, ok: true, issues: ['c'] });
+  assert.deepEqual(await third, { ok: true, value: ['c'] });
+});
+
+test('a check that is never answered times out with the job behind it; the next check starts a new worker', async () => {
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  h.advance(TIMEOUT_MS - 5000);
+  // Time spent pending does not count for the waiting job.
+  const second = outcome(h.client.check({ text: 'b' }));
+  h.advance(4999);
+  await flush();
+  assert.equal(h.workers[0].terminated, false);
+  h.advance(1);
+  assert.deepEqual(await first, { ok: false, message: TOO_LONG });
+  assert.deepEqual(await second, { ok: false, message: TOO_LONG });
+  assert.equal(h.workers[0].terminated, true);
+  assert.deepEqual(h.urls.revoked, ['blob:test/0']);
+  const third = outcome(h.client.check({ text: 'c' }));
+  assert.equal(h.workers.length, 2);
+  assert.equal(h.workers[1].url, 'blob:test/1');
+  // A late reply from the old worker, or for the timed-out job, is ignored.
+  h.workers[0].answer({ id: 1, ok: true, issues: ['late'] });
+  h.workers[1].answer({ id: 1, ok: true, issues: ['late'] });
+  h.workers[1].answer({ id: 3, ok: true, issues: ['c'] });
+  assert.deepEqual(await third, { ok: true, value: ['c'] });
+});
+
+test('the time-out of a job counts from its own post', async () => {
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  h.advance(15000);
+  const second = outcome(h.client.check({ text: 'b' }));
+  h.workers[0].answer({ id: 1, ok: true, issues: [] });
+  await first;
+  h.advance(TIMEOUT_MS - 1);
+  await flush();
+  h.workers[0].answer({ id: 2, ok: true, issues: ['b'] });
+  assert.deepEqual(await second, { ok: true, value: ['b'] });
+});
+
+test('a failure reply fails only its own job; the waiting job runs in the same worker', async () => {
+  const cases = [
+    { reply: { ok: false, error: 'Checker exploded.' }, message: 'Checker exploded.' },
+    { reply: { ok: false }, message: CHECK_FAILED },
+    { reply: { ok: false, error: '' }, message: CHECK_FAILED },
+    { reply: { issues: [] }, message: CHECK_FAILED },
+  ];
+  for (const { reply, message } of cases) {
+    const h = harness();
+    const first = outcome(h.client.check({ text: 'a' }));
+    const second = outcome(h.client.check({ text: 'b' }));
+    h.workers[0].answer({ id: 1, ...reply });
+    assert.deepEqual(await first, { ok: false, message }, JSON.stringify(reply));
+    assert.equal(h.workers[0].terminated, false);
+    assert.equal(h.workers[0].lastId(), 2);
+    h.workers[0].answer({ id: 2, ok: true, issues: [] });
+    assert.deepEqual(await second, { ok: true, value: [] });
+  }
+});
+
+test('replies for another id, or with nothing active, are ignored', async () => {
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  const w = h.workers[0];
+  w.answer({ id: 7, ok: true, issues: ['wrong'] });
+  w.answer(null);
+  w.answer({ id: '1', ok: true, issues: ['wrong'] });
+  w.answer({ id: 1, ok: true, issues: ['right'] });
+  w.answer({ id: 1, ok: true, issues: ['again'] });
+  assert.deepEqual(await first, { ok: true, value: ['right'] });
+});
+
+test('an error event fails the active and the waiting job and discards the worker', async () => {
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  const second = outcome(h.client.check({ text: 'b' }));
+  const old = h.workers[0];
+  old.onerror(new Event('error'));
+  assert.deepEqual(await first, { ok: false, message: WORKER_FAILED });
+  assert.deepEqual(await second, { ok: false, message: WORKER_FAILED });
+  assert.equal(old.terminated, true);
+  // The discarded worker's handlers can no longer touch its successor's jobs.
+  const third = outcome(h.client.check({ text: 'c' }));
+  old.onerror(new Event('error'));
+  old.answer({ id: 3, ok: true, issues: ['stale'] });
+  h.workers[1].answer({ id: 3, ok: true, issues: ['fresh'] });
+  assert.deepEqual(await third, { ok: true, value: ['fresh'] });
+});
+
+test('a failed start fails with its own message and leaves no worker behind', async () => {
+  for (const option of [{ failCreate: 'Workers are disabled.' }, { failPost: 'Could not clone.' }]) {
+    const h = harness(option);
+    const first = outcome(h.client.check({ text: 'a' }));
+    const message = option.failCreate || option.failPost;
+    assert.deepEqual(await first, { ok: false, message });
+    assert.deepEqual(h.urls.revoked, ['blob:test/0']);
+    assert.equal(h.timers.size, 0);
+    if (option.failPost) assert.equal(h.workers[0].terminated, true);
+  }
+  const missing = createProofreaderClient({ source: () => { throw new Error('No proofreader source.'); } });
+  assert.deepEqual(await outcome(missing.check({ text: 'a' })), { ok: false, message: 'No proofreader source.' });
+});
+
+test('reset', async () => {
+  const h = harness();
+  h.client.reset();
+  assert.equal(h.workers.length, 0, 'nothing outstanding: nothing to fail');
+
+  const first = outcome(h.client.check({ text: 'a' }));
+  h.workers[0].answer({ id: 1, ok: true, issues: [] });
+  await first;
+  assert.equal(h.client.reset(), undefined);
+  assert.equal(h.workers[0].terminated, true, 'an idle worker is discarded');
+
+  const second = outcome(h.client.check({ text: 'b' }));
+  const third = outcome(h.client.check({ text: 'c' }));
+  h.client.reset();
+  assert.deepEqual(await second, { ok: false, message: RESET });
+  assert.deepEqual(await third, { ok: false, message: RESET });
+  assert.equal(h.timers.size, 0);
+  h.workers[1].answer({ id: 2, ok: true, issues: [] });
+
+  // Ids keep counting across resets and restarts.
+  const fourth = outcome(h.client.check({ text: 'd' }));
+  assert.equal(h.workers.length, 3);
+  assert.deepEqual(h.workers[2].posted.map((m) => m.id), [4]);
+  h.workers[2].answer({ id: 4, ok: true, issues: [] });
+  await fourth;
+  h.advance(TIMEOUT_MS);
+  const fifth = outcome(h.client.check({ text: 'e' }));
+  assert.equal(h.workers[2].lastId(), 5);
+  h.advance(TIMEOUT_MS);
+  assert.deepEqual(await fifth, { ok: false, message: TOO_LONG });
+  outcome(h.client.check({ text: 'f' }));
+  assert.equal(h.workers[3].lastId(), 6);
+});
