@@ -1,0 +1,209 @@
+// Word tokens with their offsets and flags, letter-and-digit counts, and the
+// count of user-visible characters. Nothing here changes the text: offsets are
+// UTF-16 units into the string as given.
+
+/** @typedef {{from: number, to: number}} Span */
+/**
+ * @typedef {object} Token
+ * @property {string} text
+ * @property {number} from
+ * @property {number} to
+ * @property {boolean} excluded
+ * @property {boolean} isNumeric
+ * @property {boolean} isEmoji
+ * @property {boolean} eligible
+ */
+
+/** Runs of letters and numbers joined by single apostrophes or hyphens. */
+export const WORD_RE = /[\p{L}\p{N}]+(?:['’][\p{L}\p{N}]+)*(?:-[\p{L}\p{N}]+(?:['’][\p{L}\p{N}]+)*)*/gu;
+
+/** Tested on the token with its commas removed. */
+export const NUMERIC_RE = /^[0-9]+(?:[.,][0-9]+)*$/;
+
+/** Every code point pictographic or an emoji component. */
+export const EMOJI_RE = /^[\p{Extended_Pictographic}\p{Emoji_Component}]+$/u;
+
+const LETTER_RE = /\p{L}/u;
+const LETTER_OR_NUMBER_RE = /[\p{L}\p{N}]/gu;
+
+function isAsciiLetter(c) {
+  return (c >= 0x61 && c <= 0x7a) || (c >= 0x41 && c <= 0x5a);
+}
+
+/**
+ * Sorts the excluded ranges (when they are not sorted already) and returns an
+ * overlap test for tokens asked about in document order: a token overlaps some
+ * range exactly when, among the ranges that begin before its end, the largest
+ * end lies after its start.
+ * @param {Span[]} ranges
+ */
+function overlapTest(ranges) {
+  let list = ranges;
+  for (let i = 1; i < list.length; i++) {
+    if (list[i].from < list[i - 1].from) {
+      list = ranges.slice().sort((a, b) => a.from - b.from);
+      break;
+    }
+  }
+  let idx = 0;
+  let maxTo = -Infinity;
+  return (from, to) => {
+    while (idx < list.length && list[idx].from < to) {
+      if (list[idx].to > maxTo) maxTo = list[idx].to;
+      idx++;
+    }
+    return maxTo > from;
+  };
+}
+
+function numeric(text) {
+  const c = text.charCodeAt(0);
+  if (!(c >= 0x30 && c <= 0x39) && !text.includes(',')) return false;
+  return NUMERIC_RE.test(text.includes(',') ? text.replaceAll(',', '') : text);
+}
+
+function emoji(text) {
+  // No ASCII letter is pictographic or an emoji component.
+  if (isAsciiLetter(text.charCodeAt(0))) return false;
+  return EMOJI_RE.test(text);
+}
+
+function hasLetter(text) {
+  return isAsciiLetter(text.charCodeAt(0)) || LETTER_RE.test(text);
+}
+
+/**
+ * Cuts the text into word tokens, in document order.
+ * @param {string} text
+ * @param {Span[]} [excludedRanges]
+ * @returns {Token[]}
+ */
+export function tokenize(text, excludedRanges = []) {
+  const src = typeof text === 'string' ? text : '';
+  const overlaps = overlapTest(Array.isArray(excludedRanges) ? excludedRanges : []);
+  const re = new RegExp(WORD_RE.source, WORD_RE.flags);
+  /** @type {Token[]} */
+  const tokens = [];
+  let m;
+  while ((m = re.exec(src)) !== null) {
+    const word = m[0];
+    const from = m.index;
+    const to = from + word.length;
+    const excluded = overlaps(from, to);
+    const isNumeric = numeric(word);
+    const isEmoji = emoji(word);
+    tokens.push({
+      text: word, from, to, excluded, isNumeric, isEmoji,
+      eligible: !excluded && !isEmoji && hasLetter(word),
+    });
+  }
+  return tokens;
+}
+
+/**
+ * The number of code points of a token that are letters or numbers.
+ * @param {string} tokenText
+ */
+export function countLettersDigits(tokenText) {
+  if (typeof tokenText !== 'string') return 0;
+  let n = 0;
+  let simple = true;
+  for (let i = 0; i < tokenText.length; i++) {
+    const c = tokenText.charCodeAt(i);
+    if (c >= 0x80) { simple = false; break; }
+    if (isAsciiLetter(c) || (c >= 0x30 && c <= 0x39)) n++;
+  }
+  if (simple) return n;
+  LETTER_OR_NUMBER_RE.lastIndex = 0;
+  const all = tokenText.match(LETTER_OR_NUMBER_RE);
+  return all ? all.length : 0;
+}
+
+let graphemeCtor = null;
+let graphemeSegmenter = null;
+
+/** The platform's grapheme segmenter, looked up at each call so that a
+ *  missing or replaced Intl.Segmenter is noticed; null when unusable. */
+function graphemes() {
+  const Ctor = typeof Intl === 'object' && Intl !== null ? Intl.Segmenter : undefined;
+  if (typeof Ctor !== 'function') return null;
+  if (Ctor !== graphemeCtor) {
+    graphemeCtor = Ctor;
+    try {
+      graphemeSegmenter = new Ctor('en', { granularity: 'grapheme' });
+    } catch {
+      graphemeSegmenter = null;
+    }
+  }
+  return graphemeSegmenter;
+}
+
+function countCodePoints(s) {
+  let n = 0;
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < s.length) {
+      const d = s.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) i++;
+    }
+    n++;
+  }
+  return n;
+}
+
+function countSegments(seg, s) {
+  let n = 0;
+  // eslint-disable-next-line no-unused-vars
+  for (const _ of seg.segment(s)) n++;
+  return n;
+}
+
+/**
+ * The number of user-visible characters (extended grapheme clusters).
+ *
+ * Segmenting every character is slow (more than a thousand times a plain
+ * word match), so only the stretches that need it go to the segmenter. No
+ * grapheme rule joins two characters below U+0300 other than a carriage
+ * return and a line feed: marks, joiners, prepended characters, regional
+ * indicators and pictographs all lie above it. A boundary between two such
+ * characters is therefore certain, and every rule that looks back stops at
+ * it, so the stretches between certain boundaries can be counted apart and
+ * the sum equals the segmenter's count over the whole string.
+ * @param {string} s
+ */
+export function countGraphemes(s) {
+  if (typeof s !== 'string' || s.length === 0) return 0;
+  const seg = graphemes();
+  if (!seg) return countCodePoints(s);
+  try {
+    let n = 0;
+    const len = s.length;
+    let i = 0;
+    while (i < len) {
+      const c = s.charCodeAt(i);
+      if (c < 0x300) {
+        const d = i + 1 < len ? s.charCodeAt(i + 1) : 0;
+        if (i + 1 >= len || d < 0x300) {
+          // A cluster of its own, or a carriage return with its line feed.
+          n++;
+          i += c === 0x0d && d === 0x0a ? 2 : 1;
+          continue;
+        }
+      }
+      // A stretch that needs the segmenter: from here up to the next certain
+      // boundary (two characters below U+0300 that are not CR and LF).
+      let j = i + 1;
+      while (j < len) {
+        const a = s.charCodeAt(j - 1);
+        const b = s.charCodeAt(j);
+        if (a < 0x300 && b < 0x300 && !(a === 0x0d && b === 0x0a)) break;
+        j++;
+      }
+      n += countSegments(seg, s.slice(i, j));
+      i = j;
+    }
+    return n;
+  } catch {
+    return countCodePoints(s);
+  }
+}
