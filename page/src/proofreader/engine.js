@@ -1,0 +1,335 @@
+// The proofreading engine: runs the offline English checker (harper.js, a
+// WebAssembly build carried inline as a data URL) over one text and turns its
+// findings into review notes of the categories "spelling" and "grammar".
+import { LocalLinter, Dialect, SuggestionKind, createBinaryModuleFromUrl } from 'harper.js';
+import { binaryInlined } from 'harper.js/binaryInlined';
+import { scanDocument } from '../engine/scanner.js';
+
+export const CHECKER_NAME = 'Harper';
+export const CHECKER_VERSION = '2.10.0';
+
+/** Names the checker on every note; nothing in the page reads it. */
+export const SOURCE = `${CHECKER_NAME} ${CHECKER_VERSION} (offline)`;
+
+/** Every rule id the proofreader hands out starts with this prefix. */
+export const RULE_PREFIX = 'scrivet:';
+
+export const OFFLINE_MESSAGE = 'Proofreading is offline: external requests are disabled.';
+
+/** The one address the worker may fetch: the checker's own inline module. */
+export const WASM_DATA_PREFIX = 'data:application/wasm;base64,';
+
+/** The writer's "proofreadingDialect" preference → the checker's dialect. */
+export const DIALECTS = Object.freeze({
+  american: Dialect.American,
+  british: Dialect.British,
+  australian: Dialect.Australian,
+  canadian: Dialect.Canadian,
+  indian: Dialect.Indian,
+});
+
+/** The problem kinds the proofreader reports; every other kind is dropped. */
+export const CORRECTNESS = new Set([
+  'Agreement', 'BoundaryError', 'Capitalization', 'Eggcorn', 'Formatting', 'Grammar',
+  'Malapropism', 'Miscellaneous', 'Nonstandard', 'Punctuation', 'Regionalism',
+  'Repetition', 'Spelling', 'Typo', 'Usage', 'WordOrder',
+]);
+
+export const SPELLING_KINDS = new Set(['Spelling', 'Typo']);
+
+/**
+ * The checker's own lint kinds (its `lint_kind()` names) and the kind each is
+ * reported under. Sixteen carry over unchanged; the five that are matters of
+ * style rather than correctness map to null and are dropped, since the
+ * engine's own style rules already cover that ground. A kind missing here (a
+ * newer checker) is dropped too.
+ */
+export const LINT_KINDS = Object.freeze({
+  Agreement: 'Agreement',
+  BoundaryError: 'BoundaryError',
+  Capitalization: 'Capitalization',
+  Eggcorn: 'Eggcorn',
+  Formatting: 'Formatting',
+  Grammar: 'Grammar',
+  Malapropism: 'Malapropism',
+  Miscellaneous: 'Miscellaneous',
+  Nonstandard: 'Nonstandard',
+  Punctuation: 'Punctuation',
+  Regionalism: 'Regionalism',
+  Repetition: 'Repetition',
+  Spelling: 'Spelling',
+  Typo: 'Typo',
+  Usage: 'Usage',
+  WordOrder: 'WordOrder',
+  Enhancement: null,
+  Readability: null,
+  Redundancy: null,
+  Style: null,
+  WordChoice: null,
+});
+
+/** One or more letters, optionally joined by apostrophes: what the checker's
+ *  dictionary can take. Phrases and terms with digits are matched on the
+ *  problem text instead. */
+const SINGLE_WORD = /^\p{L}+(?:['\u2019]\p{L}+)*$/u;
+
+/** Whether a URL is one of the worker's own in-memory addresses. */
+function isInlineUrl(url, base) {
+  try {
+    const { protocol } = new URL(String(url), base);
+    return protocol === 'data:' || protocol === 'blob:';
+  } catch {
+    return false;
+  }
+}
+
+/** The URL of a fetch argument: a text, a URL object or a request object. */
+function fetchUrl(input) {
+  if (typeof input === 'string') return input;
+  if (input && typeof input.href === 'string') return input.href;
+  if (input && typeof input.url === 'string') return input.url;
+  return undefined;
+}
+
+/**
+ * Installs the network guard on a worker scope (or any global object): only
+ * the checker's inline module may be fetched; XMLHttpRequest, WebSocket,
+ * EventSource and importScripts are refused for anything that is not a data:
+ * or blob: address. Installed before any request arrives, and the checker
+ * loads lazily, so nothing can slip out ahead of it.
+ */
+export function installNetworkGuard(scope = globalThis) {
+  const base = scope.location && typeof scope.location.href === 'string' ? scope.location.href : undefined;
+  const refuse = () => new Error(OFFLINE_MESSAGE);
+
+  const ownFetch = typeof scope.fetch === 'function' ? scope.fetch : null;
+  scope.fetch = function fetch(input, init) {
+    const url = fetchUrl(input);
+    if (ownFetch && typeof url === 'string' && url.startsWith(WASM_DATA_PREFIX)) {
+      return ownFetch.call(scope, input, init);
+    }
+    return Promise.reject(refuse());
+  };
+
+  if (typeof scope.XMLHttpRequest === 'function') {
+    const OwnXHR = scope.XMLHttpRequest;
+    scope.XMLHttpRequest = class XMLHttpRequest extends OwnXHR {
+      open(method, url, ...rest) {
+        if (!isInlineUrl(url, base)) throw refuse();
+        return super.open(method, url, ...rest);
+      }
+    };
+  }
+  for (const name of ['WebSocket', 'EventSource']) {
+    if (typeof scope[name] !== 'function') continue;
+    const Own = scope[name];
+    scope[name] = class extends Own {
+      constructor(url, ...rest) {
+        if (!isInlineUrl(url, base)) throw refuse();
+        super(url, ...rest);
+      }
+    };
+  }
+  if (typeof scope.importScripts === 'function') {
+    const ownImport = scope.importScripts;
+    scope.importScripts = function importScripts(...urls) {
+      if (!urls.every((url) => isInlineUrl(url, base))) throw refuse();
+      return ownImport.apply(scope, urls);
+    };
+  }
+}
+
+/**
+ * Creates and sets up the checker from the inline module. A fresh module
+ * wrapper each time: the package's shared one would keep a failed load for
+ * good, and a new attempt must start from nothing. The module is loaded before
+ * the checker is built, so a failed load rejects here rather than inside the
+ * checker's constructor, where nobody would catch it.
+ */
+export async function createHarperChecker(dialect = Dialect.American) {
+  const binary = createBinaryModuleFromUrl(binaryInlined.url, 'full');
+  await binary.setup();
+  const linter = new LocalLinter({ binary, dialect });
+  await linter.setup();
+  return linter;
+}
+
+/** The ranges in which no proofreading note may start or end. */
+export function protectedRanges(text, includeQuotes) {
+  const scan = scanDocument(text);
+  const ranges = scan.excludedRanges.filter((r) => r.kind !== 'heading' && r.kind !== 'heading-underline');
+  if (!includeQuotes) ranges.push(...scan.quoteRanges);
+  return ranges;
+}
+
+/** The lower-cased union of the article's personal words and ignored terms. */
+function ignoredWords(request) {
+  const words = new Set();
+  for (const list of [request.personalWords, request.ignoredTerms]) {
+    if (!Array.isArray(list)) continue;
+    for (const word of list) words.add(String(word).toLowerCase());
+  }
+  return words;
+}
+
+/** The user word list: the single words among the ignored ones, sorted by
+ *  UTF-16 code units (the default sort). */
+export function userWordList(words) {
+  return [...words].filter((word) => SINGLE_WORD.test(word)).sort();
+}
+
+/** A problem's usable suggestions, in the checker's order. */
+function suggestionTexts(suggestions, exactText) {
+  const texts = [];
+  for (const suggestion of suggestions) {
+    const replacement = suggestion.get_replacement_text();
+    texts.push(suggestion.kind() === SuggestionKind.InsertAfter ? exactText + replacement : replacement);
+  }
+  return [...new Set(texts)].filter((text) => text !== exactText);
+}
+
+function release(object) {
+  if (object && typeof object.free === 'function') object.free();
+}
+
+/** Reads one problem into a note, or answers null when it is dropped. */
+function readProblem(lint, rule, text, options) {
+  const kind = lint.lint_kind();
+  const reported = Object.hasOwn(LINT_KINDS, kind) ? LINT_KINDS[kind] : null;
+  if (reported === null || !CORRECTNESS.has(reported)) return null;
+  const spelling = SPELLING_KINDS.has(reported);
+  if (spelling ? !options.spelling : !options.grammar) return null;
+  const ruleId = RULE_PREFIX + rule;
+  if (options.disabledRules.has(ruleId)) return null;
+
+  const span = lint.span();
+  let from;
+  let to;
+  try {
+    from = span.start;
+    to = span.end;
+  } finally {
+    release(span);
+  }
+  if (!Number.isInteger(from) || !Number.isInteger(to) || from >= to) return null;
+  if (options.protect.some((r) => from < r.to && to > r.from)) return null;
+
+  const exactText = text.slice(from, to);
+  if (options.ignored.has(exactText.toLowerCase())) return null;
+  // Offsets that do not fit the page's UTF-16 text show up here.
+  if (exactText !== lint.get_problem_text()) return null;
+
+  const suggestions = lint.suggestions();
+  let replacements;
+  try {
+    replacements = suggestionTexts(suggestions, exactText);
+  } finally {
+    suggestions.forEach(release);
+  }
+  return {
+    id: `${ruleId}@${from}-${to}`,
+    ruleId,
+    category: spelling ? 'spelling' : 'grammar',
+    severity: 'review',
+    confidence: 'heuristic',
+    from,
+    to,
+    exactText,
+    explanation: lint.message(),
+    source: SOURCE,
+    fix: replacements.length === 0 ? null
+      : { replacement: replacements[0], replacements, consumeAdjacentSpace: false },
+  };
+}
+
+/**
+ * A proofreader with its own checker and state. The worker uses the shared
+ * one below; `createChecker` lets a test watch the checker's calls.
+ */
+export function createProofreader({ createChecker = createHarperChecker } = {}) {
+  const state = { checker: null, dialect: undefined, dictionaryKey: undefined };
+
+  function getLinter() {
+    if (!state.checker) {
+      // A failed creation is forgotten before the failure is passed on, so
+      // the next request starts again from nothing.
+      const pending = Promise.resolve()
+        .then(() => createChecker(Dialect.American))
+        .catch((err) => {
+          if (state.checker === pending) {
+            state.checker = null;
+            state.dialect = undefined;
+            state.dictionaryKey = undefined;
+          }
+          throw err;
+        });
+      state.checker = pending;
+    }
+    return state.checker;
+  }
+
+  async function checkEnglish(request) {
+    const req = request && typeof request === 'object' ? request : {};
+    const text = typeof req.text === 'string' ? req.text : '';
+    const spelling = req.spelling ?? true;
+    const grammar = req.grammar ?? true;
+    if ((!spelling && !grammar) || text.trim() === '') return [];
+
+    const linter = await getLinter();
+
+    const dialect = Object.hasOwn(DIALECTS, req.dialect) ? DIALECTS[req.dialect] : Dialect.American;
+    if (dialect !== state.dialect) {
+      await linter.setDialect(dialect);
+      state.dialect = dialect;
+      state.dictionaryKey = undefined;
+    }
+
+    const ignored = ignoredWords(req);
+    const words = userWordList(ignored);
+    const key = JSON.stringify(words);
+    if (key !== state.dictionaryKey) {
+      await linter.clearWords();
+      await linter.importWords(words);
+      state.dictionaryKey = key;
+    }
+
+    const options = {
+      spelling: Boolean(spelling),
+      grammar: Boolean(grammar),
+      ignored,
+      protect: protectedRanges(text, Boolean(req.includeQuotes)),
+      disabledRules: new Set(Array.isArray(req.ignoredRuleIds) ? req.ignoredRuleIds.map(String) : []),
+    };
+
+    const groups = await linter.organizedLints(text, { language: 'markdown', isolateEnglish: false });
+    const notes = [];
+    const lints = Object.entries(groups).flatMap(([rule, list]) => list.map((lint) => [rule, lint]));
+    let next = 0;
+    try {
+      for (; next < lints.length; next += 1) {
+        const [rule, lint] = lints[next];
+        try {
+          const note = readProblem(lint, rule, text, options);
+          if (note) notes.push(note);
+        } finally {
+          release(lint);
+        }
+      }
+    } finally {
+      // A failure part-way still releases the problems not yet read.
+      for (next += 1; next < lints.length; next += 1) release(lints[next][1]);
+    }
+    // Array sort is stable: equal ranges keep the checker's order.
+    return notes.sort((a, b) => a.from - b.from || a.to - b.to);
+  }
+
+  return { getLinter, checkEnglish, state };
+}
+
+const shared = createProofreader();
+
+/** The worker's one checker, created on first need. */
+export const getLinter = shared.getLinter;
+
+/** Proofreads one request with the worker's checker. */
+export const checkEnglish = shared.checkEnglish;

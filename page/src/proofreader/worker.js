@@ -1,0 +1,26 @@
+// The proofreader worker: a classic script started by the proofreader client
+// from the page's QuorlinProofreaderSrc. One reply for each request, with the
+// same id.
+import { checkEnglish, installNetworkGuard } from './engine.js';
+
+/** A failure's message, or the failure itself as text when it has none. */
+export function failureText(err) {
+  if (err && typeof err.message === 'string' && err.message !== '') return err.message;
+  return String(err);
+}
+
+/** Answers one client message on `scope`. */
+export async function handleMessage(scope, data, check = checkEnglish) {
+  const id = data ? data.id : undefined;
+  try {
+    const issues = await check(data ? data.request : undefined);
+    scope.postMessage({ id, ok: true, issues });
+  } catch (err) {
+    scope.postMessage({ id, ok: false, error: failureText(err) });
+  }
+}
+
+if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
+  installNetworkGuard(self);
+  self.onmessage = (event) => handleMessage(self, event.data);
+}
