@@ -209,19 +209,34 @@ export function preserveCase(matched, replacement) {
 }
 
 /**
- * A lower-cased copy of `text` whose offsets are those of `text`. Where a
- * character lower-cases to a different length (İ), it is replaced by NULs,
- * which no phrase contains; every hit is checked against the text anyway.
+ * A lower-cased copy of `text` whose offsets are those of `text`. Only U+0130
+ * lower-cases to a different length; it is replaced by a NUL, which no phrase
+ * contains.
  */
 function foldCase(text) {
   const lower = text.toLowerCase();
-  if (lower.length === text.length) return lower;
-  const parts = [];
-  for (const ch of text) {
-    const l = ch.toLowerCase();
-    parts.push(l.length === ch.length ? l : '\u0000'.repeat(ch.length));
+  return lower.length === text.length ? lower : text.replace(/\u0130/g, '\u0000').toLowerCase();
+}
+
+const escapePattern = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+/**
+ * Start offsets of every occurrence of the lower-case `phrase` in `text`,
+ * compared case-insensitively, overlapping ones included. A case-insensitive
+ * pattern is much cheaper than lower-casing a long text once per phrase, and
+ * it agrees with lower-casing for every character except the Kelvin sign,
+ * which lower-cases to "k"; a text holding one is folded instead.
+ */
+function occurrences(text, folded, phrase, visit) {
+  if (folded !== null) {
+    for (let i = folded.indexOf(phrase); i !== -1; i = folded.indexOf(phrase, i + 1)) visit(i);
+    return;
   }
-  return parts.join('');
+  const re = new RegExp(escapePattern(phrase), 'gi');
+  for (let m = re.exec(text); m !== null; m = re.exec(text)) {
+    visit(m.index);
+    re.lastIndex = m.index + 1;
+  }
 }
 
 function letterOrNumberBefore(text, i) {
@@ -251,17 +266,17 @@ function letterOrNumberAt(text, i) {
 export function findPhrases(text, phrases) {
   const found = [];
   if (!text) return found;
-  const folded = foldCase(text);
+  const folded = text.includes('\u212a') ? foldCase(text) : null;
   for (const phrase of phrases) {
     const p = phrase.toLowerCase();
     const n = p.length;
     if (n === 0) continue;
-    for (let i = folded.indexOf(p); i !== -1; i = folded.indexOf(p, i + 1)) {
+    occurrences(text, folded, p, (i) => {
       const match = text.slice(i, i + n);
-      if (match.toLowerCase() !== p) continue;
-      if (letterOrNumberBefore(text, i) || letterOrNumberAt(text, i + n)) continue;
+      if (match.toLowerCase() !== p) return;
+      if (letterOrNumberBefore(text, i) || letterOrNumberAt(text, i + n)) return;
       found.push({ from: i, to: i + n, match });
-    }
+    });
   }
   return found;
 }

@@ -30,6 +30,8 @@ test('findPhrases: word bounds, case, spacing', async (t) => {
     ['the Kelvin sign lower-cases to k', 'ma\u212Ae use of', ['make use of'], [[0, 11, 'ma\u212Ae use of']]],
     ['a character that lower-cases longer keeps offsets right', '\u0130 may \u0130 may', ['may'],
       [[2, 5, 'may'], [8, 11, 'may']]],
+    ['the Kelvin sign beside a dotted capital I', '\u0130 ma\u212Ae use of \u0130', ['make use of'],
+      [[2, 13, 'ma\u212Ae use of']]],
     ['an empty text', '', ['may'], []],
   ];
   for (const [name, text, phrases, expected] of cases) {
