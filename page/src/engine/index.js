@@ -1,0 +1,7 @@
+// The analysis engine's entry module: one flat list of re-exports.
+export { scanDocument, mergeRanges } from './scanner.js';
+export { tokenize, countLettersDigits, countGraphemes, WORD_RE, NUMERIC_RE, EMOJI_RE } from './tokenizer.js';
+export { countSyllables, countSimple, EXCEPTIONS, SILENT_ED_EXCEPTIONS } from './syllables.js';
+export { segmentSentences, segmentWithIntl, fallbackSegment, protectSpans, shouldMerge, inSpans, ABBREVS } from './segmenter.js';
+export { ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark } from './readability.js';
+export { MODES, getMode, validateConfig, applyOverrides, ENGINE_VERSION, CONFIG_VERSION, CONFIG_SCHEMA_VERSION } from './profiles.js';

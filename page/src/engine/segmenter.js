@@ -1,0 +1,370 @@
+// Sentence segmenter: the platform's Unicode sentence segmentation, or a
+// deterministic fallback, followed by one merge step that rejoins pieces cut
+// after a known abbreviation or inside a protected span. Offsets always refer
+// to the unchanged text.
+import { WS_CLASS, isWhitespace, isAsciiWord, isAsciiLetter } from './chars.js';
+
+/** @typedef {{from: number, to: number, text: string}} Sentence */
+/** @typedef {[number, number]} ProtectedSpan start and end, half-open */
+
+/** Abbreviations after which a sentence mark ends no sentence (etc and vs only sometimes). */
+export const ABBREVS = new Set([
+  'dr', 'mr', 'mrs', 'ms', 'prof', 'sr', 'jr', 'st', 'vs', 'etc', 'approx', 'no', 'fig', 'eq', 'al', 'us', 'u.s',
+  'e.g', 'i.e', 'eg', 'ie',
+]);
+
+const CONTENT_RE = /[\p{L}\p{N}]/gu;
+const URL_RE = new RegExp(`(?<![A-Za-z0-9_])(?:https?://|www\\.)[^${WS_CLASS}]+`, 'g');
+const DECIMAL_RE = /(?<![A-Za-z0-9_])[0-9]+\.[0-9]+(?![A-Za-z0-9_])/g;
+const DOMAIN_ENDINGS = ['com', 'org', 'net', 'edu', 'gov', 'io', 'app', 'ai', 'in', 'uk', 'de', 'fr'];
+
+const isMark = (c) => c === 0x2e || c === 0x3f || c === 0x21;
+/** The quotation mark, apostrophe, U+201D, U+2019, ")" and "]". */
+const isClosing = (c) => c === 0x22 || c === 0x27 || c === 0x201d || c === 0x2019 || c === 0x29 || c === 0x5d;
+/** The quotation mark, apostrophe, U+201C, U+2018, "(" and "[". */
+const isOpening = (c) => c === 0x22 || c === 0x27 || c === 0x201c || c === 0x2018 || c === 0x28 || c === 0x5b;
+const isUpper = (c) => c >= 0x41 && c <= 0x5a;
+const isLetterOrDot = (c) => isAsciiLetter(c) || c === 0x2e;
+/** ASCII word characters or "-". */
+const isLabel = (c) => isAsciiWord(c) || c === 0x2d;
+const isEmailLocal = (c) => isAsciiWord(c) || c === 0x2e || c === 0x2b || c === 0x2d;
+
+/**
+ * An offset is in the spans when some span has start ≤ p < end.
+ * @param {number} p
+ * @param {ProtectedSpan[]} spans
+ */
+export function inSpans(p, spans) {
+  for (const [start, end] of spans) if (start <= p && p < end) return true;
+  return false;
+}
+
+/** The same test in logarithmic time, for many questions on one list. */
+function spanTest(spans) {
+  const sorted = spans.slice().sort((a, b) => a[0] - b[0]);
+  const maxEnd = new Float64Array(sorted.length);
+  let m = -Infinity;
+  for (let k = 0; k < sorted.length; k++) {
+    if (sorted[k][1] > m) m = sorted[k][1];
+    maxEnd[k] = m;
+  }
+  return (p) => {
+    let lo = 0;
+    let hi = sorted.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (sorted[mid][0] <= p) lo = mid + 1; else hi = mid;
+    }
+    return lo > 0 && maxEnd[lo - 1] > p;
+  };
+}
+
+/** Appends the e-mail addresses of the text. Written out by hand: a pattern
+ *  for them backtracks over every long run of word characters. */
+function emailSpans(text, out) {
+  const len = text.length;
+  let resume = 0;
+  let at = text.indexOf('@');
+  while (at >= 0) {
+    let start = at;
+    while (start > resume && isEmailLocal(text.charCodeAt(start - 1))) start--;
+    let k = at + 1;
+    while (k < len && isLabel(text.charCodeAt(k))) k++;
+    let end = -1;
+    if (k > at + 1) {
+      while (k + 1 < len && text.charCodeAt(k) === 0x2e && isLabel(text.charCodeAt(k + 1))) {
+        k += 2;
+        while (k < len && isLabel(text.charCodeAt(k))) k++;
+        end = k;
+      }
+    }
+    if (start < at && end > 0) {
+      out.push([start, end]);
+      resume = end;
+      at = text.indexOf('@', end);
+    } else {
+      at = text.indexOf('@', at + 1);
+    }
+  }
+}
+
+/** Where a known ending that starts at k ends, letter case ignored (ASCII
+ *  only), when an ASCII word boundary follows it; else -1. */
+function endingAt(text, k) {
+  outer: for (const e of DOMAIN_ENDINGS) {
+    if (text.length - k < e.length) continue;
+    for (let n = 0; n < e.length; n++) {
+      const c = text.charCodeAt(k + n);
+      if (!isAsciiLetter(c) || (c | 0x20) !== e.charCodeAt(n)) continue outer;
+    }
+    const after = k + e.length;
+    if (after >= text.length || !isAsciiWord(text.charCodeAt(after))) return after;
+  }
+  return -1;
+}
+
+const wordAt = (text, i) => i >= 0 && i < text.length && isAsciiWord(text.charCodeAt(i));
+
+/** Appends the domain names whose start is in no span found before. */
+function domainSpans(text, out) {
+  const before = spanTest(out.slice());
+  const len = text.length;
+  let i = 0;
+  while (i < len) {
+    if (!isLabel(text.charCodeAt(i))) { i++; continue; }
+    // A run of word characters and hyphens; a domain needs a full stop and a
+    // known ending right after it.
+    let j = i;
+    while (j < len && isLabel(text.charCodeAt(j))) j++;
+    const end = j < len && text.charCodeAt(j) === 0x2e ? endingAt(text, j + 1) : -1;
+    if (end > 0) {
+      let s = i;
+      while (s < j && wordAt(text, s - 1) === wordAt(text, s)) s++;
+      if (s < j) {
+        if (!before(s)) out.push([s, end]);
+        i = end;
+        continue;
+      }
+    }
+    i = j;
+  }
+}
+
+/**
+ * The spans that no sentence may end inside: URLs, decimals, e-mail
+ * addresses and domain names, in that order of scans.
+ * @param {string} text
+ * @returns {ProtectedSpan[]}
+ */
+export function protectSpans(text) {
+  const src = typeof text === 'string' ? text : '';
+  /** @type {ProtectedSpan[]} */
+  const spans = [];
+  for (const re of [URL_RE, DECIMAL_RE]) {
+    const r = new RegExp(re.source, re.flags);
+    let m;
+    while ((m = r.exec(src)) !== null) spans.push([m.index, m.index + m[0].length]);
+  }
+  emailSpans(src, spans);
+  domainSpans(src, spans);
+  return spans;
+}
+
+/**
+ * Returns a content test over ranges asked about in rising order: whether
+ * some letter or number begins in [from, to). The next content position is
+ * kept, so text without letters is not searched again for every range.
+ */
+function contentTest(text) {
+  const re = new RegExp(CONTENT_RE.source, CONTENT_RE.flags);
+  let askedFrom = -1;
+  let next = -1;
+  return (from, to) => {
+    if (!(from >= askedFrom && from <= next)) {
+      askedFrom = from;
+      re.lastIndex = from;
+      const m = re.exec(text);
+      next = m ? m.index : text.length;
+    }
+    return next < to;
+  };
+}
+
+let sentenceCtor = null;
+let sentenceSegmenter = null;
+
+/** The platform's sentence segmenter, or null. Looked up at each call so a
+ *  removed or replaced Intl.Segmenter is noticed. */
+function platformSegmenter() {
+  const Ctor = typeof Intl === 'object' && Intl !== null ? Intl.Segmenter : undefined;
+  if (typeof Ctor !== 'function') return null;
+  if (Ctor !== sentenceCtor) {
+    sentenceCtor = Ctor;
+    sentenceSegmenter = null;
+    try {
+      sentenceSegmenter = new Ctor('en', { granularity: 'sentence' });
+    } catch {
+      sentenceSegmenter = null;
+    }
+  }
+  return sentenceSegmenter;
+}
+
+/**
+ * The preferred path's pieces: the platform's sentence segments with their
+ * trailing whitespace removed; pieces left empty are dropped.
+ * @param {string} text
+ * @returns {Sentence[]}
+ */
+export function segmentWithIntl(text) {
+  const src = typeof text === 'string' ? text : '';
+  const seg = platformSegmenter();
+  if (!seg) throw new Error('sentence segmentation is unavailable');
+  const pieces = [];
+  for (const { index, segment } of seg.segment(src)) {
+    let to = index + segment.length;
+    while (to > index && isWhitespace(src.charCodeAt(to - 1))) to--;
+    if (to > index) pieces.push({ from: index, to, text: src.slice(index, to) });
+  }
+  return pieces;
+}
+
+/**
+ * The longest run ending just before `end` (and not before `floor`) that
+ * starts with an ASCII letter and goes on with ASCII letters and full stops.
+ * Returns its start, or -1.
+ */
+function runBefore(text, floor, end) {
+  let a = end;
+  while (a > floor && isLetterOrDot(text.charCodeAt(a - 1))) a--;
+  while (a < end && text.charCodeAt(a) === 0x2e) a++;
+  return a < end ? a : -1;
+}
+
+/** The run without any full stops and without its trailing ones, lower-cased. */
+function runForms(run) {
+  const lower = run.toLowerCase();
+  return { word: lower.replaceAll('.', ''), dotted: lower.replace(/\.+$/, '') };
+}
+
+const LETTER_DOT_LETTER = /^[A-Za-z]\.[A-Za-z]$/;
+
+/** Whether the sentence mark at i ends a sentence (given that it is not protected). */
+function isBoundary(text, i) {
+  if (text.charCodeAt(i) === 0x2e && text.charCodeAt(i + 1) === 0x2e) return false;
+  const start = runBefore(text, Math.max(0, i - 12), i);
+  if (start < 0) return true;
+  const run = text.slice(start, i);
+  const { word, dotted } = runForms(run);
+  if (ABBREVS.has(word) || ABBREVS.has(dotted)) {
+    if (word !== 'etc' && word !== 'vs') return false;
+    let k = i + 1;
+    const len = text.length;
+    while (k < len && isWhitespace(text.charCodeAt(k))) k++;
+    if (k >= len) return true;
+    while (k < len && isClosing(text.charCodeAt(k))) k++;
+    while (k < len && isWhitespace(text.charCodeAt(k))) k++;
+    const c = text.charCodeAt(k);
+    return isUpper(c) || c === 0x28;
+  }
+  if (/^[A-Z]\.?$/.test(run)) return false;
+  if (LETTER_DOT_LETTER.test(run)) return false;
+  return true;
+}
+
+function fallbackPieces(text, inProtected) {
+  const len = text.length;
+  const hasContent = contentTest(text);
+  /** @type {Sentence[]} */
+  const pieces = [];
+  const emit = (from, to) => {
+    if (hasContent(from, to)) pieces.push({ from, to, text: text.slice(from, to) });
+  };
+  let s = 0;
+  let i = 0;
+  while (i < len) {
+    const c = text.charCodeAt(i);
+    if (isMark(c) && !inProtected(i) && isBoundary(text, i)) {
+      let e = i + 1;
+      while (e < len && isClosing(text.charCodeAt(e))) e++;
+      emit(s, e);
+      while (e < len && (text.charCodeAt(e) === 0x20 || text.charCodeAt(e) === 0x09)) e++;
+      if (e < len && text.charCodeAt(e) === 0x0a) while (e < len && isWhitespace(text.charCodeAt(e))) e++;
+      s = i = e;
+    } else if (c === 0x0a && text.charCodeAt(i + 1) === 0x0a) {
+      emit(s, i);
+      while (i < len && isWhitespace(text.charCodeAt(i))) i++;
+      s = i;
+    } else {
+      i++;
+    }
+  }
+  if (s < len) emit(s, len);
+  return pieces;
+}
+
+/**
+ * The fallback path's pieces: a deterministic scan for sentence marks that
+ * knows abbreviations, initials, decimals, ellipses, closing quotes and
+ * brackets, and blank lines.
+ * @param {string} text
+ * @returns {Sentence[]}
+ */
+export function fallbackSegment(text) {
+  const src = typeof text === 'string' ? text : '';
+  return fallbackPieces(src, spanTest(protectSpans(src)));
+}
+
+/**
+ * The merge decision on offsets into one string: the last kept piece is
+ * [pFrom, pTo), the next piece [qFrom, qTo).
+ */
+function mergeDecision(text, pFrom, pTo, qFrom, qTo, inProtected) {
+  let k = pTo;
+  while (k > pFrom && isWhitespace(text.charCodeAt(k - 1))) k--;
+  while (k > pFrom && isClosing(text.charCodeAt(k - 1))) k--;
+  while (k > pFrom && isWhitespace(text.charCodeAt(k - 1))) k--;
+  const start = runBefore(text, pFrom, k);
+  if (start >= 0) {
+    const run = text.slice(start, k);
+    const { word, dotted } = runForms(run);
+    if (ABBREVS.has(word) || ABBREVS.has(dotted)) {
+      if (word !== 'etc' && word !== 'vs') return true;
+      let j = qFrom;
+      while (j < qTo && isWhitespace(text.charCodeAt(j))) j++;
+      while (j < qTo && isOpening(text.charCodeAt(j))) j++;
+      while (j < qTo && isWhitespace(text.charCodeAt(j))) j++;
+      return !(j < qTo && isUpper(text.charCodeAt(j)));
+    }
+    if (LETTER_DOT_LETTER.test(run)) return true;
+  }
+  return inProtected(pTo - 1);
+}
+
+/**
+ * Whether the next piece joins the last piece kept so far.
+ * @param {Sentence} last
+ * @param {Sentence} next
+ * @param {ProtectedSpan[]} spans
+ */
+export function shouldMerge(last, next, spans) {
+  const joined = `${last.text}${next.text}`;
+  const shift = last.from;
+  const p = last.text.length;
+  return mergeDecision(joined, 0, p, p, joined.length, (o) => inSpans(o + shift, spans ?? []));
+}
+
+/**
+ * Cuts the text into sentences.
+ * @param {string} text
+ * @param {{forceFallback?: boolean}} [opts]
+ * @returns {{sentences: Sentence[], usedFallback: boolean}}
+ */
+export function segmentSentences(text, opts = {}) {
+  const src = typeof text === 'string' ? text : '';
+  const forceFallback = Boolean(opts && opts.forceFallback);
+  const platform = platformSegmenter() !== null;
+  const inProtected = spanTest(protectSpans(src));
+  let pieces;
+  if (platform && !forceFallback) {
+    try {
+      pieces = segmentWithIntl(src);
+    } catch {
+      pieces = fallbackPieces(src, inProtected);
+    }
+  } else {
+    pieces = fallbackPieces(src, inProtected);
+  }
+  const kept = [];
+  for (const piece of pieces) {
+    const last = kept[kept.length - 1];
+    if (last && mergeDecision(src, last.from, last.to, piece.from, piece.to, inProtected)) last.to = piece.to;
+    else kept.push({ from: piece.from, to: piece.to });
+  }
+  const hasContent = contentTest(src);
+  const sentences = [];
+  for (const { from, to } of kept) {
+    if (hasContent(from, to)) sentences.push({ from, to, text: src.slice(from, to) });
+  }
+  return { sentences, usedFallback: !platform || forceFallback };
+}
