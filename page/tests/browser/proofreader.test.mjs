@@ -1,0 +1,96 @@
+// The offline proofreader in the built page, in chromium: the real worker
+// script and checker behind the page's QuorlinProofreader.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { builtPageDir, serve, launch, openPage } from './harness.mjs';
+
+const checker = JSON.parse(readFileSync(new URL('../../../node_modules/harper.js/package.json', import.meta.url), 'utf8'));
+const licence = readFileSync(new URL('../../../node_modules/harper.js/LICENSE', import.meta.url), 'utf8');
+
+const ARTICLE = 'A short article.\n\nI recieved the letter yesterday. She have a red car.\n';
+
+let server;
+let browser;
+let tab;
+
+before(async () => {
+  server = await serve(builtPageDir());
+  browser = await launch();
+  tab = await openPage(browser.context, server.url);
+  // Requests of the page's workers count too.
+  browser.context.on('request', (r) => tab.requests.push(r.url()));
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const check = (request) => tab.page.evaluate((r) => window.QuorlinProofreader.check(r), request);
+
+test('a misspelling and a grammar error come back as notes with their ranges and suggestions', async () => {
+  assert.equal(typeof await tab.page.evaluate(() => typeof QuorlinProofreaderSrc), 'string');
+  const notes = await check({ text: ARTICLE, dialect: 'american' });
+  const spelling = notes.find((n) => n.category === 'spelling');
+  const grammar = notes.find((n) => n.category === 'grammar');
+  assert.ok(spelling && grammar, JSON.stringify(notes));
+
+  const misspelled = ARTICLE.indexOf('recieved');
+  assert.deepEqual([spelling.from, spelling.to, spelling.exactText], [misspelled, misspelled + 8, 'recieved']);
+  assert.equal(spelling.fix.replacement, 'received');
+  assert.equal(spelling.id, `${spelling.ruleId}@${spelling.from}-${spelling.to}`);
+  assert.match(spelling.ruleId, /^scrivet:/);
+
+  const verb = ARTICLE.indexOf('have');
+  assert.deepEqual([grammar.from, grammar.to, grammar.exactText], [verb, verb + 4, 'have']);
+  assert.equal(grammar.fix.replacement, 'has');
+  assert.deepEqual(notes.map((n) => n.exactText), ['recieved', 'have']);
+});
+
+test('British English accepts "colour"; a personal word silences its note', async () => {
+  const text = 'The colour of the Flurbix.';
+  const american = await check({ text, dialect: 'american' });
+  assert.deepEqual(american.map((n) => n.exactText).sort(), ['Flurbix', 'colour']);
+  const british = await check({ text, dialect: 'british' });
+  assert.deepEqual(british.map((n) => n.exactText), ['Flurbix']);
+  const personal = await check({ text, dialect: 'british', personalWords: ['flurbix'] });
+  assert.deepEqual(personal, []);
+});
+
+test('the client answers superseded and reset checks in the page', async () => {
+  const outcome = await tab.page.evaluate(async () => {
+    const P = window.QuorlinProofreader;
+    const settle = (p) => p.then((v) => `ok ${v.length}`, (e) => e.message);
+    const first = settle(P.check({ text: 'Teh one.' }));
+    const second = settle(P.check({ text: 'Teh two.' }));
+    const third = settle(P.check({ text: 'Teh three.' }));
+    const done = await Promise.all([first, second, third]);
+    const pending = settle(P.check({ text: 'Teh four.' }));
+    P.reset();
+    done.push(await pending);
+    done.push(await settle(P.check({ text: 'Teh five.' })));
+    return done;
+  });
+  assert.deepEqual(outcome, ['ok 1', 'Superseded proofreading request.', 'ok 1', 'Proofreading reset.', 'ok 1']);
+});
+
+test('About names the checker with its version, and the notices carry its licence', async () => {
+  const about = await tab.page.evaluate(() => ({
+    text: document.querySelector('.settings-about > p.muted').textContent,
+    notices: document.querySelector('.settings-about .third-party-notices').textContent,
+  }));
+  assert.match(about.text, /^English-first, entirely offline\. .+ Harper /);
+  assert.ok(about.text.includes(`Harper ${checker.version}`), about.text);
+  assert.equal(checker.license, 'Apache-2.0');
+  assert.ok(about.notices.includes(licence.trim()), 'the full licence text');
+  assert.ok(about.notices.includes(`harper.js`) && about.notices.includes(checker.version));
+  const source = await tab.page.evaluate(() => QuorlinProofreader.check({ text: 'Teh end.' }).then((n) => n[0].source));
+  assert.ok(source.includes(checker.version), source);
+});
+
+test('the page made no network request', async () => {
+  assert.ok(tab.requests.length > 0, 'requests are being recorded');
+  assert.deepEqual(tab.foreign(), []);
+  assert.deepEqual(tab.errors, []);
+});
