@@ -78,6 +78,7 @@ void app_main(const StartupHooks& hooks) {
     fatal(std::string("quorlin failed to start: ") + e.what());
   }
   app->run(&on_exit_requested);  // 10
+  std::_Exit(0);                 // run() never returns
 }
 
 }  // namespace host

@@ -143,9 +143,6 @@ class GtkReply : public Reply {
 
 std::string to_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// Decodes a file-system path's bytes for messages: invalid UTF-8 becomes U+FFFD.
-std::string path_text(const std::filesystem::path& p) { return to_json(Json(p.string())).substr(1); }
-
 // ------------------------------------------------------------ services
 
 class GtkDialogs : public FileDialogs {
