@@ -1,0 +1,447 @@
+// The analysis engine's single entry point: one call reads the whole text and
+// returns everything the review shows. Pure apart from the revision counter.
+import { scanDocument } from './scanner.js';
+import { tokenize, countLettersDigits, countGraphemes } from './tokenizer.js';
+import { countSyllables } from './syllables.js';
+import { segmentSentences } from './segmenter.js';
+import {
+  ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark,
+} from './readability.js';
+import { applyOverrides, ENGINE_VERSION, CONFIG_VERSION } from './profiles.js';
+import {
+  makeIssue, dedupeSort, findPhrases, inRanges, findPassive, findAdverbs, findRepeated, preserveCase,
+  WORDINESS, HEDGES, FILLER_OPENINGS, SIMPLER, TODO_PATTERNS,
+} from './rules.js';
+
+/** Warning texts, in the order they are added to a result. */
+export const WARNINGS = Object.freeze({
+  'segmenter-fallback': 'Using fallback sentence segmenter (Intl.Segmenter unavailable).',
+  'non-english': 'Non-English input detected — English scores and word rules suppressed.',
+  'small-sample': 'Too little text for a steady estimate.',
+  'smog-suppressed': 'SMOG suppressed below 30 sentences (conservative product choice).',
+});
+
+const COMMON_WORDS = new Set(['the', 'a', 'and', 'of', 'to', 'in', 'is', 'it', 'you', 'that', 'for', 'on', 'with']);
+const BLANK_RE = /^\s*$/;
+const LETTER_RE = /\p{L}/u;
+const WORD_RUN_RE = /[\p{L}\p{N}]+/gu;
+// A line break, optional whitespace, a line break.
+const PARAGRAPH_BREAK_RE = /\n\s*\n/;
+const DOCUMENT_RULES = new Set(['paragraph-long', 'message-paragraphs', 'character-budget']);
+
+/** Code point in one of the scripts that are never English. */
+function isNonLatinScript(cp) {
+  return (cp >= 0x0900 && cp <= 0x097f) // Devanagari
+    || (cp >= 0x3040 && cp <= 0x30ff) // Hiragana, Katakana
+    || (cp >= 0x4e00 && cp <= 0x9fff) // CJK Unified Ideographs
+    || (cp >= 0xac00 && cp <= 0xd7af) // Hangul Syllables
+    || (cp >= 0x0600 && cp <= 0x06ff) // Arabic
+    || (cp >= 0x0400 && cp <= 0x04ff) // Cyrillic
+    || (cp >= 0x0370 && cp <= 0x03ff) // Greek and Coptic
+    || (cp >= 0x0590 && cp <= 0x05ff) // Hebrew
+    || (cp >= 0x0e00 && cp <= 0x0e7f); // Thai
+}
+
+/**
+ * The language gate. It errs towards English: plain ASCII text always passes.
+ * @param {string} text
+ * @param {{text: string}[]} eligibleTokens
+ * @returns {{code: string, englishLikely: boolean, detail?: string}}
+ */
+export function detectLanguage(text, eligibleTokens = []) {
+  if (BLANK_RE.test(text)) return { code: 'unknown', englishLikely: true };
+  let codePoints = 0;
+  let nonLatin = 0;
+  let accented = 0;
+  for (let i = 0; i < text.length; i++) {
+    const cp = text.codePointAt(i);
+    if (cp > 0xffff) i++;
+    codePoints++;
+    if (cp < 0x00c0) continue;
+    if (cp <= 0x017e) { if (cp !== 0x00d7) accented++; } else if (isNonLatinScript(cp)) nonLatin++;
+  }
+  if (nonLatin / codePoints > 0.3) {
+    return { code: 'non-en', englishLikely: false, detail: 'non-Latin script majority' };
+  }
+  const n = eligibleTokens.length;
+  if (n >= 20 && accented > 0.2 * n && !eligibleTokens.some((t) => COMMON_WORDS.has(t.text.toLowerCase()))) {
+    return { code: 'non-en?', englishLikely: false, detail: 'non-English Latin diacritics without English function words' };
+  }
+  return { code: 'en', englishLikely: true };
+}
+
+/**
+ * Reading time for W eligible words: "<1 min" or the rounded minutes.
+ * @param {number} words
+ * @param {number} [wpm] the profile's readingWpm; 0 or absent means 200
+ */
+export function readingTime(words, wpm) {
+  const perMinute = wpm || 200;
+  const minutes = words / perMinute;
+  if (!(minutes >= 1)) return '<1 min';
+  return `${Math.max(1, Math.floor(minutes + 0.5))} min`;
+}
+
+/**
+ * Blank-line separated pieces of the text, trimmed, empty ones dropped, with
+ * their word counts (runs of letters and numbers).
+ * @param {string} text
+ * @returns {number[]} the word count of each piece
+ */
+export function paragraphWordCounts(text) {
+  const counts = [];
+  for (const raw of text.split(PARAGRAPH_BREAK_RE)) {
+    const piece = raw.trim();
+    if (piece === '') continue;
+    let words = 0;
+    WORD_RUN_RE.lastIndex = 0;
+    while (WORD_RUN_RE.exec(piece) !== null) words++;
+    counts.push(words);
+  }
+  return counts;
+}
+
+/**
+ * The document-wide notes, all on the empty range at 0.
+ * @param {string} text
+ * @param {number[]} counts paragraph word counts
+ * @param {number} charCount
+ * @param {object} config merged profile
+ */
+export function documentNotes(text, counts, charCount, config) {
+  const notes = [];
+  const limit = config.paragraphWords;
+  if (limit !== 0) {
+    const over = counts.filter((c) => c > limit).length;
+    if (over > 0) {
+      notes.push(makeIssue({
+        ruleId: 'paragraph-long', category: 'paragraph', severity: 'info', confidence: 'deterministic',
+        from: 0, to: 0, text,
+        explanation: `${over} paragraph${over > 1 ? 's' : ''} over ${limit} words — advice, not an error.`,
+      }));
+    }
+  }
+  if (config.maxParagraphs !== 0 && counts.length > config.maxParagraphs) {
+    notes.push(makeIssue({
+      ruleId: 'message-paragraphs', category: 'paragraph', severity: 'info', confidence: 'deterministic',
+      from: 0, to: 0, text,
+      explanation: `Document has ${counts.length} paragraphs — consider shortening.`,
+    }));
+  }
+  if (config.characterBudget !== 0 && charCount > config.characterBudget) {
+    notes.push(makeIssue({
+      ruleId: 'character-budget', category: 'length', severity: 'limit', confidence: 'deterministic',
+      from: 0, to: 0, text,
+      explanation: `Over character budget (${charCount} / ${config.characterBudget}).`,
+    }));
+  }
+  return notes;
+}
+
+/** A rule switch is on when true, "normal" or "strict" ("selected" for intensifiers). */
+function switchOn(value, id) {
+  return value === true || value === 'normal' || value === 'strict' || (id === 'intensifier' && value === 'selected');
+}
+
+function lowerSet(list) {
+  const set = new Set();
+  if (Array.isArray(list)) for (const item of list) if (typeof item === 'string') set.add(item.toLowerCase());
+  return set;
+}
+
+/** Index of the last range whose `from` is at most `at`, or -1 (ranges sorted by `from`). */
+function lastStartingAtOrBefore(ranges, at) {
+  let lo = 0;
+  let hi = ranges.length - 1;
+  let found = -1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (ranges[mid].from <= at) { found = mid; lo = mid + 1; } else hi = mid - 1;
+  }
+  return found;
+}
+
+/**
+ * What the note filter needs to know about one analysis.
+ * @param {object} request the analysis request
+ * @param {object} scan the scanner's result
+ * @param {object} config merged profile
+ */
+export function filterContext(request, scan, config) {
+  return {
+    ignoredRuleIds: new Set(Array.isArray(request.ignoredRuleIds) ? request.ignoredRuleIds : []),
+    ignoredTerms: lowerSet(request.ignoredTerms),
+    personalWords: lowerSet(request.personalWords),
+    excludedRanges: scan.excludedRanges,
+    quoteRanges: scan.quoteRanges,
+    excludeQuotes: config.excludeQuotes === true,
+    rules: config.rules || {},
+  };
+}
+
+/**
+ * The note filter: true when a candidate note may be given.
+ * @param {ReturnType<typeof filterContext>} ctx
+ * @param {string} ruleId
+ * @param {{from: number, to: number}} range
+ * @param {string} [exactText] the matched text, for the rules that name one
+ */
+export function allow(ctx, ruleId, range, exactText) {
+  if (ctx.ignoredRuleIds.has(ruleId)) return false;
+  if (typeof exactText === 'string') {
+    const lower = exactText.toLowerCase();
+    if (ctx.ignoredTerms.has(lower) || ctx.personalWords.has(lower)) return false;
+  }
+  if (inRanges(ctx.excludedRanges, range)) return false;
+  if (ctx.excludeQuotes && ctx.rules[ruleId] !== 'strict') {
+    const i = lastStartingAtOrBefore(ctx.quoteRanges, range.from);
+    if (i >= 0 && range.to <= ctx.quoteRanges[i].to) return false;
+  }
+  return true;
+}
+
+let revisionCounter = 0;
+
+/**
+ * One analysis of the whole text.
+ * @param {object} [request] the analysis request
+ * @returns {object} the analysis result (without `structure`)
+ */
+export function analyze(request) {
+  const req = request ?? {};
+  // 1. Text, merged profile (an invalid one ends the analysis), revision.
+  const text = req.text == null ? '' : String(req.text);
+  const config = applyOverrides(req.mode == null ? 'clear' : req.mode, req.overrides);
+  const textRevision = req.textRevision != null ? req.textRevision : ++revisionCounter;
+
+  // 2. Scopes, tokens, sentences.
+  const scan = scanDocument(text);
+  const tokens = tokenize(text, scan.excludedRanges);
+  const forceFallback = req.segmenterFallback === true;
+  const segmented = segmentSentences(text, { forceFallback });
+
+  // 3. Word counts.
+  let totalWords = 0;
+  const eligible = [];
+  for (const t of tokens) {
+    if (t.eligible) { totalWords++; eligible.push(t); } else if (LETTER_RE.test(t.text)) totalWords++;
+  }
+  const W = eligible.length;
+
+  // 4. Tokens to sentences in one sweep; 5. sentence flags.
+  const raw = segmented.sentences.slice().sort((a, b) => a.from - b.from);
+  const groups = raw.map(() => []);
+  for (let k = 0, s = 0; k < eligible.length && s < raw.length; k++) {
+    const t = eligible[k];
+    while (s < raw.length && raw[s].to <= t.from) s++;
+    if (s === raw.length) break;
+    if (t.to > raw[s].from) groups[s].push(t);
+  }
+  const excludedRanges = scan.excludedRanges;
+  const quoteRanges = scan.quoteRanges;
+  const sentences = [];
+  const prose = [];
+  for (let s = 0, e = 0, q = 0; s < raw.length; s++) {
+    const { from, to } = raw[s];
+    while (e < excludedRanges.length && excludedRanges[e].to < to) e++;
+    const excluded = from >= to
+      || (e < excludedRanges.length && excludedRanges[e].from <= from && to <= excludedRanges[e].to);
+    while (q < quoteRanges.length && quoteRanges[q].to <= from) q++;
+    let inQuote = false;
+    for (let j = q; j < quoteRanges.length && quoteRanges[j].from < to; j++) {
+      if (quoteRanges[j].to > from) { inQuote = true; break; }
+    }
+    const record = { from, to, text: raw[s].text, wordCount: groups[s].length, excluded, inQuote, mark: null, rawAri: null };
+    sentences.push(record);
+    if (!excluded && record.wordCount > 0) prose.push({ from, to, text: record.text, tokens: groups[s], record });
+  }
+  const S = prose.length;
+
+  // 6. Language gate.
+  const language = detectLanguage(text, eligible);
+  const english = language.englishLikely !== false;
+
+  // 7. Counts and scores; block quotes count towards every metric.
+  let C = 0;
+  let Y = 0;
+  let P = 0;
+  for (const t of eligible) {
+    C += countLettersDigits(t.text);
+    if (!t.isNumeric) {
+      const y = countSyllables(t.text);
+      Y += y;
+      if (y >= 3) P++;
+    }
+  }
+  const L = W > 0 ? (C / W) * 100 : undefined;
+  const T = W > 0 ? (S / W) * 100 : undefined;
+  const rawAri = ari(W, S, C);
+  const rawFk = fleschKincaid(W, S, Y);
+  const rawCl = colemanLiau(L, T);
+  const rawSmog = smog(P, S);
+  const gradeSuppressed = shouldSuppressGrade(W, S);
+  const provisionalGrade = displayGrade(rawAri);
+  const grade = gradeSuppressed ? null : displayGrade(rawAri);
+  const charCount = countGraphemes(text);
+
+  // 8. Sentence marks.
+  for (const p of prose) {
+    let letters = 0;
+    for (const t of p.tokens) letters += countLettersDigits(t.text);
+    p.record.rawAri = ari(p.tokens.length, 1, letters);
+    if (english) p.record.mark = sentenceMark(p.tokens.length, p.record.rawAri, config);
+  }
+
+  // 9. Style rules, English only.
+  const notes = english ? styleNotes(text, tokens, prose, config, filterContext(req, scan, config)) : [];
+
+  // 10. Sentence notes; they bypass the note filter.
+  for (const s of sentences) {
+    if (s.mark === null || s.excluded) continue;
+    if (config.excludeQuotes === true && s.inQuote) continue;
+    const red = s.mark === 'red';
+    notes.push(makeIssue({
+      ruleId: red ? 'sentence-long-red' : 'sentence-long-yellow', category: 'sentence',
+      severity: 'review', confidence: 'deterministic', from: s.from, to: s.to, text,
+      explanation: red ? 'Long sentence — consider splitting.' : 'Lengthy sentence — review for clarity.',
+    }));
+  }
+
+  // 11. Document notes, whatever the language.
+  const counts = paragraphWordCounts(text);
+  notes.push(...documentNotes(text, counts, charCount, config));
+
+  // 12. Warnings.
+  const warnings = [];
+  const warn = (code) => warnings.push({ code, message: WARNINGS[code] });
+  if (forceFallback || segmented.usedFallback) warn('segmenter-fallback');
+  if (!english) warn('non-english');
+  if (gradeSuppressed) warn('small-sample');
+  if (rawSmog !== null && S < 30) warn('smog-suppressed');
+
+  // 14. Review order; only the document notes may sit on the empty range at 0.
+  const issues = dedupeSort(notes.filter((n) => n.from !== 0 || n.to !== 0 || DOCUMENT_RULES.has(n.ruleId)));
+
+  return {
+    metrics: {
+      totalWords,
+      eligibleWords: W,
+      proseSentences: S,
+      rawAri,
+      rawFk,
+      rawCl,
+      rawSmog,
+      grade,
+      gradeSuppressed,
+      provisionalGrade,
+      // 13. Reading time.
+      readingTime: readingTime(W, config.readingWpm),
+      charCount,
+      language,
+    },
+    sentences,
+    issues,
+    excludedRanges,
+    headingRanges: scan.headingRanges,
+    quoteRanges,
+    paragraphs: counts.length,
+    warnings,
+    engineVersion: ENGINE_VERSION,
+    configVersion: CONFIG_VERSION,
+    config,
+    textRevision,
+  };
+}
+
+/** The style-rule passes, in their fixed order, each behind its switch. */
+function styleNotes(text, tokens, prose, config, ctx) {
+  const rules = config.rules || {};
+  const ignored = ctx.ignoredRuleIds;
+  const notes = [];
+  const ok = (ruleId, range, exactText) => allow(ctx, ruleId, range, exactText);
+  const issue = (fields) => notes.push(makeIssue({ text, ...fields }));
+
+  if (switchOn(rules.passive, 'passive') && !ignored.has('passive')) {
+    for (const c of findPassive(text, prose)) {
+      if (!ok('passive', c)) continue;
+      issue({ ruleId: 'passive', category: 'passive', from: c.from, to: c.to,
+        explanation: 'Possible passive voice. If the actor matters, name them.' });
+    }
+  }
+
+  if ((switchOn(rules.adverb, 'adverb') || switchOn(rules.intensifier, 'intensifier')) && !ignored.has('adverb')) {
+    for (const c of findAdverbs(tokens, config)) {
+      if (!ok(c.kind, c, c.word)) continue;
+      issue({ ruleId: c.kind, category: 'adverb', from: c.from, to: c.to,
+        explanation: c.kind === 'intensifier'
+          ? 'Intensifier — check whether it adds useful detail.'
+          : 'Possible adverb — check whether it adds useful detail.',
+        fix: { replacement: '' } });
+    }
+  }
+
+  const fillerOn = switchOn(rules.filler, 'filler');
+  const fillers = fillerOn ? findPhrases(text, FILLER_OPENINGS).filter((m) => ok('filler', m, m.match)) : [];
+
+  if (switchOn(rules.wordiness, 'wordiness')) {
+    for (const [phrase, replacement] of WORDINESS) {
+      for (const m of findPhrases(text, [phrase])) {
+        if (inRanges(fillers, m) || !ok('wordiness', m, m.match)) continue;
+        issue(replacement
+          ? { ruleId: 'wordiness', category: 'wordiness', from: m.from, to: m.to,
+            explanation: `Wordy — consider “${replacement}”.`, alternatives: [replacement],
+            fix: { replacement: preserveCase(m.match, replacement) } }
+          : { ruleId: 'wordiness', category: 'wordiness', from: m.from, to: m.to,
+            explanation: 'Wordy — consider cutting.' });
+      }
+    }
+  }
+
+  if (rules.hedge === 'note' || rules.hedge === 'strict') {
+    for (const m of findPhrases(text, HEDGES)) {
+      if (!ok('hedge', m, m.match)) continue;
+      issue({ ruleId: 'hedge', category: 'hedge', from: m.from, to: m.to,
+        explanation: 'Hedge — keep if it expresses real uncertainty.' });
+    }
+  }
+
+  for (const m of fillers) {
+    issue({ ruleId: 'filler', category: 'wordiness', from: m.from, to: m.to,
+      explanation: 'Filler opening — consider cutting.' });
+  }
+
+  if (switchOn(rules.simpler, 'simpler')) {
+    for (const [phrase, alternative] of SIMPLER) {
+      for (const m of findPhrases(text, [phrase])) {
+        if (!ok('simpler', m, m.match)) continue;
+        const suggestion = preserveCase(m.match, alternative);
+        issue({ ruleId: 'simpler', category: 'simpler', from: m.from, to: m.to,
+          explanation: `Simpler alternative: “${alternative}” — keep original if meaning differs.`,
+          alternatives: [suggestion], fix: { replacement: suggestion } });
+      }
+    }
+  }
+
+  if (switchOn(rules.repeated, 'repeated')) {
+    const byStart = new Map();
+    for (const t of tokens) byStart.set(t.from, t);
+    for (const c of findRepeated(tokens, text)) {
+      if (!ok('repeated', c)) continue;
+      const first = byStart.get(c.from).text;
+      issue({ ruleId: 'repeated', category: 'repeated', from: c.from, to: c.to,
+        explanation: c.word === 'had' || c.word === 'that'
+          ? 'Repeated word — “had had” / “that that” can be intentional; review.'
+          : 'Repeated word — possible duplicate.',
+        alternatives: [first], fix: { replacement: first } });
+    }
+  }
+
+  // Placeholder markers are reported everywhere: they bypass the note filter.
+  if (switchOn(rules.todo, 'todo') && !ignored.has('todo')) {
+    for (const m of findPhrases(text, TODO_PATTERNS)) {
+      issue({ ruleId: 'todo', category: 'todo', from: m.from, to: m.to,
+        explanation: 'Placeholder marker — resolve before sharing.' });
+    }
+  }
+  return notes;
+}
