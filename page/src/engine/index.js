@@ -5,3 +5,4 @@ export { countSyllables, countSimple, EXCEPTIONS, SILENT_ED_EXCEPTIONS } from '.
 export { segmentSentences, segmentWithIntl, fallbackSegment, protectSpans, shouldMerge, inSpans, ABBREVS } from './segmenter.js';
 export { ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark } from './readability.js';
 export { MODES, getMode, validateConfig, applyOverrides, ENGINE_VERSION, CONFIG_VERSION, CONFIG_SCHEMA_VERSION } from './profiles.js';
+export { analyze, detectLanguage } from './analyzer.js';
