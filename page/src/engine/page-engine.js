@@ -1,0 +1,23 @@
+// The engine object of the page (`QuorlinEngine`). The page build bundles this
+// module once; the same text opens the analysis worker's source, so the
+// worker and the main-thread fallback run identical code. The structure
+// tools come first so they lead the bundle.
+import {
+  articleBlocks, exportArticle, structureReport, correctionForIssue, dismissalKey, validateLibraryBackup,
+} from '../writer/index.js';
+import { MODES, getMode, ENGINE_VERSION, CONFIG_VERSION } from './profiles.js';
+import { analyze } from './analyzer.js';
+
+export default {
+  analyze,
+  articleBlocks,
+  exportArticle,
+  structureReport,
+  correctionForIssue,
+  dismissalKey,
+  validateLibraryBackup,
+  MODES,
+  getMode,
+  ENGINE_VERSION,
+  CONFIG_VERSION,
+};

@@ -1,0 +1,70 @@
+// The analysis worker started from the page's worker source, as the page
+// starts it, against the engine object on the main thread.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { builtPageDir, serve, launch, openPage } from './harness.mjs';
+
+const GOLDEN = ['how-to-backups', 'essay-maps', 'notes-meeting'];
+const texts = GOLDEN.map((name) => readFileSync(new URL(`../unit/analyzer/golden/${name}.md`, import.meta.url), 'utf8'));
+const requests = texts.map((text, i) => ({
+  text, textRevision: i + 1, title: i === 2 ? '' : 'A title', mode: i === 1 ? 'essay' : 'clear',
+}));
+
+test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', async (t) => {
+  const server = await serve(builtPageDir());
+  const browser = await launch();
+  t.after(async () => { await browser.close(); await server.close(); });
+  const { page, foreign, errors } = await openPage(browser.context, server.url);
+
+  const seen = await page.evaluate(async (reqs) => {
+    const url = URL.createObjectURL(new Blob([QuorlinWorkerSrc], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    const posted = [...reqs, { text: 'x', overrides: { yellowWords: 50 }, textRevision: 90 }, { text: 'After.' }];
+    const replies = await new Promise((resolve, reject) => {
+      const got = [];
+      worker.onmessage = (e) => { got.push(e.data); if (got.length === posted.length) resolve(got); };
+      worker.onerror = (e) => reject(new Error(e.message || 'worker error'));
+      for (const r of posted) worker.postMessage(r);
+    });
+    worker.terminate();
+    URL.revokeObjectURL(url);
+    const script1 = [...document.scripts].find((s) => s.text.includes('QuorlinEngine'));
+    return {
+      replies,
+      main: reqs.map((r) => QuorlinEngine.analyze(r)),
+      structures: reqs.map((r, i) => QuorlinEngine.structureReport(r.text, i === 1 ? 180 : 120, r.title !== '')),
+      members: Object.keys(QuorlinEngine),
+      sameEngineText: QuorlinWorkerSrc.startsWith(script1.text.slice(1)),
+      hasSegmenter: typeof Intl.Segmenter === 'function',
+    };
+  }, requests);
+
+  assert.deepEqual(seen.members, ['analyze', 'articleBlocks', 'exportArticle', 'structureReport', 'correctionForIssue',
+    'dismissalKey', 'validateLibraryBackup', 'MODES', 'getMode', 'ENGINE_VERSION', 'CONFIG_VERSION']);
+  assert.equal(seen.sameEngineText, true, 'the worker source begins with the engine script');
+  assert.equal(seen.hasSegmenter, true);
+
+  for (let i = 0; i < requests.length; i++) {
+    const reply = seen.replies[i];
+    assert.equal(reply.ok, true, `${GOLDEN[i]}: ${reply.error}`);
+    assert.equal(reply.rev, i + 1);
+    const { structure, ...result } = reply.result;
+    assert.deepEqual(result, seen.main[i], GOLDEN[i]);
+    assert.deepEqual(structure, seen.structures[i], `${GOLDEN[i]} structure`);
+    for (const warnings of [result.warnings, seen.main[i].warnings]) {
+      assert.ok(!warnings.some((w) => w.code === 'segmenter-fallback'), `${GOLDEN[i]}: the platform segmenter is used`);
+    }
+    assert.ok(result.sentences.length > 20 && result.issues.length > 0, `${GOLDEN[i]} was really analysed`);
+  }
+  const [invalid, after] = seen.replies.slice(requests.length);
+  assert.equal(invalid.ok, false);
+  assert.equal(invalid.rev, 90);
+  assert.match(invalid.error, /^Invalid config: redWords must be >= yellowWords$/);
+  assert.equal(after.ok, true);
+  assert.equal('rev' in after, false);
+  assert.equal(after.result.textRevision, 1, 'the worker counts its own revisions');
+
+  assert.deepEqual(errors, []);
+  assert.deepEqual(foreign(), []);
+});
