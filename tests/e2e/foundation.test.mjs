@@ -1,0 +1,89 @@
+// The real application opens its one window, serves its page and answers
+// page calls through the bridge with the allow-list in force.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { buildDir, imageStats, launchApp, screenshot, startDisplay, until, x } from './harness.mjs';
+
+let display;
+let app;
+let page;
+
+before(async () => {
+  display = await startDisplay();
+  app = await launchApp({ display: display.display });
+  page = await app.page();
+  await until('the page to load', () => page.evaluate('document.readyState === "complete"'), 30000);
+});
+
+after(async () => {
+  await app?.stop();
+  app?.removeHome();
+  await display?.stop();
+});
+
+const geometry = (id) => {
+  const out = x(display.display, 'xdotool', ['getwindowgeometry', id]);
+  const [, w, h] = out.match(/Geometry: (\d+)x(\d+)/);
+  return { width: Number(w), height: Number(h) };
+};
+
+test('exactly one window titled "quorlin" opens at 1180x760', async () => {
+  const id = await app.windowId();
+  const ids = x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '^quorlin$']).split('\n').filter(Boolean);
+  assert.equal(ids.length, 1, `visible windows titled quorlin: ${ids.length}`);
+  assert.deepEqual(geometry(id), { width: 1180, height: 760 });
+  assert.equal(x(display.display, 'xdotool', ['getwindowname', id]).trim(), 'quorlin');
+});
+
+test('the page is served and rendered', async () => {
+  assert.equal(await page.evaluate('document.title'), 'quorlin — offline writing clarity');
+  assert.equal(await page.evaluate('location.href'), 'quorlin://app/index.html');
+  const shot = screenshot(display.display, 'foundation-window.png');
+  const { sd } = imageStats(shot);
+  assert.ok(sd > 0.05, `the screenshot looks blank (spread ${sd}); see ${shot}`);
+  // The adapter came through the scheme with the page.
+  const adapter = await page.evaluateAsync(`fetch('desktop-adapter.js').then(r => r.headers.get('content-type') + ' ' + r.status)`);
+  assert.equal(adapter.value, 'text/javascript 200');
+});
+
+test('page calls: unknown commands, the allow-list and malformed messages are refused', async () => {
+  const cases = [
+    ['window.__QUORLIN_SHELL__.core.invoke("quorlin_nope", {})', { rejected: 'Command quorlin_nope not found' }],
+    ['window.__QUORLIN_SHELL__.core.invoke("QUORLIN_LOAD", {})', { rejected: 'Command QUORLIN_LOAD not found' }],
+    ['window.__QUORLIN_SHELL__.app.version()', { value: '1.2.1' }],
+    ['window.__QUORLIN_SHELL__.window.title()', { value: 'quorlin' }],
+    ['window.__QUORLIN_SHELL__.clipboard.readText()', /not allowed/],
+    ['window.__QUORLIN_SHELL__.window.close()', /not allowed/],
+    ['window.__QUORLIN_SHELL__.image.fromPath({ path: "/etc/passwd" })', /image\.from_path is not available/],
+    ['window.webkit.messageHandlers.quorlin.postMessage(JSON.stringify({ cmd: "quorlin_load" })).then(JSON.parse)',
+      { value: { ok: false, error: 'invalid page call: missing or wrong key' } }],
+    ['window.webkit.messageHandlers.quorlin.postMessage(JSON.stringify({ key: 5, cmd: "quorlin_load" })).then(JSON.parse)',
+      { value: { ok: false, error: 'invalid page call: missing or wrong key' } }],
+    ['window.webkit.messageHandlers.quorlin.postMessage("[1,2]").then(JSON.parse)',
+      { value: { ok: false, error: 'invalid page call: the message is not an object' } }],
+    ['window.webkit.messageHandlers.quorlin.postMessage(42).then(JSON.parse)',
+      { value: { ok: false, error: 'invalid page call: the message is not an object' } }],
+  ];
+  for (const [expr, want] of cases) {
+    const got = await page.evaluateAsync(expr);
+    if (want instanceof RegExp) assert.match(got.rejected ?? '', want, expr);
+    else assert.deepEqual(got, want, expr);
+  }
+  // The host is still answering after all of that.
+  assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_SHELL__.app.name()'), { value: 'quorlin' });
+});
+
+test('the window cannot be made smaller than 360x480 and keeps its title', async () => {
+  const id = await app.windowId();
+  x(display.display, 'xdotool', ['windowsize', id, '200', '200']);
+  await until('the resize to settle', () => {
+    const g = geometry(id);
+    return g.width !== 1180 || g.height !== 760;
+  }, 3000).catch(() => {});
+  const g = geometry(id);
+  assert.ok(g.width >= 360 && g.height >= 480, `window resized to ${g.width}x${g.height}`);
+  x(display.display, 'xdotool', ['windowsize', id, '1180', '760']);
+  assert.equal(x(display.display, 'xdotool', ['getwindowname', id]).trim(), 'quorlin');
+  assert.equal(app.out.stdout, '', 'the host writes nothing to standard output');
+});

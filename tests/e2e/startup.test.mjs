@@ -1,0 +1,61 @@
+// Start-up never hangs on a page of the finished page's shape: a 25 MB inline
+// script reaches DOMContentLoaded within 3x the one-line page's time, over
+// ten consecutive launches and after a reload.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { buildDir, launchApp, startDisplay, until } from './harness.mjs';
+
+// Pages handed over in one piece have no navigation entry; the legacy timing
+// record still holds the absolute time of DOMContentLoaded.
+const dclSince = 'performance.timing.domContentLoadedEventEnd';
+
+async function timeLaunch(display, exe) {
+  const app = await launchApp({ display, exe });
+  try {
+    const page = await app.page();
+    const at = await until('DOMContentLoaded', () => page.evaluate(dclSince), 60000, 50);
+    return { ms: at - app.startedAt, app, page };
+  } catch (e) {
+    await app.stop();
+    app.removeHome();
+    throw e;
+  }
+}
+
+test('ten launches of a 25 MB inline script page each stay within 3x the one-line page', { timeout: 600000 }, async () => {
+  const display = await startDisplay();
+  try {
+    const floors = [];
+    for (let i = 0; i < 3; i++) {
+      const r = await timeLaunch(display.display, join(buildDir, 'quorlin-probe-small'));
+      floors.push(r.ms);
+      await r.app.stop();
+      r.app.removeHome();
+    }
+    const floor = Math.min(...floors);
+    const times = [];
+    for (let i = 0; i < 10; i++) {
+      const r = await timeLaunch(display.display, join(buildDir, 'quorlin-probe-big'));
+      times.push(r.ms);
+      assert.equal(await r.page.evaluate('window.probeLength'), 25000000);
+      if (i === 0) {
+        // A reload must take the same one-piece road.
+        const before = await r.page.evaluate('performance.timing.navigationStart');
+        await r.page.evaluate('location.reload(), 1');
+        const t0 = Date.now();
+        await until('the reload', async () => (await r.page.evaluate('performance.timing.navigationStart')) !== before
+          && (await r.page.evaluate(dclSince)) > 0, 60000, 50);
+        const reloadMs = Date.now() - t0;
+        assert.ok(reloadMs < 3 * Math.max(floor, 1000), `reload took ${reloadMs} ms`);
+        assert.equal(await r.page.evaluate('window.probeLength'), 25000000);
+      }
+      await r.app.stop();
+      r.app.removeHome();
+    }
+    console.log(`one-line page: ${floors.join(', ')} ms; 25 MB page: ${times.join(', ')} ms`);
+    for (const t of times) assert.ok(t <= 3 * floor, `a launch took ${t} ms, over 3x the floor of ${floor} ms`);
+  } finally {
+    await display.stop();
+  }
+});
