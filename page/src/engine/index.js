@@ -5,4 +5,9 @@ export { countSyllables, countSimple, EXCEPTIONS, SILENT_ED_EXCEPTIONS } from '.
 export { segmentSentences, segmentWithIntl, fallbackSegment, protectSpans, shouldMerge, inSpans, ABBREVS } from './segmenter.js';
 export { ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark } from './readability.js';
 export { MODES, getMode, validateConfig, applyOverrides, ENGINE_VERSION, CONFIG_VERSION, CONFIG_SCHEMA_VERSION } from './profiles.js';
+export {
+  findPhrases, inRanges, findPassive, findAdverbs, findRepeated, preserveCase, severityRank, makeIssue, dedupeSort,
+  BE_FORMS, GET_FORMS, ADVERB_SKIP, IRREGULAR, ADJECTIVE_EXCLUSIONS, INTENSIFIERS, SELECTED_VAGUE, LY_EXCEPTIONS,
+  WORDINESS, HEDGES, FILLER_OPENINGS, SIMPLER, TODO_PATTERNS,
+} from './rules.js';
 export { analyze, detectLanguage } from './analyzer.js';
