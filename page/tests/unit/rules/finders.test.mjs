@@ -1,8 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { tokenize } from '../../../src/engine/tokenizer.js';
-import { scanDocument } from '../../../src/engine/scanner.js';
-import { findPassive, findAdverbs, findRepeated } from '../../../src/engine/rules.js';
+import { tokenize, scanDocument, findPassive, findAdverbs, findRepeated } from '../../../src/engine/index.js';
 
 const tokensOf = (text) => tokenize(text, scanDocument(text).excludedRanges);
 const slices = (text, found) => found.map((c) => text.slice(c.from, c.to));

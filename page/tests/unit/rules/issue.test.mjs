@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeIssue, dedupeSort, severityRank, preserveCase, inRanges } from '../../../src/engine/rules.js';
+import { makeIssue, dedupeSort, severityRank, preserveCase, inRanges } from '../../../src/engine/index.js';
 
 test('makeIssue fills the defaults, the id and the exact text, fields in order', () => {
   const text = 'The report was written by the team.';

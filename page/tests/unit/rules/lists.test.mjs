@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   BE_FORMS, GET_FORMS, ADVERB_SKIP, IRREGULAR, ADJECTIVE_EXCLUSIONS, INTENSIFIERS, SELECTED_VAGUE, LY_EXCEPTIONS,
   WORDINESS, HEDGES, FILLER_OPENINGS, SIMPLER, TODO_PATTERNS,
-} from '../../../src/engine/rules.js';
+} from '../../../src/engine/index.js';
 
 // The lists are part of the product's behaviour: each is written out here in
 // full, in its order, so that any edit to one is a deliberate one.

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { findPhrases, HEDGES, TODO_PATTERNS, SIMPLER, WORDINESS } from '../../../src/engine/rules.js';
+import { findPhrases, HEDGES, TODO_PATTERNS, SIMPLER, WORDINESS } from '../../../src/engine/index.js';
 
 const spans = (text, phrases) => findPhrases(text, phrases).map(({ from, to, match }) => [from, to, match]);
 
