@@ -9,6 +9,7 @@ void RecordingReply::set(bool ok, std::string text) {
   if (++answers_ == 1) {
     ok_ = ok;
     text_ = std::move(text);
+    answered_on_ = std::this_thread::get_id();
   }
   cv_.notify_all();
 }
@@ -31,6 +32,10 @@ std::string RecordingReply::value() const {
 int RecordingReply::answers() const {
   std::lock_guard lock(mu_);
   return answers_;
+}
+std::thread::id RecordingReply::answered_on() const {
+  std::lock_guard lock(mu_);
+  return answered_on_;
 }
 
 bool FakeWindow::set_zoom(double factor, std::string& error) {
@@ -95,6 +100,7 @@ shell::Window* FakeApp::window(const std::string& label) {
 void FakeApp::spawn(std::function<void()> task) {
   std::lock_guard lock(mu_);
   ++running_;
+  ++spawned_;
   threads_.emplace_back([this, task = std::move(task)] {
     task();
     std::lock_guard inner(mu_);
@@ -113,6 +119,10 @@ std::vector<FakeApp::Emitted> FakeApp::emitted() const {
 std::vector<int> FakeApp::exit_requests() const {
   std::lock_guard lock(mu_);
   return exits_;
+}
+int FakeApp::spawned() const {
+  std::lock_guard lock(mu_);
+  return spawned_;
 }
 
 namespace {

@@ -29,6 +29,7 @@ class RecordingReply : public shell::Reply {
   bool ok() const;
   std::string value() const;  // the JSON text, or the failure text
   int answers() const;
+  std::thread::id answered_on() const;  // the thread of the first answer
 
  private:
   void set(bool ok, std::string text);
@@ -37,6 +38,7 @@ class RecordingReply : public shell::Reply {
   int answers_ = 0;
   bool ok_ = false;
   std::string text_;
+  std::thread::id answered_on_;
 };
 
 class FakeWindow : public shell::Window {
@@ -93,6 +95,7 @@ class FakeApp : public shell::App {
   };
   std::vector<Emitted> emitted() const;
   std::vector<int> exit_requests() const;
+  int spawned() const;  // tasks started so far
 
   bool has_window = true;
   FakeWindow main_window;
@@ -105,6 +108,7 @@ class FakeApp : public shell::App {
   mutable std::mutex mu_;
   std::condition_variable idle_;
   int running_ = 0;
+  int spawned_ = 0;
   std::vector<std::thread> threads_;
   std::vector<Emitted> emitted_;
   std::vector<int> exits_;

@@ -1,0 +1,34 @@
+// The file dialog commands: open one text file the writer picks, and write a
+// text to a file the writer names. Both run inside a task and block it while
+// the dialog is open.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace host {
+
+// The open dialog's one filter entry.
+shell::FileFilter open_file_filter();
+
+// quorlin_open_file: the OpenedFile as compact JSON ({"name","content"}), or
+// "null" when the writer cancels. Throws CommandFailure.
+std::string cmd_open_file(shell::App& app);
+
+// quorlin_save_as: "true" when written, "false" when the writer cancels.
+// Throws CommandFailure.
+std::string cmd_save_as(shell::App& app, const std::string& name, const std::string& content);
+
+// The system's description of an errno value: "No such file or directory (os error 2)".
+std::string os_error_text(int error_number);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes as UTF-8 text, each maximal ill-formed sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace host
