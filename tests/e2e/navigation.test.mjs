@@ -1,0 +1,39 @@
+// The web view never leaves the application's own page, and its browser
+// storage survives a restart.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { buildDir, launchApp, newHome, sleep, startDisplay, until } from './harness.mjs';
+
+test('navigation away from the page opens nothing; storage persists across runs', { timeout: 120000 }, async () => {
+  const display = await startDisplay();
+  const home = newHome();
+  const exe = join(buildDir, 'quorlin-probe-small');
+  try {
+    let app = await launchApp({ display: display.display, exe, home });
+    let page = await app.page();
+    await until('the page', () => page.evaluate('document.readyState === "complete"'));
+    for (const target of ['https://example.com/', 'file:///etc/passwd', 'data:text/html,<p>x</p>']) {
+      await page.evaluate(`location.href = ${JSON.stringify(target)}, 1`);
+      await sleep(500);
+      assert.equal(await page.evaluate('location.href'), 'quorlin://app/index.html', target);
+    }
+    await page.evaluate(`(() => { const a = document.createElement('a'); a.href = 'https://example.com/'; a.target = '_blank'; document.body.append(a); a.click(); return 1; })()`);
+    await sleep(500);
+    assert.equal(await page.evaluate('document.getElementById("probe").textContent'), 'small');
+    await page.evaluate('localStorage.setItem("quorlin.test", "kept"), 1');
+    // A clean exit through the close command, as the page ends a session.
+    await page.evaluate('setTimeout(() => window.__QUORLIN_SHELL__.core.invoke("quorlin_close", {}), 200), 1');
+    const end = await Promise.race([app.exited, sleep(10000).then(() => null)]);
+    assert.deepEqual(end, { code: 0, signal: null });
+    await app.stop();
+
+    app = await launchApp({ display: display.display, exe, home });
+    page = await app.page();
+    await until('the page', () => page.evaluate('document.readyState === "complete"'));
+    assert.equal(await page.evaluate('localStorage.getItem("quorlin.test")'), 'kept');
+    await app.stop();
+  } finally {
+    await display.stop();
+  }
+});
