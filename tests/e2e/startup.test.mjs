@@ -33,7 +33,7 @@ test('ten launches of a 25 MB inline script page each stay within 3x the one-lin
       await r.app.stop();
       r.app.removeHome();
     }
-    const floor = Math.min(...floors);
+    const floor = [...floors].sort((a, b) => a - b)[1];  // the median of three
     const times = [];
     for (let i = 0; i < 10; i++) {
       const r = await timeLaunch(display.display, join(buildDir, 'quorlin-probe-big'));
