@@ -86,6 +86,7 @@ FakeApp::~FakeApp() {
 
 bool FakeApp::emit(const std::string& event, const shell::Json& payload) {
   std::lock_guard lock(mu_);
+  if (emit_fails) return false;
   emitted_.push_back({event, payload});
   return true;
 }

@@ -98,6 +98,7 @@ class FakeApp : public shell::App {
   int spawned() const;  // tasks started so far
 
   bool has_window = true;
+  bool emit_fails = false;  // emit() records nothing and answers false
   FakeWindow main_window;
   FakeDialogs dialogs_;
   FakeClipboard clipboard_;
