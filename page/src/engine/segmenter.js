@@ -190,6 +190,105 @@ function platformSegmenter() {
   return sentenceSegmenter;
 }
 
+const WINDOW = 1024;
+const PARA_SEP_RE = /\r\n|[\n\r\u0085\u2028\u2029]/g;
+const LETTER_RE = /\p{L}/u;
+
+/** Offsets just after every paragraph separator (after the pair for CR LF). */
+function blockEnds(text) {
+  const ends = [];
+  const re = new RegExp(PARA_SEP_RE.source, 'g');
+  let m;
+  while ((m = re.exec(text)) !== null) ends.push(m.index + m[0].length);
+  return ends;
+}
+
+/** The largest element of an ascending list in (lo, hi], or -1. */
+function lastIn(list, lo, hi) {
+  let a = 0;
+  let b = list.length;
+  while (a < b) {
+    const mid = (a + b) >> 1;
+    if (list[mid] <= hi) a = mid + 1; else b = mid;
+  }
+  return a > 0 && list[a - 1] > lo ? list[a - 1] : -1;
+}
+
+/** Whether a character stops the one rule that looks ahead without bound (a
+ *  sentence mark followed by spaces waits for the next letter to decide). */
+function stopsLookahead(text, k) {
+  const c = text.charCodeAt(k);
+  if (c < 0x80) return isAsciiLetter(c) || c === 0x2e || c === 0x3f || c === 0x21;
+  return LETTER_RE.test(String.fromCodePoint(text.codePointAt(k)));
+}
+
+/**
+ * The platform's sentence segments of the whole text, as [from, to) pairs.
+ *
+ * The platform segmenter slows down with the length of the string it is
+ * given for every segment it yields, so the text goes to it in windows.
+ * A window ends after a paragraph separator when one is in reach: the
+ * boundary there is certain and no rule looks back across it. A longer line
+ * is cut at a boundary that the segmenter found with a letter or a sentence
+ * mark still ahead of it inside the window, so that no decision up to it
+ * depended on text beyond the window; the next window starts there.
+ */
+function platformSegments(seg, text) {
+  const out = [];
+  const ends = blockEnds(text);
+  const len = text.length;
+  const nextInk = new RegExp(`[^${WS_CLASS}]`, 'g');
+  let ink = -1;
+  const emitAll = (pos, to) => {
+    for (const { index, segment } of seg.segment(text.slice(pos, to))) out.push(pos + index, pos + index + segment.length);
+  };
+  let pos = 0;
+  let size = WINDOW;
+  while (pos < len) {
+    // Blank lines give only pieces of whitespace, which are dropped anyway.
+    if (ink < pos) {
+      nextInk.lastIndex = pos;
+      ink = nextInk.exec(text) ? nextInk.lastIndex - 1 : len;
+    }
+    const blank = lastIn(ends, pos - 1, ink);
+    if (blank > pos || ink >= len) {
+      if (ink >= len) break;
+      pos = blank;
+      continue;
+    }
+    let limit = pos + size;
+    if (limit >= len) {
+      emitAll(pos, len);
+      break;
+    }
+    const cut = lastIn(ends, pos, limit);
+    if (cut > 0) {
+      emitAll(pos, cut);
+      pos = cut;
+      size = WINDOW;
+      continue;
+    }
+    const c = text.charCodeAt(limit - 1);
+    if (c >= 0xd800 && c <= 0xdbff) limit--;
+    let stop = limit - 1;
+    while (stop >= pos && !stopsLookahead(text, stop)) stop--;
+    const found = [];
+    let restart = 0;
+    for (const { index, segment } of seg.segment(text.slice(pos, limit))) {
+      if (index > 0 && pos + index <= stop) restart = found.length;
+      found.push(pos + index, pos + index + segment.length);
+    }
+    if (restart > 0) {
+      for (let k = 0; k < restart; k++) out.push(found[k]);
+      pos = found[restart];
+      size = WINDOW;
+    } else {
+      size *= 2;
+    }
+  }
+  return out;
+}
+
 /**
  * The preferred path's pieces: the platform's sentence segments with their
  * trailing whitespace removed; pieces left empty are dropped.
@@ -200,11 +299,13 @@ export function segmentWithIntl(text) {
   const src = typeof text === 'string' ? text : '';
   const seg = platformSegmenter();
   if (!seg) throw new Error('sentence segmentation is unavailable');
+  const bounds = platformSegments(seg, src);
   const pieces = [];
-  for (const { index, segment } of seg.segment(src)) {
-    let to = index + segment.length;
-    while (to > index && isWhitespace(src.charCodeAt(to - 1))) to--;
-    if (to > index) pieces.push({ from: index, to, text: src.slice(index, to) });
+  for (let k = 0; k < bounds.length; k += 2) {
+    const from = bounds[k];
+    let to = bounds[k + 1];
+    while (to > from && isWhitespace(src.charCodeAt(to - 1))) to--;
+    if (to > from) pieces.push({ from, to, text: src.slice(from, to) });
   }
   return pieces;
 }

@@ -151,10 +151,47 @@ function countCodePoints(s) {
   return n;
 }
 
-function countSegments(seg, s) {
+const WINDOW = 256;
+
+/**
+ * Counts the clusters of text[from, to) with the segmenter, a window at a
+ * time: the platform segmenter slows down with the length of the string it
+ * is given for every segment it yields, so long stretches are fed in short
+ * windows. A window's last cluster may be cut short by the window's end, so
+ * it is not counted; the next window starts at its first unit. A boundary
+ * that the segmenter found is a boundary of the whole text, and no grapheme
+ * rule looks back across one, so the counts add up exactly.
+ */
+function countSegments(seg, text, from, to) {
   let n = 0;
-  // eslint-disable-next-line no-unused-vars
-  for (const _ of seg.segment(s)) n++;
+  let pos = from;
+  let size = WINDOW;
+  while (pos < to) {
+    let end = Math.min(to, pos + size);
+    if (end < to) {
+      const c = text.charCodeAt(end - 1);
+      if (c >= 0xd800 && c <= 0xdbff) end--;
+    }
+    const piece = text.slice(pos, end);
+    if (end === to) {
+      // eslint-disable-next-line no-unused-vars
+      for (const _ of seg.segment(piece)) n++;
+      break;
+    }
+    let count = 0;
+    let lastStart = 0;
+    for (const { index } of seg.segment(piece)) {
+      count++;
+      lastStart = index;
+    }
+    if (count < 2) {
+      size *= 2;
+      continue;
+    }
+    n += count - 1;
+    pos += lastStart;
+    size = WINDOW;
+  }
   return n;
 }
 
@@ -169,6 +206,10 @@ function countSegments(seg, s) {
  * characters is therefore certain, and every rule that looks back stops at
  * it, so the stretches between certain boundaries can be counted apart and
  * the sum equals the segmenter's count over the whole string.
+ *
+ * Each call of the segmenter costs tens of microseconds, so short stretches
+ * are counted together: joined by U+0000, a control character that always
+ * stands alone as a cluster and that no rule looks back across.
  * @param {string} s
  */
 export function countGraphemes(s) {
@@ -177,6 +218,14 @@ export function countGraphemes(s) {
   if (!seg) return countCodePoints(s);
   try {
     let n = 0;
+    let batch = '';
+    let joins = 0;
+    const flush = () => {
+      if (!batch) return;
+      n += countSegments(seg, batch, 0, batch.length) - joins;
+      batch = '';
+      joins = 0;
+    };
     const len = s.length;
     let i = 0;
     while (i < len) {
@@ -199,9 +248,17 @@ export function countGraphemes(s) {
         if (a < 0x300 && b < 0x300 && !(a === 0x0d && b === 0x0a)) break;
         j++;
       }
-      n += countSegments(seg, s.slice(i, j));
+      if (j - i > WINDOW) {
+        flush();
+        n += countSegments(seg, s, i, j);
+      } else {
+        if (batch) { batch += '\0'; joins++; }
+        batch += s.slice(i, j);
+        if (batch.length >= WINDOW) flush();
+      }
       i = j;
     }
+    flush();
     return n;
   } catch {
     return countCodePoints(s);

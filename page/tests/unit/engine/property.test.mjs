@@ -1,0 +1,154 @@
+// Random and adversarial strings through the whole text layer: nothing
+// throws, every range is sound, the same input gives the same output, the
+// fast grapheme count equals the platform segmenter's, and long inputs of
+// every shape stay fast (a quadratic pass takes minutes on them, not ms).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  scanDocument, tokenize, countSyllables, countLettersDigits, countGraphemes, segmentSentences, segmentWithIntl,
+  fallbackSegment, protectSpans,
+} from '../../../src/engine/index.js';
+
+/** A small seeded generator (mulberry32), so every run sees the same strings. */
+function prng(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const FRAGMENTS = [
+  'word', 'The', 'us.', 'etc.', 'vs.', 'U.K.', 'e.g.', 'Dr.', 'B.', '3.14', '2024', 'don\'t', 'rock’n’roll', 'well-known',
+  '.', '?', '!', '...', '"', '’', '“', '(', ')', '[', ']', '<', '>', '`', '```', '~~~', '~~~~', '#', '# ', '> ', '---',
+  '===', '-', '_', '@', '*', 'a@b.com', 'www.', 'https://', 'http://x.org/a.', 'foo.com', 'x.io', '[a](b)', '<b>', '</b>',
+  '![x](y)', '[^1]: n', '[a]: /x', '<https://a.b>',
+  ' ', ' ', ' ', '\t', '\n', '\n', '\n\n', '\r\n', '\r', '\u00a0', '\u2028', '\u3000', '\ufeff',
+  'é', 'e\u0301', 'naïve', 'Привет', '世界', 'עברית', 'مرحبا', 'हिन्दी', '😀', '👍🏽', '🇫🇷', '🇫', '👨‍👩‍👧', '\u{1D400}',
+  '\u2139', '\uD800', '\uDC00', '\u0000', '\u0085', '\u200d', '\ufe0f', '\u0600', '\u20e3', 'ﬁ', 'İ', 'ß',
+];
+
+function randomText(rand, maxPieces) {
+  const n = Math.floor(rand() * maxPieces);
+  let s = '';
+  for (let i = 0; i < n; i++) s += FRAGMENTS[Math.floor(rand() * FRAGMENTS.length)];
+  return s;
+}
+
+/** Long inputs of the shapes that tempt a scanner into rescanning. */
+function adversarial() {
+  const N = 100000;
+  const fill = (unit) => unit.repeat(Math.ceil(N / unit.length)).slice(0, N);
+  return [
+    fill('`'), fill('`a'), fill('``\n'), fill('#'), fill('# a\n'), fill('>'), fill('['), fill('[a'), fill('[](\n'),
+    fill('[a]('), fill('<'), fill('<a'), fill('<http://'), fill('---\n'), fill('~~~x\n'), fill('```\n`\n'),
+    fill('https://'), fill('www.'), fill('a-'), fill('a'), fill('1.'), fill('1'), fill('a@'), fill('a.'),
+    fill('us. '), fill('.'), fill('\n'), fill('\r\n'), fill(' '), fill('e\u0301'), fill('😀'), fill('\uD800'),
+    fill('a.b.c '), fill('Mr. '), fill('x.com.'), fill('a b. '),
+    fill('The quick brown fox jumps over the lazy dog. '),
+  ];
+}
+
+function assertRanges(list, text, what, { ordered = true, gaps = false } = {}) {
+  let prevTo = -1;
+  for (const r of list) {
+    assert.ok(Number.isInteger(r.from) && Number.isInteger(r.to), `${what}: integer offsets`);
+    assert.ok(r.from >= 0 && r.from < r.to && r.to <= text.length, `${what}: [${r.from}, ${r.to}) within ${text.length}`);
+    if (ordered) {
+      assert.ok(gaps ? r.from > prevTo : r.from >= prevTo, `${what}: in order and apart at ${r.from}`);
+      prevTo = r.to;
+    }
+  }
+}
+
+function assertSpans(spans, text) {
+  for (const [start, end] of spans) {
+    assert.ok(start >= 0 && start < end && end <= text.length, `span [${start}, ${end})`);
+  }
+}
+
+const graphemeSegmenter = new Intl.Segmenter('en', { granularity: 'grapheme' });
+const referenceGraphemes = (s) => {
+  let n = 0;
+  // eslint-disable-next-line no-unused-vars
+  for (const _ of graphemeSegmenter.segment(s)) n++;
+  return n;
+};
+
+/** Runs every function of the text layer on one text and checks the results. */
+function check(text, { deterministic = true, graphemes = true } = {}) {
+  const scan = scanDocument(text);
+  assertRanges(scan.excludedRanges, text, 'excludedRanges', { gaps: true });
+  assertRanges(scan.headingRanges, text, 'headingRanges');
+  assertRanges(scan.quoteRanges, text, 'quoteRanges');
+
+  const tokens = tokenize(text, scan.excludedRanges);
+  assertRanges(tokens, text, 'tokens');
+  for (const t of tokens) {
+    assert.equal(t.text, text.slice(t.from, t.to));
+    const n = countSyllables(t.text);
+    assert.ok(Number.isInteger(n) && n >= 0, `syllables of ${JSON.stringify(t.text)}`);
+    assert.ok(countLettersDigits(t.text) >= 1);
+  }
+
+  const results = [segmentSentences(text), segmentSentences(text, { forceFallback: true })];
+  for (const result of results) {
+    assertRanges(result.sentences, text, 'sentences');
+    for (const s of result.sentences) assert.equal(s.text, text.slice(s.from, s.to));
+  }
+  assertRanges(segmentWithIntl(text), text, 'platform pieces');
+  assertRanges(fallbackSegment(text), text, 'fallback pieces');
+  assertSpans(protectSpans(text), text);
+
+  const count = countGraphemes(text);
+  if (graphemes) assert.equal(count, referenceGraphemes(text), `graphemes of ${JSON.stringify(text.slice(0, 80))}`);
+
+  if (deterministic) {
+    assert.deepEqual(scanDocument(text), scan);
+    assert.deepEqual(tokenize(text, scan.excludedRanges), tokens);
+    assert.deepEqual(segmentSentences(text), results[0]);
+    assert.deepEqual(segmentSentences(text, { forceFallback: true }), results[1]);
+    assert.equal(countGraphemes(text), count);
+  }
+}
+
+test('random strings: no throw, sound ranges, same output twice, exact grapheme count', () => {
+  const rand = prng(0x5eed);
+  for (let i = 0; i < 400; i++) check(randomText(rand, i < 300 ? 40 : 400));
+});
+
+test('random strings of single characters from mixed planes', () => {
+  const rand = prng(42);
+  for (let i = 0; i < 200; i++) {
+    let s = '';
+    const len = Math.floor(rand() * 60);
+    for (let k = 0; k < len; k++) {
+      const pick = rand();
+      const cp = pick < 0.5 ? 0x20 + Math.floor(rand() * 0x60)
+        : pick < 0.8 ? Math.floor(rand() * 0x3000)
+          : pick < 0.9 ? 0xd800 + Math.floor(rand() * 0x800)
+            : 0x1f000 + Math.floor(rand() * 0x1000);
+      s += cp > 0xffff ? String.fromCodePoint(cp) : String.fromCharCode(cp);
+    }
+    check(s);
+  }
+});
+
+test('adversarial long inputs stay within a time bound', () => {
+  for (const text of adversarial()) {
+    const started = performance.now();
+    check(text, { deterministic: false, graphemes: false });
+    const ms = performance.now() - started;
+    assert.ok(ms < 5000, `${JSON.stringify(text.slice(0, 12))}… took ${ms.toFixed(0)} ms`);
+  }
+});
+
+test('the fast grapheme count equals the segmenter on long mixed text', () => {
+  const rand = prng(7);
+  let text = '';
+  while (text.length < 30000) text += FRAGMENTS[Math.floor(rand() * FRAGMENTS.length)];
+  assert.equal(countGraphemes(text), referenceGraphemes(text));
+});
