@@ -113,6 +113,7 @@ const VAGUE_SET = new Set(SELECTED_VAGUE);
 const NOT_ADVERB = new Set(LY_EXCEPTIONS);
 
 const LETTER_OR_NUMBER = /[\p{L}\p{N}]/u;
+const ASCII_ONLY = /^[\x00-\x7f]*$/;
 const SENTENCE_STOP = /[.;:!?]/;
 const REGULAR_PARTICIPLE = /[a-z]ed$/;
 const WHITESPACE_ONLY = /^\s*$/;
@@ -221,11 +222,13 @@ function foldCase(text) {
 const escapePattern = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 /**
- * Start offsets of every occurrence of the lower-case `phrase` in `text`,
- * compared case-insensitively, overlapping ones included. A case-insensitive
- * pattern is much cheaper than lower-casing a long text once per phrase, and
- * it agrees with lower-casing for every character except the Kelvin sign,
- * which lower-cases to "k"; a text holding one is folded instead.
+ * Calls `visit` with the start of every occurrence of the lower-case
+ * `phrase` in `text`, overlapping ones included: by `indexOf` in the folded
+ * text when one is given, else by a case-insensitive pattern. The pattern is
+ * much cheaper than lower-casing a long text once per phrase, and for an
+ * ASCII phrase it matches exactly what lower-casing would, except the Kelvin
+ * sign (which lower-cases to "k"), so a text holding one is folded instead.
+ * `test` is used rather than `exec` because it builds no match record.
  */
 function occurrences(text, folded, phrase, visit) {
   if (folded !== null) {
@@ -233,26 +236,31 @@ function occurrences(text, folded, phrase, visit) {
     return;
   }
   const re = new RegExp(escapePattern(phrase), 'gi');
-  for (let m = re.exec(text); m !== null; m = re.exec(text)) {
-    visit(m.index);
-    re.lastIndex = m.index + 1;
+  const n = phrase.length;
+  while (re.test(text)) {
+    const start = re.lastIndex - n;
+    visit(start);
+    re.lastIndex = start + 1;
   }
 }
 
-function letterOrNumberBefore(text, i) {
-  if (i <= 0) return false;
-  let start = i - 1;
-  const c = text.charCodeAt(start);
-  if (c >= 0xdc00 && c <= 0xdfff && start > 0) {
-    const h = text.charCodeAt(start - 1);
-    if (h >= 0xd800 && h <= 0xdbff) start -= 1;
-  }
-  return LETTER_OR_NUMBER.test(String.fromCodePoint(text.codePointAt(start)));
-}
-
+/** True when the code point at `i` is a letter or a number. */
 function letterOrNumberAt(text, i) {
-  if (i >= text.length) return false;
+  if (i < 0 || i >= text.length) return false;
+  const c = text.charCodeAt(i);
+  if (c < 0x80) return (c >= 0x61 && c <= 0x7a) || (c >= 0x41 && c <= 0x5a) || (c >= 0x30 && c <= 0x39);
   return LETTER_OR_NUMBER.test(String.fromCodePoint(text.codePointAt(i)));
+}
+
+/** True when the code point that ends just before `i` is a letter or a number. */
+function letterOrNumberBefore(text, i) {
+  let start = i - 1;
+  if (start > 0) {
+    const c = text.charCodeAt(start);
+    const h = text.charCodeAt(start - 1);
+    if (c >= 0xdc00 && c <= 0xdfff && h >= 0xd800 && h <= 0xdbff) start -= 1;
+  }
+  return letterOrNumberAt(text, start);
 }
 
 /**
@@ -266,15 +274,18 @@ function letterOrNumberAt(text, i) {
 export function findPhrases(text, phrases) {
   const found = [];
   if (!text) return found;
-  const folded = text.includes('\u212a') ? foldCase(text) : null;
+  const kelvin = text.includes('\u212a');
+  let folded = null;
   for (const phrase of phrases) {
     const p = phrase.toLowerCase();
     const n = p.length;
     if (n === 0) continue;
-    occurrences(text, folded, p, (i) => {
-      const match = text.slice(i, i + n);
-      if (match.toLowerCase() !== p) return;
+    const fold = kelvin || !ASCII_ONLY.test(p);
+    if (fold && folded === null) folded = foldCase(text);
+    occurrences(text, fold ? folded : null, p, (i) => {
       if (letterOrNumberBefore(text, i) || letterOrNumberAt(text, i + n)) return;
+      const match = text.slice(i, i + n);
+      if (fold && match.toLowerCase() !== p) return;
       found.push({ from: i, to: i + n, match });
     });
   }
