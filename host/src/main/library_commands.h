@@ -1,0 +1,36 @@
+// The bodies of the library commands. Each answers compact JSON text or
+// throws CommandFailure with the text the page shows. All but cmd_load and
+// cmd_choose_folder run inside storage_lock.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/shell.h"
+
+namespace host {
+
+// quorlin_load: the LoadState (main thread, no lock).
+std::string cmd_load(shell::App& app);
+// quorlin_library_load: the listing, after the one-time migration of a legacy draft.
+std::string cmd_library_load(shell::App& app);
+// quorlin_library_retry: the listing with "location".
+std::string cmd_library_retry(shell::App& app);
+// quorlin_library_save: the SaveReport.
+std::string cmd_library_save(shell::App& app, const nlohmann::json& doc, const nlohmann::json& prefs);
+// quorlin_save_prefs: "null".
+std::string cmd_save_prefs(shell::App& app, const nlohmann::json& prefs);
+// quorlin_choose_folder: the chosen path as a JSON string, or "null" (no lock).
+std::string cmd_choose_folder(shell::App& app);
+// quorlin_clear: the ClearReport.
+std::string cmd_clear(shell::App& app);
+
+// Runs `body` holding storage_lock. A reported failure passes through; any
+// other exception marks the lock failed before it propagates, and from then
+// on every locked command fails with "poisoned lock: another task failed
+// inside".
+std::string with_storage_lock(const std::function<std::string()>& body);
+
+}  // namespace host

@@ -1,0 +1,92 @@
+#include "storage/articles.h"
+
+#include <cerrno>
+
+#include "storage/safe_write.h"
+
+namespace storage {
+
+std::string to_stored_json(const Json& value) {
+  return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string to_answer_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::optional<Json> parse_json(std::string_view text) {
+  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+bool is_valid_id(std::string_view id) {
+  if (id.empty() || id.size() > 100) return false;
+  for (const char c : id)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  return true;
+}
+
+std::string validate_article(const Json& article) {
+  if (!article.is_object()) fail("Missing article ID");
+  const auto id = article.find("id");
+  if (id == article.end() || !id->is_string()) fail("Missing article ID");
+  const std::string& text = id->get_ref<const std::string&>();
+  if (!is_valid_id(text)) fail("Invalid article");
+  const auto body = article.find("body");
+  if (body == article.end() || !body->is_string()) fail("Invalid article");
+  const auto title = article.find("title");
+  if (title == article.end() || !title->is_string()) fail("Invalid article");
+  return text;
+}
+
+std::optional<Json> read_article_file(const fs::path& file) {
+  const TextRead read = read_text(file);
+  if (read.outcome != TextRead::Outcome::Ok) return std::nullopt;
+  auto value = parse_json(read.text);
+  if (!value) return std::nullopt;
+  try {
+    validate_article(*value);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void ensure_articles_dir(const fs::path& library, const fs::path& articles) {
+  struct stat st;
+  if (sys_stat(library, st) != 0) fail_os(errno);
+  if (!S_ISDIR(st.st_mode)) fail("Library location is not a directory");
+  if (sys_mkdir(articles) == 0) return;
+  const int error_number = errno;
+  if (error_number == EEXIST && sys_stat(articles, st) == 0 && S_ISDIR(st.st_mode)) return;
+  fail_os(error_number);
+}
+
+fs::path article_file(const fs::path& articles, std::string_view id) {
+  return articles / (std::string(id) + ".json");
+}
+
+fs::path backup_file(const fs::path& articles, std::string_view id, int number) {
+  return articles / (std::string(id) + ".backup." + std::to_string(number) + ".json");
+}
+
+void save_article(const fs::path& library, const Json& article) {
+  const std::string id = validate_article(article);
+  const fs::path articles = library / kArticlesFolder;
+  ensure_articles_dir(library, articles);
+  const fs::path current = article_file(articles, id);
+  // A damaged current file never enters the backups: they keep the last
+  // good versions.
+  if (read_article_file(current)) {
+    // Each copy goes through the article's own sibling and a rename, so a
+    // crash in the middle never leaves a half-copied backup.
+    const fs::path via = temp_sibling(current);
+    if (has_metadata(backup_file(articles, id, 2)))
+      copy_through(backup_file(articles, id, 2), via, backup_file(articles, id, 3));
+    if (has_metadata(backup_file(articles, id, 1)))
+      copy_through(backup_file(articles, id, 1), via, backup_file(articles, id, 2));
+    copy_through(current, via, backup_file(articles, id, 1));
+  }
+  write_durable(current, to_stored_json(article));
+}
+
+}  // namespace storage

@@ -1,0 +1,44 @@
+// The library folder's layout and the files of single articles: validation,
+// reading, the "articles" folder, and saving with three rotating backups.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "storage/fs.h"
+
+namespace storage {
+
+using Json = nlohmann::json;
+
+inline constexpr const char* kArticlesFolder = "articles";
+inline constexpr const char* kPrefsFile = "prefs.json";
+
+// The stored form of JSON: keys in ascending byte order (the value type keeps
+// objects sorted), two-space indent, UTF-8, no final line end. A string that
+// is not UTF-8 (an unpaired surrogate cut by the page) is written with U+FFFD
+// in its place rather than failing the write.
+std::string to_stored_json(const Json& value);
+// The compact form of an answer to the page, with the same replacement.
+std::string to_answer_json(const Json& value);
+// A whole text as one JSON value, or nullopt when it is not JSON.
+std::optional<Json> parse_json(std::string_view text);
+
+// 1 to 100 bytes, each of A-Z, a-z, 0-9 or "-".
+bool is_valid_id(std::string_view id);
+// The article's id, or a Failure "Missing article ID" / "Invalid article".
+std::string validate_article(const Json& article);
+// The article in the file, or nullopt for any failure (missing, unreadable,
+// not UTF-8, not JSON, not a valid article).
+std::optional<Json> read_article_file(const fs::path& file);
+void ensure_articles_dir(const fs::path& library, const fs::path& articles);
+void save_article(const fs::path& library, const Json& article);
+
+// Names inside "articles".
+fs::path article_file(const fs::path& articles, std::string_view id);
+fs::path backup_file(const fs::path& articles, std::string_view id, int number);
+
+}  // namespace storage

@@ -1,0 +1,64 @@
+// The article store's thin layer over the file system: failure texts, text
+// reading, folder creation and the few system calls the store makes. Every
+// failure of the store is a storage::Failure whose text the page receives.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace storage {
+
+namespace fs = std::filesystem;
+
+// A reported failure of a store operation (not an internal fault).
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& message);
+// "No such file or directory (os error 2)".
+std::string os_text(int error_number);
+[[noreturn]] void fail_os(int error_number);
+
+inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+// A path's bytes as text, every invalid UTF-8 sequence replaced by U+FFFD.
+std::string path_text(const fs::path& path);
+
+// Drops Unicode White_Space from both ends of valid UTF-8 text.
+std::string_view trim_white_space(std::string_view text);
+bool begins_or_ends_with_white_space(std::string_view text);
+
+// Reading a whole file as UTF-8 text.
+struct TextRead {
+  enum class Outcome { Ok, NotFound, Failed };
+  Outcome outcome = Outcome::Failed;
+  std::string text;     // when Ok
+  std::string failure;  // when not Ok: the failure text
+};
+TextRead read_text(const fs::path& path);
+
+// System calls on paths. A path holding a NUL byte cannot name a file: these
+// answer EINVAL for it rather than act on the shorter path the NUL would cut.
+// Each answers 0 or -1 with errno set, like the calls they wrap.
+int sys_stat(const fs::path& path, struct stat& out);
+int sys_lstat(const fs::path& path, struct stat& out);
+int sys_open(const fs::path& path, int flags, mode_t mode = 0);
+int sys_mkdir(const fs::path& path);
+int sys_rename(const fs::path& from, const fs::path& to);
+int sys_unlink(const fs::path& path);
+int sys_rmdir(const fs::path& path);
+
+bool has_metadata(const fs::path& path);  // its metadata can be read (links followed)
+// The folder and every missing parent (0777 less the mask); an existing
+// folder is success. Fails with the failure text of the creation.
+void create_dir_all(const fs::path& path);
+// Probes that a folder can be opened for listing; the errno of the failure, or 0.
+int probe_listing(const fs::path& path);
+
+}  // namespace storage

@@ -1,0 +1,143 @@
+#include "storage/safe_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace storage {
+namespace {
+
+// Closes a descriptor once, on every path.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and answers the errno of a failed close, or 0. On Linux the
+  // descriptor is gone even when close reports EINTR.
+  int close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return errno;
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
+ssize_t system_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+// The strongest flush of the file's data the platform offers.
+void flush_file(int fd) {
+#ifdef F_FULLFSYNC
+  while (::fcntl(fd, F_FULLFSYNC) != 0)
+#else
+  while (::fsync(fd) != 0)
+#endif
+    if (errno != EINTR) fail_os(errno);
+}
+
+void flush_folder(const fs::path& folder) {
+  const int fd = sys_open(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) fail_os(errno);
+  Descriptor dir(fd);
+  while (::fsync(dir.get()) != 0)
+    if (errno != EINTR) fail_os(errno);
+}
+
+Descriptor open_sibling(const fs::path& sibling, mode_t mode = 0666) {
+  const int fd = sys_open(sibling, O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (fd < 0) fail_os(errno);
+  return Descriptor(fd);
+}
+
+void rename_over(const fs::path& from, const fs::path& to) {
+  if (sys_rename(from, to) != 0) fail_os(errno);
+}
+
+}  // namespace
+
+fs::path temp_sibling(const fs::path& target) {
+  fs::path sibling = target;
+  const std::string name = target.filename().native();
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0)  // ".name" has no extension
+    sibling += ".tmp";
+  else
+    sibling.replace_filename(name.substr(0, dot) + ".tmp");
+  return sibling;
+}
+
+namespace detail {
+
+void write_all(int fd, std::string_view bytes, WriteCall write_call, std::size_t max_chunk) {
+  while (!bytes.empty()) {
+    const ssize_t n = write_call(fd, bytes.data(), std::min(bytes.size(), max_chunk));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail_os(errno);
+    }
+    if (n == 0) fail("failed to write whole buffer");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace detail
+
+void write_replace(const fs::path& target, std::string_view bytes) {
+  const fs::path sibling = temp_sibling(target);
+  {
+    Descriptor file = open_sibling(sibling);
+    detail::write_all(file.get(), bytes, &system_write);
+    flush_file(file.get());
+    if (const int error_number = file.close()) fail_os(error_number);
+  }
+  rename_over(sibling, target);
+}
+
+void write_durable(const fs::path& target, std::string_view bytes) {
+  const fs::path sibling = temp_sibling(target);
+  {
+    Descriptor file = open_sibling(sibling);
+    detail::write_all(file.get(), bytes, &system_write);
+    flush_file(file.get());
+    rename_over(sibling, target);
+  }  // closed here, on every path
+  flush_folder(target.parent_path());
+}
+
+void copy_through(const fs::path& source, const fs::path& via, const fs::path& destination) {
+  const int fd = sys_open(source, O_RDONLY);
+  if (fd < 0) fail_os(errno);
+  Descriptor in(fd);
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) fail_os(errno);
+  if (S_ISDIR(st.st_mode)) fail_os(EISDIR);
+  const mode_t permissions = st.st_mode & 07777;
+  {
+    Descriptor out = open_sibling(via, permissions);
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail_os(errno);
+      }
+      if (n == 0) break;
+      detail::write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), &system_write);
+    }
+    // The sibling may have existed with other bits; the copy carries the source's.
+    if (::fchmod(out.get(), permissions) != 0) fail_os(errno);
+    if (const int error_number = out.close()) fail_os(error_number);
+  }
+  rename_over(via, destination);
+}
+
+}  // namespace storage

@@ -1,0 +1,43 @@
+// Files of the store are replaced whole: the new content goes into a sibling
+// named with the extension "tmp", which is then renamed over the target, so
+// the target holds either its old or its new content, never a mixture.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "storage/fs.h"
+
+namespace storage {
+
+// The target with its extension replaced by "tmp" ("prefs.json" ->
+// "prefs.tmp"), or ".tmp" appended when the name has none.
+fs::path temp_sibling(const fs::path& target);
+
+// Sibling written, flushed and closed, then renamed over the target. The
+// flush keeps a crash from leaving the target empty.
+void write_replace(const fs::path& target, std::string_view bytes);
+
+// Sibling written and flushed to stable storage, renamed over the target,
+// then the target's folder flushed, so a save reported as done survives a
+// power loss.
+void write_durable(const fs::path& target, std::string_view bytes);
+
+// Copies a file's content and permission bits to `destination` through the
+// sibling `via` and a rename, so a crash never leaves a half-copied
+// destination. Not flushed.
+void copy_through(const fs::path& source, const fs::path& via, const fs::path& destination);
+
+namespace detail {
+
+using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+inline constexpr std::size_t kMaxWriteChunk = 2147483647;  // 2^31 - 1
+
+// Writes every byte: at most `max_chunk` bytes per call, interrupted calls
+// retried, a call that accepts nothing is "failed to write whole buffer".
+void write_all(int fd, std::string_view bytes, WriteCall write_call, std::size_t max_chunk = kMaxWriteChunk);
+
+}  // namespace detail
+}  // namespace storage
