@@ -1,0 +1,140 @@
+// The desktop bridge: wraps the shell's page API into __QUORLIN_DESKTOP__ and
+// turns the host's two events into the page's own actions. In an ordinary
+// browser there is no shell object, nothing is defined and the page keeps to
+// its single-draft mode.
+(function () {
+  'use strict';
+  var shell = window.__QUORLIN_SHELL__;
+  var core = shell && shell.core;
+  if (!core || typeof core.invoke !== 'function') return;
+  var invoke = core.invoke;
+
+  // The shell's own promise: replies and failure texts pass through unchanged.
+  function call(command, args) {
+    return invoke.call(core, command, args || {});
+  }
+
+  // One command after the other: the folder is chosen before the library is
+  // loaded, because loading it migrates the old draft into that folder.
+  function loadDoc() {
+    return call('quorlin_load')
+      .then(function (state) {
+        if (!state || state.needs_folder !== true) return state;
+        return call('quorlin_choose_folder').then(function () {
+          return call('quorlin_load');
+        });
+      })
+      .then(function (state) {
+        return call('quorlin_library_load').then(function (listing) {
+          var recoveredIds = listing && Array.isArray(listing.recovered) ? listing.recovered : [];
+          return {
+            doc: null,
+            prefs: state.prefs === undefined ? null : state.prefs,
+            articles: listing.articles,
+            location: state.location,
+            recovered: state.recovered === true || recoveredIds.length > 0,
+          };
+        });
+      });
+  }
+
+  window.__QUORLIN_DESKTOP__ = {
+    loadDoc: loadDoc,
+    retryLibrary: function () {
+      return call('quorlin_library_retry');
+    },
+    library: true,
+    chooseFolder: function () {
+      return call('quorlin_choose_folder');
+    },
+    saveDoc: function (payload) {
+      return call('quorlin_library_save', { doc: payload.doc, prefs: payload.prefs });
+    },
+    savePrefs: function (prefs) {
+      return call('quorlin_save_prefs', { prefs: prefs });
+    },
+    clearAll: function () {
+      return call('quorlin_clear');
+    },
+    copyText: function (text) {
+      return call('quorlin_copy', { text: text });
+    },
+    saveFile: function (name, text) {
+      return call('quorlin_save_as', { name: name, content: text });
+    },
+  };
+
+  function ignore() {}
+
+  // Every close or exit request of the host arrives here; the host exits only
+  // when the page has settled its work and calls quorlin_close.
+  function onClose() {
+    var workspace = window.QuorlinWorkspace;
+    if (!workspace || typeof workspace.prepareClose !== 'function') return;
+    Promise.resolve()
+      .then(function () {
+        return workspace.prepareClose();
+      })
+      .then(function (mayExit) {
+        if (mayExit === true) call('quorlin_close').catch(ignore);
+      }, ignore);
+  }
+
+  function click(id) {
+    var el = document.getElementById(id);
+    if (el && typeof el.click === 'function') el.click();
+  }
+
+  function stepFontSize(delta) {
+    var control = document.getElementById('fontSize');
+    if (!control) return;
+    var text = String(control.value).trim();
+    var size = /^[+-]?\d+$/.test(text) ? parseInt(text, 10) : 16;
+    // The range control holds a value beyond its ends at the end.
+    control.value = String(size + delta);
+    control.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
+  function setTheme(theme) {
+    var select = document.getElementById('themeSel');
+    if (!select) return;
+    select.value = theme;
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  }
+
+  function openFind() {
+    window.dispatchEvent(new Event('quorlin-find'));
+    var field = document.getElementById('findInput') || document.getElementById('editor');
+    if (field && typeof field.focus === 'function') field.focus();
+  }
+
+  function onMenu(message) {
+    var id = message && message.payload;
+    switch (id) {
+      case 'new': click('btnNew'); break;
+      case 'open': click('btnOpen'); break;
+      case 'save-as': click('btnDownload'); break;
+      case 'find': openFind(); break;
+      case 'view-write': click('viewWrite'); break;
+      case 'view-review': click('viewReview'); break;
+      case 'font-inc': stepFontSize(1); break;
+      case 'font-dec': stepFontSize(-1); break;
+      case 'theme-system': setTheme('system'); break;
+      case 'theme-light': setTheme('light'); break;
+      case 'theme-dark': setTheme('dark'); break;
+      default: break;
+    }
+  }
+
+  var events = shell.event;
+  if (events && typeof events.listen === 'function') {
+    [['quorlin-close', onClose], ['quorlin-menu', onMenu]].forEach(function (entry) {
+      try {
+        Promise.resolve(events.listen(entry[0], entry[1])).catch(ignore);
+      } catch (e) {
+        // Without the subscription the page still works; the host's
+        // requests then simply go unanswered.
+      }
+    });
+  }
+})();
