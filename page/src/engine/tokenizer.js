@@ -24,6 +24,7 @@ export const NUMERIC_RE = /^[0-9]+(?:[.,][0-9]+)*$/;
 export const EMOJI_RE = /^[\p{Extended_Pictographic}\p{Emoji_Component}]+$/u;
 
 const LETTER_RE = /\p{L}/u;
+const TOKEN_START_RE = /[\p{L}\p{N}]/gu;
 const LETTER_OR_NUMBER_RE = /[\p{L}\p{N}]/gu;
 
 function isAsciiLetter(c) {
@@ -81,21 +82,30 @@ function hasLetter(text) {
 export function tokenize(text, excludedRanges = []) {
   const src = typeof text === 'string' ? text : '';
   const overlaps = overlapTest(Array.isArray(excludedRanges) ? excludedRanges : []);
-  const re = new RegExp(WORD_RE.source, WORD_RE.flags);
+  // The leftmost match of WORD_RE begins at the first letter or number not
+  // yet consumed, so one pattern finds where a token starts and a sticky copy
+  // of WORD_RE finds where it ends. Neither allocates a match record, which
+  // matters when a long text yields a hundred thousand tokens.
+  const start = new RegExp(TOKEN_START_RE.source, TOKEN_START_RE.flags);
+  const word = new RegExp(WORD_RE.source, 'uy');
   /** @type {Token[]} */
   const tokens = [];
-  let m;
-  while ((m = re.exec(src)) !== null) {
-    const word = m[0];
-    const from = m.index;
-    const to = from + word.length;
+  while (start.test(src)) {
+    const firstEnd = start.lastIndex;
+    const last = src.charCodeAt(firstEnd - 1);
+    const from = last >= 0xdc00 && last <= 0xdfff ? firstEnd - 2 : firstEnd - 1;
+    word.lastIndex = from;
+    word.test(src);
+    const to = word.lastIndex;
+    const w = src.slice(from, to);
     const excluded = overlaps(from, to);
-    const isNumeric = numeric(word);
-    const isEmoji = emoji(word);
+    const isNumeric = numeric(w);
+    const isEmoji = emoji(w);
     tokens.push({
-      text: word, from, to, excluded, isNumeric, isEmoji,
-      eligible: !excluded && !isEmoji && hasLetter(word),
+      text: w, from, to, excluded, isNumeric, isEmoji,
+      eligible: !excluded && !isEmoji && hasLetter(w),
     });
+    start.lastIndex = to;
   }
   return tokens;
 }

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   scanDocument, tokenize, countSyllables, countLettersDigits, countGraphemes, segmentSentences, segmentWithIntl,
-  fallbackSegment, protectSpans,
+  fallbackSegment, protectSpans, WORD_RE,
 } from '../../../src/engine/index.js';
 
 /** A small seeded generator (mulberry32), so every run sees the same strings. */
@@ -87,6 +87,8 @@ function check(text, { deterministic = true, graphemes = true } = {}) {
 
   const tokens = tokenize(text, scan.excludedRanges);
   assertRanges(tokens, text, 'tokens');
+  const matches = [...text.matchAll(new RegExp(WORD_RE.source, 'gu'))];
+  assert.deepEqual(tokens.map((t) => [t.from, t.text]), matches.map((m) => [m.index, m[0]]), 'tokens are the word matches');
   for (const t of tokens) {
     assert.equal(t.text, text.slice(t.from, t.to));
     const n = countSyllables(t.text);

@@ -1,0 +1,117 @@
+// The text and the timing loop of the text-layer benchmark. Plain code with
+// no node imports, so the same functions run in node and, bundled, inside the
+// real web view.
+
+/** A small seeded generator (mulberry32), so every run sees the same text. */
+function prng(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const WORDS = ('the a of and to in is was that for it with as on be by this are from at or an which have not but '
+  + 'had they you were their one all we can her has there been if more when will would who so no out up into '
+  + 'people writing article reader sentence paragraph clear simple plan often really quite very approximately '
+  + 'measured written beautiful different interesting well-known twenty-one don\'t it’s editor’s review draft '
+  + 'structure heading notes library backup folder quickly carefully analysis grade profile budget').split(' ');
+const ACCENTED = ['café', 'naïve', 'résumé', 'Zürich', 'façade', 'déjà', 'coöperate', 'e\u0301lan', 'São', 'Ångström'];
+const EMOJI = ['😀', '👍🏽', '🇫🇷', '👨‍👩‍👧', '✨', '1️⃣'];
+const ENDINGS = ['.', '.', '.', '?', '!', '…', '."'];
+
+function sentence(rand) {
+  const n = 6 + Math.floor(rand() * 22);
+  const out = [];
+  for (let i = 0; i < n; i++) {
+    const r = rand();
+    if (r < 0.03) out.push(ACCENTED[Math.floor(rand() * ACCENTED.length)]);
+    else if (r < 0.04) out.push(EMOJI[Math.floor(rand() * EMOJI.length)]);
+    else if (r < 0.05) out.push('`code()`');
+    else if (r < 0.055) out.push('[a link](https://example.com/page?id=3)');
+    else if (r < 0.06) out.push('www.example.org/path.');
+    else if (r < 0.065) out.push('<em>word</em>');
+    else if (r < 0.07) out.push(['Dr.', 'e.g.', 'etc.', 'U.S.', '3.5', 'mail@example.com'][Math.floor(rand() * 6)]);
+    else out.push(WORDS[Math.floor(rand() * WORDS.length)]);
+  }
+  out[0] = out[0][0].toUpperCase() + out[0].slice(1);
+  return out.join(' ') + ENDINGS[Math.floor(rand() * ENDINGS.length)];
+}
+
+/**
+ * Generated prose of about `words` words with Markdown features (headings,
+ * lists, quotes, code spans and fences, links, tags, front matter), accents,
+ * emoji, and CRLF line ends in some paragraphs.
+ */
+export function benchText(words) {
+  const rand = prng(words);
+  const blocks = ['---\ntitle: Bench\ntags: [a, b]\n---'];
+  let count = 0;
+  while (count < words) {
+    const r = rand();
+    let block;
+    if (r < 0.08) block = `## ${sentence(rand).replace(/[.?!…"]+$/, '')}`;
+    else if (r < 0.14) block = [0, 1, 2].map(() => `- ${sentence(rand)}`).join('\n');
+    else if (r < 0.18) block = `> ${sentence(rand)}\n> ${sentence(rand)}`;
+    else if (r < 0.2) block = '```js\nconst a = 1; // not prose\nlet b = a + 2;\n```';
+    else {
+      const n = 2 + Math.floor(rand() * 5);
+      const lines = [];
+      for (let i = 0; i < n; i++) lines.push(sentence(rand));
+      block = lines.join(rand() < 0.3 ? '\n' : ' ');
+    }
+    if (rand() < 0.15) block = block.replace(/\n/g, '\r\n');
+    blocks.push(block);
+    count += block.split(/\s+/).length;
+  }
+  return blocks.join(rand() < 0.5 ? '\n\n' : '\r\n\r\n');
+}
+
+/** Median milliseconds of `fn`, run for at least `budget` ms and `min` times. */
+function time(fn, budget, min = 3) {
+  const samples = [];
+  const start = performance.now();
+  while (samples.length < min || (performance.now() - start < budget && samples.length < 200)) {
+    const t = performance.now();
+    fn();
+    samples.push(performance.now() - t);
+  }
+  samples.sort((a, b) => a - b);
+  return samples[samples.length >> 1];
+}
+
+/**
+ * Times the four steps and the floor (a bare global match of the word
+ * pattern) on the generated text of each size.
+ * @param {object} E the engine module
+ * @param {number[]} sizes
+ * @param {number} budget milliseconds per measurement
+ */
+export function runBench(E, sizes, budget) {
+  const rows = [];
+  for (const words of sizes) {
+    const text = benchText(words);
+    const scan = E.scanDocument(text);
+    const floor = () => {
+      const re = new RegExp(E.WORD_RE.source, 'gu');
+      let n = 0;
+      while (re.exec(text) !== null) n++;
+      return n;
+    };
+    const steps = {
+      floor,
+      scanDocument: () => E.scanDocument(text),
+      tokenize: () => E.tokenize(text, scan.excludedRanges),
+      segmentSentences: () => E.segmentSentences(text),
+      countGraphemes: () => E.countGraphemes(text),
+    };
+    for (const fn of Object.values(steps)) fn(); // warm up
+    const ms = {};
+    for (const [name, fn] of Object.entries(steps)) ms[name] = time(fn, budget);
+    rows.push({ words: floor(), units: text.length, ms });
+  }
+  return rows;
+}
