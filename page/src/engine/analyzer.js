@@ -24,9 +24,9 @@ export const WARNINGS = Object.freeze({
 const COMMON_WORDS = new Set(['the', 'a', 'and', 'of', 'to', 'in', 'is', 'it', 'you', 'that', 'for', 'on', 'with']);
 const BLANK_RE = /^\s*$/;
 const LETTER_RE = /\p{L}/u;
-const WORD_RUN_RE = /[\p{L}\p{N}]+/gu;
-// A line break, optional whitespace, a line break.
-const PARAGRAPH_BREAK_RE = /\n\s*\n/;
+// A blank line (a line break, optional whitespace, a line break), a word, or
+// any other character that is not whitespace.
+const PIECE_RE = /(\n\s*\n)|([\p{L}\p{N}]+)|\S/u;
 const DOCUMENT_RULES = new Set(['paragraph-long', 'message-paragraphs', 'character-budget']);
 
 /** Code point in one of the scripts that are never English. */
@@ -84,20 +84,28 @@ export function readingTime(words, wpm) {
 
 /**
  * Blank-line separated pieces of the text, trimmed, empty ones dropped, with
- * their word counts (runs of letters and numbers).
+ * their word counts (runs of letters and numbers). One pass over the text:
+ * a blank line closes a piece, and a piece counts once it holds anything
+ * other than whitespace.
  * @param {string} text
  * @returns {number[]} the word count of each piece
  */
 export function paragraphWordCounts(text) {
   const counts = [];
-  for (const raw of text.split(PARAGRAPH_BREAK_RE)) {
-    const piece = raw.trim();
-    if (piece === '') continue;
-    let words = 0;
-    WORD_RUN_RE.lastIndex = 0;
-    while (WORD_RUN_RE.exec(piece) !== null) words++;
-    counts.push(words);
+  const re = new RegExp(PIECE_RE.source, 'gu');
+  let words = 0;
+  let content = false;
+  for (let m = re.exec(text); m !== null; m = re.exec(text)) {
+    if (m[1] !== undefined) {
+      if (content) counts.push(words);
+      words = 0;
+      content = false;
+    } else {
+      content = true;
+      if (m[2] !== undefined) words++;
+    }
   }
+  if (content) counts.push(words);
   return counts;
 }
 
@@ -161,6 +169,11 @@ function lastStartingAtOrBefore(ranges, at) {
   return found;
 }
 
+/** Index of the last range whose `from` is below `at`, or -1 (ranges sorted by `from`). */
+function lastStartingBefore(ranges, at) {
+  return lastStartingAtOrBefore(ranges, at - 1);
+}
+
 /**
  * What the note filter needs to know about one analysis.
  * @param {object} request the analysis request
@@ -192,7 +205,9 @@ export function allow(ctx, ruleId, range, exactText) {
     const lower = exactText.toLowerCase();
     if (ctx.ignoredTerms.has(lower) || ctx.personalWords.has(lower)) return false;
   }
-  if (inRanges(ctx.excludedRanges, range)) return false;
+  // The excluded ranges are merged: sorted, apart, so one look-up suffices.
+  const e = lastStartingBefore(ctx.excludedRanges, range.to);
+  if (e >= 0 && ctx.excludedRanges[e].to > range.from) return false;
   if (ctx.excludeQuotes && ctx.rules[ruleId] !== 'strict') {
     const i = lastStartingAtOrBefore(ctx.quoteRanges, range.from);
     if (i >= 0 && range.to <= ctx.quoteRanges[i].to) return false;
@@ -231,11 +246,12 @@ export function analyze(request) {
   // 4. Tokens to sentences in one sweep; 5. sentence flags.
   const raw = segmented.sentences.slice().sort((a, b) => a.from - b.from);
   const groups = raw.map(() => []);
+  const sentenceOf = new Int32Array(eligible.length).fill(-1);
   for (let k = 0, s = 0; k < eligible.length && s < raw.length; k++) {
     const t = eligible[k];
     while (s < raw.length && raw[s].to <= t.from) s++;
     if (s === raw.length) break;
-    if (t.to > raw[s].from) groups[s].push(t);
+    if (t.to > raw[s].from) { groups[s].push(t); sentenceOf[k] = s; }
   }
   const excludedRanges = scan.excludedRanges;
   const quoteRanges = scan.quoteRanges;
@@ -253,7 +269,7 @@ export function analyze(request) {
     }
     const record = { from, to, text: raw[s].text, wordCount: groups[s].length, excluded, inQuote, mark: null, rawAri: null };
     sentences.push(record);
-    if (!excluded && record.wordCount > 0) prose.push({ from, to, text: record.text, tokens: groups[s], record });
+    if (!excluded && record.wordCount > 0) prose.push({ from, to, text: record.text, tokens: groups[s], record, index: s });
   }
   const S = prose.length;
 
@@ -265,8 +281,12 @@ export function analyze(request) {
   let C = 0;
   let Y = 0;
   let P = 0;
-  for (const t of eligible) {
-    C += countLettersDigits(t.text);
+  const sentenceLetters = new Float64Array(raw.length);
+  for (let k = 0; k < eligible.length; k++) {
+    const t = eligible[k];
+    const letters = countLettersDigits(t.text);
+    C += letters;
+    if (sentenceOf[k] >= 0) sentenceLetters[sentenceOf[k]] += letters;
     if (!t.isNumeric) {
       const y = countSyllables(t.text);
       Y += y;
@@ -286,9 +306,7 @@ export function analyze(request) {
 
   // 8. Sentence marks.
   for (const p of prose) {
-    let letters = 0;
-    for (const t of p.tokens) letters += countLettersDigits(t.text);
-    p.record.rawAri = ari(p.tokens.length, 1, letters);
+    p.record.rawAri = ari(p.tokens.length, 1, sentenceLetters[p.index]);
     if (english) p.record.mark = sentenceMark(p.tokens.length, p.record.rawAri, config);
   }
 
@@ -423,11 +441,12 @@ function styleNotes(text, tokens, prose, config, ctx) {
   }
 
   if (switchOn(rules.repeated, 'repeated')) {
-    const byStart = new Map();
-    for (const t of tokens) byStart.set(t.from, t);
+    // Candidates come in document order, so one forward walk finds each pair's first token.
+    let k = 0;
     for (const c of findRepeated(tokens, text)) {
+      while (tokens[k].from < c.from) k++;
       if (!ok('repeated', c)) continue;
-      const first = byStart.get(c.from).text;
+      const first = tokens[k].text;
       issue({ ruleId: 'repeated', category: 'repeated', from: c.from, to: c.to,
         explanation: c.word === 'had' || c.word === 'that'
           ? 'Repeated word — “had had” / “that that” can be intentional; review.'

@@ -248,8 +248,16 @@ test('paragraph, paragraph-count and budget notes', () => {
     ['message-paragraphs', 'paragraph', 'info', 'deterministic'],
   ]);
   assert.equal(all.paragraphs, 3);
-  // Every blank-line chunk counts, code and headings included.
-  assert.equal(analyze({ text: '# H\n\n```\ncode\n```\n\nText.\n\n\n' }).paragraphs, 3);
+  // Every blank-line chunk counts, code, headings and word-less chunks included.
+  const pieces = [
+    ['# H\n\n```\ncode\n```\n\nText.\n\n\n', 3], ['---\n\n*\n \t\n', 2], [' \n\n \n', 0],
+    ['One\r\n\r\nTwo', 2], ['One\nstill one\n\u00a0\nTwo', 2],
+  ];
+  for (const [text, n] of pieces) assert.equal(analyze({ text }).paragraphs, n, JSON.stringify(text));
+  // Words here are runs of letters and numbers: an apostrophe or hyphen splits them.
+  const split = analyze({ text: "don't well-known 3.5", overrides: { paragraphWords: 5 } });
+  assert.deepEqual(ruleIds(split), ['paragraph-long']);
+  assert.deepEqual(ruleIds(analyze({ text: "don't well-known 3.5", overrides: { paragraphWords: 6 } })), []);
 });
 
 test('an invalid profile fails the analysis; the worker answers it and then the next request', () => {
