@@ -2,9 +2,47 @@
 
 #include <cerrno>
 
+#include "main/dialog_commands.h"
 #include "storage/safe_write.h"
 
 namespace storage {
+namespace {
+
+bool has_ill_formed_text(const Json& value) {
+  if (value.is_string()) return !host::is_valid_utf8(value.get_ref<const std::string&>());
+  if (value.is_structured())
+    for (const auto& item : value)
+      if (has_ill_formed_text(item)) return true;
+  return false;
+}
+
+// An unpaired surrogate reaches us in its three-byte form (ED A0..BF xx);
+// each becomes one U+FFFD, as the page's own text would show it. Any other
+// ill-formed bytes get the usual replacement.
+void make_well_formed(Json& value) {
+  if (value.is_structured()) {
+    for (auto& item : value) make_well_formed(item);
+    return;
+  }
+  if (!value.is_string()) return;
+  std::string& text = value.get_ref<std::string&>();
+  if (host::is_valid_utf8(text)) return;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (byte(i) == 0xED && i + 2 < text.size() && byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      out += "\xEF\xBF\xBD";
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  text = host::utf8_lossy(out);
+}
+
+}  // namespace
 
 std::string to_stored_json(const Json& value) {
   return value.dump(2, ' ', false, Json::error_handler_t::replace);
@@ -86,7 +124,13 @@ void save_article(const fs::path& library, const Json& article) {
       copy_through(backup_file(articles, id, 1), via, backup_file(articles, id, 2));
     copy_through(current, via, backup_file(articles, id, 1));
   }
-  write_durable(current, to_stored_json(article));
+  if (has_ill_formed_text(article)) {
+    Json repaired = article;
+    make_well_formed(repaired);
+    write_durable(current, to_stored_json(repaired));
+  } else {
+    write_durable(current, to_stored_json(article));
+  }
 }
 
 }  // namespace storage

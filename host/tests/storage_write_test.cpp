@@ -1,0 +1,157 @@
+// Whole-file replacement through a "tmp" sibling, and the durable writer's
+// handling of short, interrupted and refused system writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "storage/safe_write.h"
+#include "support/storage_fixture.h"
+
+namespace {
+
+using namespace storetest;
+using WriteFn = void (*)(const fs::path&, std::string_view);
+
+std::string failure_of(WriteFn write, const fs::path& target, std::string_view bytes) {
+  try {
+    write(target, bytes);
+    return "";
+  } catch (const storage::Failure& e) {
+    return e.what();
+  }
+}
+
+const struct {
+  const char* name;
+  WriteFn write;
+} kWriters[] = {{"write_replace", &storage::write_replace}, {"write_durable", &storage::write_durable}};
+
+class SafeWrite : public StoreTest {};
+
+TEST_F(SafeWrite, SiblingNames) {
+  const struct {
+    const char* target;
+    const char* sibling;
+  } rows[] = {
+      {"/l/prefs.json", "/l/prefs.tmp"},
+      {"/c/quorlin-folder.txt", "/c/quorlin-folder.tmp"},
+      {"/l/articles/article-1.json", "/l/articles/article-1.tmp"},
+      {"/l/articles/migration-v1.done", "/l/articles/migration-v1.tmp"},
+      {"/l/articles/a1.backup.2.json", "/l/articles/a1.backup.2.tmp"},
+      {"/l/noextension", "/l/noextension.tmp"},
+      {"/l/.hidden", "/l/.hidden.tmp"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(storage::temp_sibling(row.target), fs::path(row.sibling)) << row.target;
+}
+
+TEST_F(SafeWrite, CreatesReplacesAndLeavesNoSibling) {
+  const fs::path folder = make_folder("lib");
+  for (const auto& w : kWriters) {
+    const fs::path target = folder / (std::string(w.name) + ".json");
+    ASSERT_EQ(failure_of(w.write, target, "a long first content"), "") << w.name;
+    EXPECT_EQ(read_file(target), "a long first content") << w.name;
+    ASSERT_EQ(failure_of(w.write, target, "short"), "") << w.name;
+    EXPECT_EQ(read_file(target), "short") << w.name << ": no trailing bytes of the old content";
+    ASSERT_EQ(failure_of(w.write, target, ""), "") << w.name;
+    EXPECT_EQ(fs::file_size(target), 0u) << w.name;
+    EXPECT_FALSE(is_present(storage::temp_sibling(target))) << w.name;
+  }
+}
+
+TEST_F(SafeWrite, NewFilesGetTheUsualPermissions) {
+  const fs::path folder = make_folder("lib");
+  const mode_t old_mask = ::umask(022);
+  for (const auto& w : kWriters) {
+    const fs::path target = folder / (std::string(w.name) + ".json");
+    ASSERT_EQ(failure_of(w.write, target, "x"), "");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << w.name;
+  }
+  ::umask(old_mask);
+}
+
+TEST_F(SafeWrite, MissingFolderFailsAndCreatesNothing) {
+  for (const auto& w : kWriters) {
+    EXPECT_EQ(failure_of(w.write, root() / "missing" / "prefs.json", "x"), "No such file or directory (os error 2)")
+        << w.name;
+    EXPECT_FALSE(is_present(root() / "missing")) << w.name;
+  }
+}
+
+TEST_F(SafeWrite, FailedRenameKeepsTheTargetAndLeavesTheSiblingWithTheNewContent) {
+  const fs::path folder = make_folder("lib");
+  for (const auto& w : kWriters) {
+    const fs::path target = folder / (std::string(w.name) + ".json");
+    fs::create_directory(target);
+    write_file(target / "inside", "kept");
+    EXPECT_EQ(failure_of(w.write, target, "new"), "Is a directory (os error 21)") << w.name;
+    EXPECT_EQ(read_file(target / "inside"), "kept") << w.name;
+    EXPECT_EQ(read_file(storage::temp_sibling(target)), "new") << w.name;
+  }
+}
+
+TEST_F(SafeWrite, AnExistingSiblingIsTruncatedAndReused) {
+  const fs::path folder = make_folder("lib");
+  write_file(folder / "prefs.tmp", "left over from an earlier failure, long");
+  storage::write_replace(folder / "prefs.json", "{}");
+  EXPECT_EQ(read_file(folder / "prefs.json"), "{}");
+  EXPECT_FALSE(is_present(folder / "prefs.tmp"));
+}
+
+// A scripted system write: each step answers a count or fails with an errno.
+struct Script {
+  std::vector<long> steps;  // >= 0: bytes accepted (capped by the request); < 0: -errno
+  std::vector<std::size_t> requested;
+  std::string written;
+};
+Script* g_script = nullptr;
+ssize_t scripted_write(int, const void* data, std::size_t size) {
+  Script& s = *g_script;
+  s.requested.push_back(size);
+  const std::size_t call = s.requested.size() - 1;
+  const long step = call < s.steps.size() ? s.steps[call] : static_cast<long>(size);
+  if (step < 0) {
+    errno = static_cast<int>(-step);
+    return -1;
+  }
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(step), size);
+  s.written.append(static_cast<const char*>(data), n);
+  return static_cast<ssize_t>(n);
+}
+
+TEST(WriteAll, ShortInterruptedRefusedAndFailingWrites) {
+  const struct {
+    const char* label;
+    std::vector<long> steps;
+    std::size_t max_chunk;
+    std::string failure;
+    std::string written;
+    std::vector<std::size_t> requested;
+  } rows[] = {
+      {"all at once", {}, 100, "", "0123456789", {10}},
+      {"chunks capped", {}, 4, "", "0123456789", {4, 4, 2}},
+      {"short writes continue", {3, 3}, 100, "", "0123456789", {10, 7, 4}},
+      {"interrupted calls are retried", {-EINTR, -EINTR, 5}, 100, "", "0123456789", {10, 10, 10, 5}},
+      {"zero bytes accepted", {4, 0}, 100, "failed to write whole buffer", "0123", {10, 6}},
+      {"a real failure", {2, -ENOSPC}, 100, "No space left on device (os error 28)", "01", {10, 8}},
+  };
+  for (const auto& row : rows) {
+    Script script{row.steps, {}, {}};
+    g_script = &script;
+    std::string failure;
+    try {
+      storage::detail::write_all(-1, "0123456789", &scripted_write, row.max_chunk);
+    } catch (const storage::Failure& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(failure, row.failure) << row.label;
+    EXPECT_EQ(script.written, row.written) << row.label;
+    EXPECT_EQ(script.requested, row.requested) << row.label;
+  }
+  EXPECT_EQ(storage::detail::kMaxWriteChunk, 2147483647u);
+}
+
+}  // namespace
