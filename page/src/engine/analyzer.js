@@ -24,10 +24,15 @@ export const WARNINGS = Object.freeze({
 const COMMON_WORDS = new Set(['the', 'a', 'and', 'of', 'to', 'in', 'is', 'it', 'you', 'that', 'for', 'on', 'with']);
 const BLANK_RE = /^\s*$/;
 const LETTER_RE = /\p{L}/u;
-// A blank line (a line break, optional whitespace, a line break), a word, or
-// any other character that is not whitespace.
-const PIECE_RE = /(\n\s*\n)|([\p{L}\p{N}]+)|\S/u;
+// A blank line (a line break, optional whitespace, a line break), or a word.
+const PIECE_RE = /(\n\s*\n)|[\p{L}\p{N}]+/u;
+const NON_BLANK_RE = /\S/;
 const DOCUMENT_RULES = new Set(['paragraph-long', 'message-paragraphs', 'character-budget']);
+
+function hasLetter(text) {
+  const c = text.charCodeAt(0) | 0x20;
+  return (c >= 0x61 && c <= 0x7a) || LETTER_RE.test(text);
+}
 
 /** Code point in one of the scripts that are never English. */
 function isNonLatinScript(cp) {
@@ -84,9 +89,7 @@ export function readingTime(words, wpm) {
 
 /**
  * Blank-line separated pieces of the text, trimmed, empty ones dropped, with
- * their word counts (runs of letters and numbers). One pass over the text:
- * a blank line closes a piece, and a piece counts once it holds anything
- * other than whitespace.
+ * their word counts (runs of letters and numbers), in one pass over the text.
  * @param {string} text
  * @returns {number[]} the word count of each piece
  */
@@ -94,18 +97,18 @@ export function paragraphWordCounts(text) {
   const counts = [];
   const re = new RegExp(PIECE_RE.source, 'gu');
   let words = 0;
-  let content = false;
+  let start = 0;
+  const close = (end) => {
+    // A piece without words still counts when anything but whitespace is in it.
+    if (words > 0 || NON_BLANK_RE.test(text.slice(start, end))) counts.push(words);
+  };
   for (let m = re.exec(text); m !== null; m = re.exec(text)) {
-    if (m[1] !== undefined) {
-      if (content) counts.push(words);
-      words = 0;
-      content = false;
-    } else {
-      content = true;
-      if (m[2] !== undefined) words++;
-    }
+    if (m[1] === undefined) { words++; continue; }
+    close(m.index);
+    words = 0;
+    start = re.lastIndex;
   }
-  if (content) counts.push(words);
+  close(text.length);
   return counts;
 }
 
@@ -239,7 +242,7 @@ export function analyze(request) {
   let totalWords = 0;
   const eligible = [];
   for (const t of tokens) {
-    if (t.eligible) { totalWords++; eligible.push(t); } else if (LETTER_RE.test(t.text)) totalWords++;
+    if (t.eligible) { totalWords++; eligible.push(t); } else if (hasLetter(t.text)) totalWords++;
   }
   const W = eligible.length;
 
