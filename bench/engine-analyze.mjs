@@ -4,18 +4,22 @@
 import { benchText } from './engine-text.mjs';
 
 /**
- * Fastest run of `fn` in milliseconds, run for at least `budget` ms and `min`
- * times: on a shared machine the fastest run is the steadiest figure.
+ * Milliseconds per run of `fn`: the fastest of several samples, each a batch
+ * of runs long enough for a coarse page clock (the web view's counts whole
+ * milliseconds), taken for at least `budget` ms. On a shared machine the
+ * fastest sample is the steadiest figure.
  */
-function time(fn, budget, min = 3) {
+function time(fn, budget) {
+  let t = performance.now();
+  fn();
+  const once = Math.max(performance.now() - t, 0.001);
+  const batch = Math.max(1, Math.ceil(20 / once));
   let best = Infinity;
-  let runs = 0;
   const start = performance.now();
-  while (runs < min || (performance.now() - start < budget && runs < 200)) {
-    const t = performance.now();
-    fn();
-    best = Math.min(best, performance.now() - t);
-    runs++;
+  for (let samples = 0; samples < 3 || (performance.now() - start < budget && samples < 50); samples++) {
+    t = performance.now();
+    for (let i = 0; i < batch; i++) fn();
+    best = Math.min(best, (performance.now() - t) / batch);
   }
   return best;
 }

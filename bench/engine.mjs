@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { build } from 'esbuild';
 import * as E from '../page/src/engine/index.js';
 import { runBench } from './engine-text.mjs';
+import { runAnalyzeBench, printAnalyze } from './engine-analyze.mjs';
 
 const SIZES = [1000, 10000, 100000];
 const STEPS = ['scanDocument', 'tokenize', 'segmentSentences', 'countGraphemes'];
@@ -46,7 +47,9 @@ async function webView() {
     stdin: {
       contents: "import * as E from './page/src/engine/index.js';\n"
         + "import { runBench } from './bench/engine-text.mjs';\n"
-        + 'globalThis.__quorlinTextBench = (sizes, budget) => JSON.stringify(runBench(E, sizes, budget));\n',
+        + 'globalThis.__quorlinTextBench = (sizes, budget) => JSON.stringify(runBench(E, sizes, budget));\n'
+        + "import { runAnalyzeBench } from './bench/engine-analyze.mjs';\n"
+        + 'globalThis.__quorlinAnalyzeBench = (sizes, budget) => JSON.stringify(runAnalyzeBench(E, sizes, budget));\n',
       resolveDir: harness.root,
       loader: 'js',
     },
@@ -68,6 +71,15 @@ async function webView() {
       rows.push(...JSON.parse(m.result.result.value));
     }
     print(`web view (${await page.evaluate('navigator.userAgent')})`, rows);
+    const whole = [];
+    for (const words of SIZES) {
+      const m = await page.send('Runtime.evaluate', {
+        expression: `__quorlinAnalyzeBench([${words}], ${words >= 100000 ? 1500 : 600})`, returnByValue: true,
+      }, 600000);
+      if (m.error || m.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(m.error || m.result)}`);
+      whole.push(...JSON.parse(m.result.result.value));
+    }
+    printAnalyze('web view', whole);
   } finally {
     if (app) await app.stop();
     if (app) app.removeHome();
@@ -76,4 +88,5 @@ async function webView() {
 }
 
 print(`node ${process.version}`, runBench(E, SIZES, 600));
+printAnalyze(`node ${process.version}`, runAnalyzeBench(E, SIZES, 600));
 await webView();
