@@ -70,14 +70,21 @@ export function benchText(words) {
   return blocks.join(rand() < 0.5 ? '\n\n' : '\r\n\r\n');
 }
 
-/** Median milliseconds of `fn`, run for at least `budget` ms and `min` times. */
+/**
+ * Median milliseconds of one call of `fn`. Calls are timed in batches of at
+ * least about 20 ms, since the web view's clock counts whole milliseconds.
+ */
 function time(fn, budget, min = 3) {
+  let t = performance.now();
+  fn();
+  const once = Math.max(performance.now() - t, 0.01);
+  const batch = Math.max(1, Math.ceil(20 / once));
   const samples = [];
   const start = performance.now();
-  while (samples.length < min || (performance.now() - start < budget && samples.length < 200)) {
-    const t = performance.now();
-    fn();
-    samples.push(performance.now() - t);
+  while (samples.length < min || (performance.now() - start < budget && samples.length < 100)) {
+    t = performance.now();
+    for (let i = 0; i < batch; i++) fn();
+    samples.push((performance.now() - t) / batch);
   }
   samples.sort((a, b) => a - b);
   return samples[samples.length >> 1];

@@ -14,8 +14,8 @@ export const ABBREVS = new Set([
 ]);
 
 const CONTENT_RE = /[\p{L}\p{N}]/gu;
-const URL_RE = new RegExp(`(?<![A-Za-z0-9_])(?:https?://|www\\.)[^${WS_CLASS}]+`, 'g');
-const DECIMAL_RE = /(?<![A-Za-z0-9_])[0-9]+\.[0-9]+(?![A-Za-z0-9_])/g;
+const URL_START_RE = /https?:\/\/|www\./g;
+const WS_RE = new RegExp(`[${WS_CLASS}]`, 'g');
 const DOMAIN_ENDINGS = ['com', 'org', 'net', 'edu', 'gov', 'io', 'app', 'ai', 'in', 'uk', 'de', 'fr'];
 
 const isMark = (c) => c === 0x2e || c === 0x3f || c === 0x21;
@@ -57,6 +57,51 @@ function spanTest(spans) {
     }
     return lo > 0 && maxEnd[lo - 1] > p;
   };
+}
+
+const isDigit = (c) => c >= 0x30 && c <= 0x39;
+
+/** Appends the URLs: a lower-case scheme or "www." not glued to a word
+ *  character, up to the next whitespace. */
+function urlSpans(text, out) {
+  const starts = new RegExp(URL_START_RE.source, 'g');
+  const ws = new RegExp(WS_RE.source, 'g');
+  let m;
+  while ((m = starts.exec(text)) !== null) {
+    const p = m.index;
+    const head = p + m[0].length;
+    if ((p > 0 && isAsciiWord(text.charCodeAt(p - 1))) || head >= text.length || isWhitespace(text.charCodeAt(head))) {
+      starts.lastIndex = p + 1;
+      continue;
+    }
+    ws.lastIndex = head;
+    const end = ws.exec(text) ? ws.lastIndex - 1 : text.length;
+    out.push([p, end]);
+    starts.lastIndex = end;
+  }
+}
+
+/** Appends the decimals: digits, a full stop and digits, with no ASCII word
+ *  character on either side. Driven by the full stops, so text without
+ *  numbers is passed over by indexOf. */
+function decimalSpans(text, out) {
+  const len = text.length;
+  let resume = 0;
+  let d = text.indexOf('.');
+  while (d >= 0) {
+    let p = d;
+    while (p > resume && isDigit(text.charCodeAt(p - 1))) p--;
+    let e = d + 1;
+    while (e < len && isDigit(text.charCodeAt(e))) e++;
+    if (p < d && e > d + 1 && !(p > 0 && isAsciiWord(text.charCodeAt(p - 1)))
+      && !(e < len && isAsciiWord(text.charCodeAt(e)))) {
+      out.push([p, e]);
+      resume = e;
+      d = text.indexOf('.', e);
+    } else {
+      d = text.indexOf('.', d + 1);
+    }
+  }
 }
 
 /** Appends the e-mail addresses of the text. Written out by hand: a pattern
@@ -105,28 +150,29 @@ function endingAt(text, k) {
 
 const wordAt = (text, i) => i >= 0 && i < text.length && isAsciiWord(text.charCodeAt(i));
 
-/** Appends the domain names whose start is in no span found before. */
+/** Appends the domain names whose start is in no span found before. Driven
+ *  by the full stops: a domain is a run of word characters and hyphens, a
+ *  full stop and a known ending. */
 function domainSpans(text, out) {
   const before = spanTest(out.slice());
-  const len = text.length;
-  let i = 0;
-  while (i < len) {
-    if (!isLabel(text.charCodeAt(i))) { i++; continue; }
-    // A run of word characters and hyphens; a domain needs a full stop and a
-    // known ending right after it.
-    let j = i;
-    while (j < len && isLabel(text.charCodeAt(j))) j++;
-    const end = j < len && text.charCodeAt(j) === 0x2e ? endingAt(text, j + 1) : -1;
+  let resume = 0;
+  let d = text.indexOf('.');
+  while (d >= 0) {
+    const end = endingAt(text, d + 1);
     if (end > 0) {
+      let i = d;
+      while (i > resume && isLabel(text.charCodeAt(i - 1))) i--;
+      // The match begins at the run's first ASCII word boundary.
       let s = i;
-      while (s < j && wordAt(text, s - 1) === wordAt(text, s)) s++;
-      if (s < j) {
+      while (s < d && wordAt(text, s - 1) === wordAt(text, s)) s++;
+      if (s < d) {
         if (!before(s)) out.push([s, end]);
-        i = end;
+        resume = end;
+        d = text.indexOf('.', end);
         continue;
       }
     }
-    i = j;
+    d = text.indexOf('.', d + 1);
   }
 }
 
@@ -140,11 +186,8 @@ export function protectSpans(text) {
   const src = typeof text === 'string' ? text : '';
   /** @type {ProtectedSpan[]} */
   const spans = [];
-  for (const re of [URL_RE, DECIMAL_RE]) {
-    const r = new RegExp(re.source, re.flags);
-    let m;
-    while ((m = r.exec(src)) !== null) spans.push([m.index, m.index + m[0].length]);
-  }
+  urlSpans(src, spans);
+  decimalSpans(src, spans);
   emailSpans(src, spans);
   domainSpans(src, spans);
   return spans;

@@ -25,7 +25,8 @@ const FRAGMENTS = [
   'word', 'The', 'us.', 'etc.', 'vs.', 'U.K.', 'e.g.', 'Dr.', 'B.', '3.14', '2024', 'don\'t', 'rock’n’roll', 'well-known',
   '.', '?', '!', '...', '"', '’', '“', '(', ')', '[', ']', '<', '>', '`', '```', '~~~', '~~~~', '#', '# ', '> ', '---',
   '===', '-', '_', '@', '*', 'a@b.com', 'www.', 'https://', 'http://x.org/a.', 'foo.com', 'x.io', '[a](b)', '<b>', '</b>',
-  '![x](y)', '[^1]: n', '[a]: /x', '<https://a.b>',
+  '![x](y)', '[^1]: n', '[a]: /x', '<https://a.b>', 'a.b@c.de', 'x-y.io', '1.5', '12.34.56', 'A.COM', 'in', 'com',
+  'foo.community', '+', 'v2', '_',
   ' ', ' ', ' ', '\t', '\n', '\n', '\n\n', '\r\n', '\r', '\u00a0', '\u2028', '\u3000', '\ufeff',
   'é', 'e\u0301', 'naïve', 'Привет', '世界', 'עברית', 'مرحبا', 'हिन्दी', '😀', '👍🏽', '🇫🇷', '🇫', '👨‍👩‍👧', '\u{1D400}',
   '\u2139', '\uD800', '\uDC00', '\u0000', '\u0085', '\u200d', '\ufe0f', '\u0600', '\u20e3', 'ﬁ', 'İ', 'ß',
@@ -64,6 +65,22 @@ function assertRanges(list, text, what, { ordered = true, gaps = false } = {}) {
   }
 }
 
+const WS = '\\t\\n\\v\\f\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff';
+
+/** The protected spans written as plain patterns: slow on long runs, exact. */
+function referenceSpans(text) {
+  const spans = [];
+  const scan = (re) => { for (const m of text.matchAll(re)) spans.push([m.index, m.index + m[0].length]); };
+  scan(new RegExp(`(?<![A-Za-z0-9_])(?:https?://|www\\.)[^${WS}]+`, 'g'));
+  scan(/(?<![A-Za-z0-9_])[0-9]+\.[0-9]+(?![A-Za-z0-9_])/g);
+  scan(/[A-Za-z0-9_.+-]+@[A-Za-z0-9_-]+(?:\.[A-Za-z0-9_-]+)+/g);
+  const before = spans.slice();
+  for (const m of text.matchAll(/\b[A-Za-z0-9_-]+\.(?:com|org|net|edu|gov|io|app|ai|in|uk|de|fr)\b/gi)) {
+    if (!before.some(([a, b]) => a <= m.index && m.index < b)) spans.push([m.index, m.index + m[0].length]);
+  }
+  return spans;
+}
+
 function assertSpans(spans, text) {
   for (const [start, end] of spans) {
     assert.ok(start >= 0 && start < end && end <= text.length, `span [${start}, ${end})`);
@@ -79,7 +96,7 @@ const referenceGraphemes = (s) => {
 };
 
 /** Runs every function of the text layer on one text and checks the results. */
-function check(text, { deterministic = true, graphemes = true } = {}) {
+function check(text, { deterministic = true, reference = true } = {}) {
   const scan = scanDocument(text);
   assertRanges(scan.excludedRanges, text, 'excludedRanges', { gaps: true });
   assertRanges(scan.headingRanges, text, 'headingRanges');
@@ -103,10 +120,12 @@ function check(text, { deterministic = true, graphemes = true } = {}) {
   }
   assertRanges(segmentWithIntl(text), text, 'platform pieces');
   assertRanges(fallbackSegment(text), text, 'fallback pieces');
-  assertSpans(protectSpans(text), text);
+  const spans = protectSpans(text);
+  assertSpans(spans, text);
+  if (reference) assert.deepEqual(spans, referenceSpans(text), `spans of ${JSON.stringify(text.slice(0, 80))}`);
 
   const count = countGraphemes(text);
-  if (graphemes) assert.equal(count, referenceGraphemes(text), `graphemes of ${JSON.stringify(text.slice(0, 80))}`);
+  if (reference) assert.equal(count, referenceGraphemes(text), `graphemes of ${JSON.stringify(text.slice(0, 80))}`);
 
   if (deterministic) {
     assert.deepEqual(scanDocument(text), scan);
@@ -142,7 +161,7 @@ test('random strings of single characters from mixed planes', () => {
 test('adversarial long inputs stay within a time bound', () => {
   for (const text of adversarial()) {
     const started = performance.now();
-    check(text, { deterministic: false, graphemes: false });
+    check(text, { deterministic: false, reference: false });
     const ms = performance.now() - started;
     assert.ok(ms < 5000, `${JSON.stringify(text.slice(0, 12))}… took ${ms.toFixed(0)} ms`);
   }
