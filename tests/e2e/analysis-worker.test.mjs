@@ -1,0 +1,75 @@
+// In the real web view: the analysis worker started from the page's worker
+// source through a Blob address answers exactly as the engine object on the
+// main thread, with the platform's sentence segmentation in both.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchApp, root, startDisplay, until } from './harness.mjs';
+
+const GOLDEN = ['how-to-backups', 'essay-maps', 'notes-meeting'];
+const requests = GOLDEN.map((name, i) => ({
+  text: readFileSync(join(root, 'page', 'tests', 'unit', 'analyzer', 'golden', `${name}.md`), 'utf8'),
+  textRevision: 100 + i,
+  title: i === 2 ? '' : 'A title',
+  mode: i === 1 ? 'essay' : 'clear',
+}));
+
+let display;
+let app;
+let page;
+
+before(async () => {
+  display = await startDisplay();
+  app = await launchApp({ display: display.display });
+  page = await app.page();
+  // The blank document before the page also reads "complete": wait for the page's own scripts.
+  await until('the page to load', () => page.evaluate(
+    'document.readyState === "complete" && typeof QuorlinWorkerSrc === "string" && typeof QuorlinEngine === "object"',
+  ), 60000);
+});
+
+after(async () => {
+  await app?.stop();
+  app?.removeHome();
+  await display?.stop();
+});
+
+test('the worker from QuorlinWorkerSrc equals QuorlinEngine.analyze in the web view', { timeout: 120000 }, async () => {
+  const expression = `new Promise((resolve, reject) => {
+    const reqs = ${JSON.stringify(requests)};
+    const url = URL.createObjectURL(new Blob([QuorlinWorkerSrc], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    const got = [];
+    worker.onerror = (e) => reject(new Error(e.message || 'worker error'));
+    worker.onmessage = (e) => {
+      got.push(e.data);
+      if (got.length < reqs.length) return;
+      worker.terminate();
+      URL.revokeObjectURL(url);
+      resolve(JSON.stringify({
+        replies: got,
+        main: reqs.map((r) => QuorlinEngine.analyze(r)),
+        structures: reqs.map((r, i) => QuorlinEngine.structureReport(r.text, i === 1 ? 180 : 120, r.title !== '')),
+        segmenter: typeof Intl.Segmenter,
+      }));
+    };
+    for (const r of reqs) worker.postMessage(r);
+  })`;
+  const answer = await page.evaluateAsync(expression, 60000);
+  assert.equal(answer.rejected, undefined, answer.rejected);
+  const seen = JSON.parse(answer.value);
+  assert.equal(seen.segmenter, 'function');
+  for (let i = 0; i < requests.length; i++) {
+    const reply = seen.replies[i];
+    assert.equal(reply.ok, true, `${GOLDEN[i]}: ${reply.error}`);
+    assert.equal(reply.rev, 100 + i);
+    const { structure, ...result } = reply.result;
+    assert.deepEqual(result, seen.main[i], GOLDEN[i]);
+    assert.deepEqual(structure, seen.structures[i], `${GOLDEN[i]} structure`);
+    for (const warnings of [result.warnings, seen.main[i].warnings]) {
+      assert.ok(!warnings.some((w) => w.code === 'segmenter-fallback'), `${GOLDEN[i]}: the platform segmenter is used`);
+    }
+    assert.ok(result.sentences.length > 20 && result.issues.length > 0, `${GOLDEN[i]} was really analysed`);
+  }
+});
