@@ -37,12 +37,14 @@ export async function serve(dir) {
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((ok) => server.close(ok)) };
 }
 
-/** Launches headless chromium with a fresh profile; answers { browser, close }. */
-export async function launch() {
+/** Launches headless chromium with a fresh profile; answers { browser, close }.
+ *  `showScrollbars` keeps classic scroll bars, which headless mode hides. */
+export async function launch({ showScrollbars = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'quorlin-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
+    ...(showScrollbars ? { ignoreDefaultArgs: ['--hide-scrollbars'] } : {}),
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-quic'],
   });
