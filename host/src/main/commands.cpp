@@ -5,30 +5,14 @@
 #include <string_view>
 
 #include "main/dialog_commands.h"
-#include "main/protocol.h"
-
-#if __has_include("main/library_commands.h")
 #include "main/library_commands.h"
-#define QUORLIN_HAVE_LIBRARY_COMMANDS 1
-#endif
+#include "main/protocol.h"
 
 namespace host {
 namespace {
 
 using shell::App;
 using shell::Json;
-
-#ifndef QUORLIN_HAVE_LIBRARY_COMMANDS
-// Until the article store is part of the build its commands answer this.
-[[noreturn]] void library_unavailable() { throw CommandFailure("the article library is not part of this build"); }
-std::string cmd_load(App&) { library_unavailable(); }
-std::string cmd_library_load(App&) { library_unavailable(); }
-std::string cmd_library_retry(App&) { library_unavailable(); }
-std::string cmd_library_save(App&, const Json&, const Json&) { library_unavailable(); }
-std::string cmd_save_prefs(App&, const Json&) { library_unavailable(); }
-std::string cmd_choose_folder(App&) { library_unavailable(); }
-std::string cmd_clear(App&) { library_unavailable(); }
-#endif
 
 // The reader's own description of a mismatch, without its exception id.
 std::string reader_description(const nlohmann::json::exception& e) {

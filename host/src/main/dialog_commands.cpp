@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "main/commands.h"
+#include "storage/fs.h"
 
 namespace host {
 namespace {
@@ -42,26 +43,6 @@ int sequence_at(std::string_view s, std::size_t at) {
 }
 
 [[noreturn]] void fail_with_errno(int error_number) { throw CommandFailure(os_error_text(error_number)); }
-
-std::string read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail_with_errno(errno);
-  std::string content;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      ::close(fd);
-      fail_with_errno(error_number);
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return content;
-}
 
 // Written in place: no backup of the old content and no flush, as a file
 // saved from an ordinary editor's save dialog.
@@ -127,11 +108,11 @@ std::string cmd_open_file(shell::App& app) {
   const auto picked = app.dialogs().pick_file(open_file_filter());
   if (!picked) return "null";
   if (!picked->is_local) throw CommandFailure("unsupported path");
-  std::string content = read_whole_file(picked->path);
-  if (!is_valid_utf8(content)) throw CommandFailure("stream did not contain valid UTF-8");
+  storage::TextRead read = storage::read_text(picked->path);
+  if (read.outcome != storage::TextRead::Outcome::Ok) throw CommandFailure(read.failure);
   nlohmann::ordered_json answer;
   answer["name"] = display_name(picked->path);
-  answer["content"] = std::move(content);
+  answer["content"] = std::move(read.text);
   return answer.dump();
 }
 
