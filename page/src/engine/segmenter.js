@@ -2,7 +2,7 @@
 // deterministic fallback, followed by one merge step that rejoins pieces cut
 // after a known abbreviation or inside a protected span. Offsets always refer
 // to the unchanged text.
-import { WS_CLASS, isWhitespace, isAsciiWord, isAsciiLetter } from './chars.js';
+import { WS_CLASS, isWhitespace, isAsciiWord, isAsciiLetter, nextFinder } from './chars.js';
 
 /** @typedef {{from: number, to: number, text: string}} Sentence */
 /** @typedef {[number, number]} ProtectedSpan start and end, half-open */
@@ -14,8 +14,8 @@ export const ABBREVS = new Set([
 ]);
 
 const CONTENT_RE = /[\p{L}\p{N}]/gu;
-const URL_START_RE = /https?:\/\/|www\./g;
 const WS_RE = new RegExp(`[${WS_CLASS}]`, 'g');
+const INTERESTING_RE = /[.?!\n]/g;
 const DOMAIN_ENDINGS = ['com', 'org', 'net', 'edu', 'gov', 'io', 'app', 'ai', 'in', 'uk', 'de', 'fr'];
 
 const isMark = (c) => c === 0x2e || c === 0x3f || c === 0x21;
@@ -64,20 +64,30 @@ const isDigit = (c) => c >= 0x30 && c <= 0x39;
 /** Appends the URLs: a lower-case scheme or "www." not glued to a word
  *  character, up to the next whitespace. */
 function urlSpans(text, out) {
-  const starts = new RegExp(URL_START_RE.source, 'g');
   const ws = new RegExp(WS_RE.source, 'g');
-  let m;
-  while ((m = starts.exec(text)) !== null) {
-    const p = m.index;
-    const head = p + m[0].length;
-    if ((p > 0 && isAsciiWord(text.charCodeAt(p - 1))) || head >= text.length || isWhitespace(text.charCodeAt(head))) {
-      starts.lastIndex = p + 1;
+  const len = text.length;
+  // The next "http" or "www.", found by indexOf (a pattern search for the
+  // alternatives is several times slower in JavaScriptCore).
+  const nextHttp = nextFinder(text, 'http');
+  const nextWww = nextFinder(text, 'www.');
+  let from = 0;
+  for (;;) {
+    const h = nextHttp(from);
+    const w = nextWww(from);
+    const p = Math.min(h, w);
+    if (p >= len) return;
+    let head = -1;
+    if (p === w) head = p + 4;
+    else if (text.startsWith('://', p + 4)) head = p + 7;
+    else if (text.startsWith('s://', p + 4)) head = p + 8;
+    if (head < 0 || (p > 0 && isAsciiWord(text.charCodeAt(p - 1))) || head >= len || isWhitespace(text.charCodeAt(head))) {
+      from = p + 1;
       continue;
     }
     ws.lastIndex = head;
-    const end = ws.exec(text) ? ws.lastIndex - 1 : text.length;
+    const end = ws.exec(text) ? ws.lastIndex - 1 : len;
     out.push([p, end]);
-    starts.lastIndex = end;
+    from = end;
   }
 }
 
@@ -233,7 +243,7 @@ function platformSegmenter() {
   return sentenceSegmenter;
 }
 
-const WINDOW = 1024;
+const WINDOW = 2048;
 const PARA_SEP_RE = /\r\n|[\n\r\u0085\u2028\u2029]/g;
 const LETTER_RE = /\p{L}/u;
 
@@ -340,6 +350,11 @@ function platformSegments(seg, text) {
  */
 export function segmentWithIntl(text) {
   const src = typeof text === 'string' ? text : '';
+  return withText(src, intlPieces(src));
+}
+
+/** The preferred path's pieces as offsets only. */
+function intlPieces(src) {
   const seg = platformSegmenter();
   if (!seg) throw new Error('sentence segmentation is unavailable');
   const bounds = platformSegments(seg, src);
@@ -348,9 +363,14 @@ export function segmentWithIntl(text) {
     const from = bounds[k];
     let to = bounds[k + 1];
     while (to > from && isWhitespace(src.charCodeAt(to - 1))) to--;
-    if (to > from) pieces.push({ from, to, text: src.slice(from, to) });
+    if (to > from) pieces.push({ from, to });
   }
   return pieces;
+}
+
+/** Adds each piece's text, cut from the text. */
+function withText(src, pieces) {
+  return pieces.map(({ from, to }) => ({ from, to, text: src.slice(from, to) }));
 }
 
 /**
@@ -402,11 +422,16 @@ function fallbackPieces(text, inProtected) {
   /** @type {Sentence[]} */
   const pieces = [];
   const emit = (from, to) => {
-    if (hasContent(from, to)) pieces.push({ from, to, text: text.slice(from, to) });
+    if (hasContent(from, to)) pieces.push({ from, to });
   };
+  // Only sentence marks and line feeds can end a piece; skip to the next one.
+  const next = new RegExp(INTERESTING_RE.source, 'g');
   let s = 0;
   let i = 0;
   while (i < len) {
+    next.lastIndex = i;
+    if (!next.test(text)) break;
+    i = next.lastIndex - 1;
     const c = text.charCodeAt(i);
     if (isMark(c) && !inProtected(i) && isBoundary(text, i)) {
       let e = i + 1;
@@ -436,7 +461,7 @@ function fallbackPieces(text, inProtected) {
  */
 export function fallbackSegment(text) {
   const src = typeof text === 'string' ? text : '';
-  return fallbackPieces(src, spanTest(protectSpans(src)));
+  return withText(src, fallbackPieces(src, spanTest(protectSpans(src))));
 }
 
 /**
@@ -492,7 +517,7 @@ export function segmentSentences(text, opts = {}) {
   let pieces;
   if (platform && !forceFallback) {
     try {
-      pieces = segmentWithIntl(src);
+      pieces = intlPieces(src);
     } catch {
       pieces = fallbackPieces(src, inProtected);
     }

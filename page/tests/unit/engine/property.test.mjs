@@ -46,7 +46,7 @@ function adversarial() {
   return [
     fill('`'), fill('`a'), fill('``\n'), fill('#'), fill('# a\n'), fill('>'), fill('['), fill('[a'), fill('[](\n'),
     fill('[a]('), fill('<'), fill('<a'), fill('<http://'), fill('---\n'), fill('~~~x\n'), fill('```\n`\n'),
-    fill('https://'), fill('www.'), fill('a-'), fill('a'), fill('1.'), fill('1'), fill('a@'), fill('a.'),
+    fill('https://'), fill('http'), fill('www.'), fill('x.com'), fill('a-'), fill('a'), fill('1.'), fill('1'), fill('a@'), fill('a.'),
     fill('us. '), fill('.'), fill('\n'), fill('\r\n'), fill(' '), fill('e\u0301'), fill('😀'), fill('\uD800'),
     fill('a.b.c '), fill('Mr. '), fill('x.com.'), fill('a b. '),
     fill('The quick brown fox jumps over the lazy dog. '),
