@@ -173,3 +173,41 @@ test('the fast grapheme count equals the segmenter on long mixed text', () => {
   while (text.length < 30000) text += FRAGMENTS[Math.floor(rand() * FRAGMENTS.length)];
   assert.equal(countGraphemes(text), referenceGraphemes(text));
 });
+
+test('long stretches without plain characters: the windowed grapheme count is exact', () => {
+  const pieces = ['😀', '👍🏽', '🇫', '🇫🇷', '👨‍👩‍👧', '\u0301', 'é', 'Привет', 'हिन्दी', '\uD800', '\u200d', '\u0600', 'ก่', '한국'];
+  const rand = prng(11);
+  for (let round = 0; round < 6; round++) {
+    let text = '';
+    while (text.length < 3000 + round * 2000) text += pieces[Math.floor(rand() * pieces.length)];
+    assert.equal(countGraphemes(text), referenceGraphemes(text), `round ${round}`);
+  }
+});
+
+test('long lines: the windowed platform pieces equal the segmenter over the whole text', () => {
+  const sentenceSegmenter = new Intl.Segmenter('en', { granularity: 'sentence' });
+  const reference = (text) => {
+    const out = [];
+    for (const { index, segment } of sentenceSegmenter.segment(text)) {
+      let to = index + segment.length;
+      while (to > index && /\s/.test(text[to - 1])) to--;
+      if (to > index) out.push({ from: index, to, text: text.slice(index, to) });
+    }
+    return out;
+  };
+  const inline = FRAGMENTS.filter((f) => !/[\n\r\u2028\u0085]/.test(f));
+  const rand = prng(23);
+  for (let round = 0; round < 8; round++) {
+    const pool = round % 2 ? inline : FRAGMENTS;
+    let text = '';
+    while (text.length < 6000 + round * 1500) text += pool[Math.floor(rand() * pool.length)];
+    assert.deepEqual(segmentWithIntl(text), reference(text), `round ${round}`);
+  }
+  // A full stop and spaces wait for the next letter: a lower-case one far
+  // behind a stretch without letters keeps the sentence going, so no window
+  // may end its decision early.
+  for (const sparse of [
+    `Go on x. ${'1 2 3, '.repeat(2000)}then more. Next.`,
+    `${'1 2 3, '.repeat(700)}end. ${'4 5 6; '.repeat(2000)}Then more. x. ${'7 8, '.repeat(900)}and on`,
+  ]) assert.deepEqual(segmentWithIntl(sparse), reference(sparse));
+});
