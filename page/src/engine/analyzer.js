@@ -54,7 +54,7 @@ function isNonLatinScript(cp) {
  * @returns {{code: string, englishLikely: boolean, detail?: string}}
  */
 export function detectLanguage(text, eligibleTokens = []) {
-  if (BLANK_RE.test(text)) return { code: 'unknown', englishLikely: true };
+  if (typeof text !== 'string' || BLANK_RE.test(text)) return { code: 'unknown', englishLikely: true };
   let codePoints = 0;
   let nonLatin = 0;
   let accented = 0;

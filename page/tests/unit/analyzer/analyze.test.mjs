@@ -99,6 +99,9 @@ test('the language gate', () => {
     ['fewer than 20 tokens', Array(19).fill('ééé').join(' '), { code: 'en', englishLikely: true }],
   ];
   for (const [name, text, expected] of cases) assert.deepEqual(detectLanguage(text, tokens(text)), expected, name);
+  assert.deepEqual(detectLanguage(undefined), { code: 'unknown', englishLikely: true });
+  // Code points, not UTF-16 units: 3 Greek of 9 characters is over 0.3, 3 of 15 units would not be.
+  assert.deepEqual(detectLanguage('𝐀𝐁𝐂𝐃𝐄𝐅αβγ'), { code: 'non-en', englishLikely: false, detail: 'non-Latin script majority' });
 });
 
 test('Greek and Russian are scored but get no marks or notes', () => {
