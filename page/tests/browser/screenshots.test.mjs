@@ -1,0 +1,93 @@
+// Screenshots of the page in chromium, light and dark, wide and narrow, saved
+// under build/test-artifacts/ for a person to look at. Each is checked to be
+// drawn in its own palette, so the two palettes really differ.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { builtPageDir, launch, serve } from './harness.mjs';
+import { openPage } from './markup-support.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+const artifacts = join(process.env.QUORLIN_BUILD_DIR || join(root, 'build'), 'test-artifacts');
+
+const SIZES = { wide: { width: 1180, height: 760 }, narrow: { width: 360, height: 480 } };
+const PALETTES = { light: [250, 249, 247], dark: [25, 24, 22] };
+const TEXT = '# Keeping backups\n\nA backup you have never restored is a hope, not a plan. Copy the library folder to a second disk every week, '
+  + 'and once a month restore one article from it to prove that it opens.\n\nThe restore takes five minutes. It was skipped for years.';
+
+// The Review view as the inspector draws it: a note current and its passage marked.
+const REVIEW = `(() => {
+  document.body.dataset.review = 'review';
+  document.getElementById('viewWrite').setAttribute('aria-pressed', 'false');
+  document.getElementById('viewReview').setAttribute('aria-pressed', 'true');
+  const text = ${JSON.stringify(TEXT)};
+  const from = text.indexOf('It was skipped');
+  const to = from + 'It was skipped'.length;
+  document.getElementById('editor').value = text;
+  document.getElementById('docTitle').value = 'Backups';
+  const mark = Object.assign(document.createElement('span'), { className: 'active-mark', textContent: text.slice(from, to) });
+  document.getElementById('backdrop').replaceChildren(text.slice(0, from), mark, text.slice(to) + '\\u200b');
+  document.getElementById('reviewInspector').hidden = false;
+  document.getElementById('issuePosition').textContent = '1 / 3';
+  document.getElementById('issueCount').textContent = '(3)';
+  document.getElementById('issues').innerHTML = '<div class="note-category">Passive voice</div>'
+    + '<p class="note-excerpt">It was skipped</p><p class="note-explanation">Possible passive voice: say who skipped it.</p>'
+    + '<div class="note-actions"><button type="button">Dismiss</button><button type="button">Keep this wording</button></div>';
+})()`;
+
+let browser;
+let server;
+let decoder;
+
+before(async () => {
+  mkdirSync(artifacts, { recursive: true });
+  server = await serve(builtPageDir());
+  browser = await launch();
+  decoder = await browser.context.newPage();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+/** The colour of the pixel at (x, y) of a PNG and the image's mean brightness. */
+async function probe(png, x, y) {
+  return decoder.evaluate(async ({ b64, x, y }) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(bitmap, 0, 0);
+    const { data } = ctx.getImageData(0, 0, bitmap.width, bitmap.height);
+    let sum = 0;
+    for (let i = 0; i < data.length; i += 4) sum += (data[i] + data[i + 1] + data[i + 2]) / 3;
+    const i = (y * bitmap.width + x) * 4;
+    return { pixel: [data[i], data[i + 1], data[i + 2]], mean: sum / (data.length / 4) / 255 };
+  }, { b64: png.toString('base64'), x, y });
+}
+
+for (const [size, viewport] of Object.entries(SIZES)) {
+  for (const scene of ['write', 'review']) {
+    test(`chromium screenshots, ${size} ${scene}: light and dark are drawn in their palettes`, async () => {
+      const means = {};
+      for (const [palette, bg] of Object.entries(PALETTES)) {
+        const { page, errors } = await openPage(browser.context, server.url, { viewport });
+        await page.evaluate((t) => { document.body.dataset.theme = t; }, palette);
+        if (scene === 'review') await page.evaluate(REVIEW);
+        const png = await page.screenshot();
+        const path = join(artifacts, `chromium-${palette}-${size}-${scene}.png`);
+        writeFileSync(path, png);
+        // Just above the masthead's rule, at the left: page background.
+        const { pixel, mean } = await probe(png, 2, 2);
+        assert.deepEqual(pixel, bg, `${path}: the page background`);
+        means[palette] = mean;
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+      assert.ok(means.light - means.dark > 0.5, `light ${means.light.toFixed(2)} vs dark ${means.dark.toFixed(2)}`);
+    });
+  }
+}
