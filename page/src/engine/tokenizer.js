@@ -82,21 +82,34 @@ function hasLetter(text) {
 export function tokenize(text, excludedRanges = []) {
   const src = typeof text === 'string' ? text : '';
   const overlaps = overlapTest(Array.isArray(excludedRanges) ? excludedRanges : []);
+  const len = src.length;
   // The leftmost match of WORD_RE begins at the first letter or number not
-  // yet consumed, so one pattern finds where a token starts and a sticky copy
-  // of WORD_RE finds where it ends. Neither allocates a match record, which
-  // matters when a long text yields a hundred thousand tokens.
+  // yet consumed. Plain ASCII words are found and measured by hand; wherever
+  // a character above ASCII could take part, the patterns decide (a sticky
+  // copy of WORD_RE gives the match's end). No match records are allocated,
+  // which matters when a long text yields a hundred thousand tokens.
   const start = new RegExp(TOKEN_START_RE.source, TOKEN_START_RE.flags);
   const word = new RegExp(WORD_RE.source, 'uy');
   /** @type {Token[]} */
   const tokens = [];
-  while (start.test(src)) {
-    const firstEnd = start.lastIndex;
-    const last = src.charCodeAt(firstEnd - 1);
-    const from = last >= 0xdc00 && last <= 0xdfff ? firstEnd - 2 : firstEnd - 1;
-    word.lastIndex = from;
-    word.test(src);
-    const to = word.lastIndex;
+  let i = 0;
+  while (i < len) {
+    let c = src.charCodeAt(i);
+    if (c < 0x80 && !isAsciiAlnum(c)) { i++; continue; }
+    let from = i;
+    if (c >= 0x80) {
+      start.lastIndex = i;
+      if (!start.test(src)) break;
+      const firstEnd = start.lastIndex;
+      const last = src.charCodeAt(firstEnd - 1);
+      from = last >= 0xdc00 && last <= 0xdfff ? firstEnd - 2 : firstEnd - 1;
+    }
+    let to = asciiWordEnd(src, from);
+    if (to < 0) {
+      word.lastIndex = from;
+      word.test(src);
+      to = word.lastIndex;
+    }
     const w = src.slice(from, to);
     const excluded = overlaps(from, to);
     const isNumeric = numeric(w);
@@ -105,9 +118,39 @@ export function tokenize(text, excludedRanges = []) {
       text: w, from, to, excluded, isNumeric, isEmoji,
       eligible: !excluded && !isEmoji && hasLetter(w),
     });
-    start.lastIndex = to;
+    i = to;
   }
   return tokens;
+}
+
+function isAsciiAlnum(c) {
+  return (c >= 0x61 && c <= 0x7a) || (c >= 0x41 && c <= 0x5a) || (c >= 0x30 && c <= 0x39);
+}
+
+/**
+ * The end of the word match at `from` when it is plain ASCII: runs of ASCII
+ * letters and digits joined by single apostrophes or hyphens. Returns -1 when
+ * a character above ASCII touches the word, where only the pattern can tell.
+ */
+function asciiWordEnd(src, from) {
+  const len = src.length;
+  let k = from;
+  for (;;) {
+    while (k < len) {
+      const c = src.charCodeAt(k);
+      if (isAsciiAlnum(c)) k++;
+      else if (c >= 0x80) return -1;
+      else break;
+    }
+    if (k >= len) return k;
+    const j = src.charCodeAt(k);
+    if (j !== 0x27 && j !== 0x2d) return k;
+    if (k + 1 >= len) return k;
+    const n = src.charCodeAt(k + 1);
+    if (isAsciiAlnum(n)) k += 2;
+    else if (n >= 0x80) return -1;
+    else return k;
+  }
 }
 
 /**
