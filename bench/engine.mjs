@@ -13,6 +13,7 @@ import { build } from 'esbuild';
 import * as E from '../page/src/engine/index.js';
 import { runBench } from './engine-text.mjs';
 import { runAnalyzeBench, printAnalyze } from './engine-analyze.mjs';
+import { runRulesBench, runDensePhrases, printRules } from './engine-rules.mjs';
 
 const SIZES = [1000, 10000, 100000];
 const STEPS = ['scanDocument', 'tokenize', 'segmentSentences', 'countGraphemes'];
@@ -49,7 +50,10 @@ async function webView() {
         + "import { runBench } from './bench/engine-text.mjs';\n"
         + 'globalThis.__quorlinTextBench = (sizes, budget) => JSON.stringify(runBench(E, sizes, budget));\n'
         + "import { runAnalyzeBench } from './bench/engine-analyze.mjs';\n"
-        + 'globalThis.__quorlinAnalyzeBench = (sizes, budget) => JSON.stringify(runAnalyzeBench(E, sizes, budget));\n',
+        + 'globalThis.__quorlinAnalyzeBench = (sizes, budget) => JSON.stringify(runAnalyzeBench(E, sizes, budget));\n'
+        + "import { runRulesBench, runDensePhrases } from './bench/engine-rules.mjs';\n"
+        + 'globalThis.__quorlinRulesBench = (sizes, budget) => JSON.stringify(runRulesBench(E, sizes, budget));\n'
+        + 'globalThis.__quorlinDenseBench = (copies, budget) => JSON.stringify(runDensePhrases(E, copies, budget));\n',
       resolveDir: harness.root,
       loader: 'js',
     },
@@ -80,6 +84,17 @@ async function webView() {
       whole.push(...JSON.parse(m.result.result.value));
     }
     printAnalyze('web view', whole);
+    const rules = [];
+    for (const words of SIZES) {
+      const m = await page.send('Runtime.evaluate', {
+        expression: `__quorlinRulesBench([${words}], ${words >= 100000 ? 1500 : 600})`, returnByValue: true,
+      }, 600000);
+      if (m.error || m.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(m.error || m.result)}`);
+      rules.push(...JSON.parse(m.result.result.value));
+    }
+    const d = await page.send('Runtime.evaluate', { expression: '__quorlinDenseBench([10000, 100000], 1500)', returnByValue: true }, 600000);
+    if (d.error || d.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(d.error || d.result)}`);
+    printRules('web view', rules, JSON.parse(d.result.result.value));
   } finally {
     if (app) await app.stop();
     if (app) app.removeHome();
@@ -89,4 +104,5 @@ async function webView() {
 
 print(`node ${process.version}`, runBench(E, SIZES, 600));
 printAnalyze(`node ${process.version}`, runAnalyzeBench(E, SIZES, 600));
+printRules(`node ${process.version}`, runRulesBench(E, SIZES, 600), runDensePhrases(E, [10000, 100000], 1500));
 await webView();
