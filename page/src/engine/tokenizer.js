@@ -39,10 +39,10 @@ function isAsciiLetter(c) {
  * @param {Span[]} ranges
  */
 function overlapTest(ranges) {
-  let list = ranges;
+  let list = ranges.filter((r) => r !== null && typeof r === 'object');
   for (let i = 1; i < list.length; i++) {
     if (list[i].from < list[i - 1].from) {
-      list = ranges.slice().sort((a, b) => a.from - b.from);
+      list.sort((a, b) => a.from - b.from);
       break;
     }
   }
