@@ -1,0 +1,225 @@
+// Clearing local data: what is removed from the configured and the default
+// folder, in which order, what stays, and the report's status.
+#include <gtest/gtest.h>
+
+#include "main/commands.h"
+#include "main/library_commands.h"
+#include "support/storage_fixture.h"
+
+namespace {
+
+using namespace storetest;
+
+template <class Op>
+std::string answer_of(Op&& op) {
+  try {
+    return op();
+  } catch (const host::CommandFailure& e) {
+    return "!" + std::string(e.what());
+  }
+}
+
+class Clear : public StoreTest {
+ protected:
+  Json clear() {
+    const std::string text = answer_of([&] { return host::cmd_clear(app()); });
+    if (!text.empty() && text.front() == '!') return text;
+    // The report's keys come in their fixed order.
+    EXPECT_EQ(text.rfind("{\"status\":", 0), 0u) << text;
+    EXPECT_NE(text.find("\"removed\":"), std::string::npos);
+    EXPECT_LT(text.find("\"removed\":"), text.find("\"failed\":"));
+    return Json::parse(text);
+  }
+  void save_in(const fs::path& library, const std::string& id) {
+    fs::create_directories(library / "articles");
+    write_file(library / "articles" / (id + ".json"), article(id).dump());
+  }
+  std::string p(const fs::path& path) { return path.string(); }
+};
+
+TEST_F(Clear, NothingOnDiskIsCompleteAndCreatesNothing) {
+  EXPECT_EQ(clear(), Json::parse(R"({"status":"complete","removed":[],"failed":[]})"));
+  EXPECT_FALSE(is_present(data_dir()));
+  EXPECT_FALSE(is_present(config_dir()));
+}
+
+TEST_F(Clear, ConfiguredAndDefaultFoldersInOrderPointerLast) {
+  const fs::path chosen = make_folder("chosen");
+  configure(chosen.string() + "/\n");  // a trailing "/" names the same folder
+  save_in(chosen, "a1");
+  write_file(chosen / "articles" / "a1.backup.1.json", "{}");
+  write_file(chosen / "articles" / "a1.tmp", "");
+  write_file(chosen / "articles" / "migration-v1.done", "migrated");
+  write_file(chosen / "prefs.json", "{}");
+  write_file(chosen / "current-draft.txt", "mine.json");
+  write_file(chosen / "mine.json", "{}");
+  write_file(chosen / "mine.backup.2.json", "{}");
+  write_file(chosen / "notes.txt", "the writer's own file");
+  write_file(chosen / "prefs.tmp", "left over");
+  save_in(default_library(), "b1");
+  write_file(default_library() / "doc.json", "{}");
+  write_file(default_library() / "doc.backup.json", "{}");
+  write_file(config_dir() / "quorlin-folder.tmp", "left over");
+
+  const std::string c = chosen.string() + "/", d = default_library().string();
+  const Json expected = {
+      {"status", "complete"},
+      {"removed",
+       {c + "articles", d + "/articles", c + "current-draft.txt", c + "mine.backup.2.json", c + "mine.json",
+        c + "prefs.json", d + "/doc.backup.json", d + "/doc.json", p(pointer_file())}},
+      {"failed", Json::array()}};
+  // Files go in path order across both folders: ".../chosen" sorts before ".../home".
+  EXPECT_EQ(clear(), expected);
+  EXPECT_EQ(snapshot(chosen), (std::map<std::string, std::string>{{"notes.txt", "the writer's own file"},
+                                                                   {"prefs.tmp", "left over"}}));
+  EXPECT_TRUE(fs::is_directory(default_library()));
+  EXPECT_TRUE(is_present(config_dir() / "quorlin-folder.tmp"));
+  // Unconfigured now: the default folder is the library again.
+  EXPECT_EQ(clear(), Json::parse(R"({"status":"complete","removed":[],"failed":[]})"));
+}
+
+TEST_F(Clear, FixedNamesInTheirOrderAndTheDefaultFolderVisitedOnce) {
+  fs::create_directories(default_library());
+  for (const char* name : {"prefs.json", "doc.json", "doc.backup.json", "doc.backup.3.json", "doc.backup.2.json",
+                           "doc.backup.1.json", "current-draft.txt"})
+    write_file(default_library() / name, "x");
+  const std::string d = default_library().string() + "/";
+  EXPECT_EQ(clear()["removed"],
+            Json({d + "current-draft.txt", d + "doc.backup.1.json", d + "doc.backup.2.json", d + "doc.backup.3.json",
+                  d + "doc.backup.json", d + "doc.json", d + "prefs.json"}));
+}
+
+TEST_F(Clear, DraftPointerNamingAnotherFile) {
+  fs::create_directories(default_library());
+  const fs::path outside = make_folder("outside");
+  write_file(outside / "x.json", "keep");
+  const struct {
+    const char* pointer;
+    std::vector<std::string> removed_drafts;
+  } rows[] = {
+      {"mine.json", {"mine.backup.1.json", "mine.backup.3.json", "mine.json"}},
+      {"../outside/x.json", {}},
+      {"mine.txt", {}},
+  };
+  for (const auto& row : rows) {
+    for (const char* name : {"mine.json", "mine.backup.1.json", "mine.backup.3.json", "mine.txt"})
+      write_file(default_library() / name, "x");
+    write_file(default_library() / "current-draft.txt", row.pointer);
+    std::vector<std::string> expected = {p(default_library() / "current-draft.txt")};
+    for (const auto& name : row.removed_drafts) expected.push_back(p(default_library() / name));
+    EXPECT_EQ(clear()["removed"], Json(expected)) << row.pointer;
+    EXPECT_EQ(read_file(outside / "x.json"), "keep") << row.pointer;
+    EXPECT_TRUE(is_present(default_library() / "mine.txt")) << row.pointer;
+  }
+  // A NUL in the pointer never cuts the name down to another file.
+  write_file(default_library() / "a", "the writer's");
+  write_file(default_library() / "current-draft.txt", std::string("a\0.json", 7));
+  EXPECT_EQ(clear()["status"], "complete");
+  EXPECT_EQ(read_file(default_library() / "a"), "the writer's");
+}
+
+TEST_F(Clear, InsideArticlesOnlyTheStoresOwnNamesGo) {
+  const fs::path articles = default_library() / "articles";
+  save_in(default_library(), "a1");
+  for (const char* name : {"a1.backup.1.json", "a1.backup.3.json", "a1.tmp", "migration-v1.tmp"})
+    write_file(articles / name, "x");
+  for (const char* name : {"notes.txt", "a1.backup.12.json", "x_y.json", "photo.jpg"}) write_file(articles / name, "mine");
+  fs::create_directory(articles / "sub.json");
+  write_file(articles / "sub.json" / "inside.json", "mine");
+  const fs::path elsewhere = make_folder("elsewhere");
+  write_file(elsewhere / "target.json", "linked");
+  fs::create_symlink(elsewhere / "target.json", articles / "b1.json");
+
+  const std::string a = articles.string() + "/";
+  const Json report = clear();
+  EXPECT_EQ(report["status"], "complete");
+  EXPECT_EQ(report["removed"], Json({a + "a1.backup.1.json", a + "a1.backup.3.json", a + "a1.json", a + "a1.tmp",
+                                     a + "b1.json", a + "migration-v1.tmp"}));
+  EXPECT_EQ(snapshot(articles), (std::map<std::string, std::string>{{"a1.backup.12.json", "mine"},
+                                                                    {"notes.txt", "mine"},
+                                                                    {"photo.jpg", "mine"},
+                                                                    {"sub.json", "<dir>"},
+                                                                    {"sub.json/inside.json", "mine"},
+                                                                    {"x_y.json", "mine"}}));
+  EXPECT_EQ(read_file(elsewhere / "target.json"), "linked") << "a link is removed, never what it points to";
+}
+
+TEST_F(Clear, ALinkNamedArticlesIsRemovedItself) {
+  const fs::path real = make_folder("real-articles");
+  write_file(real / "a1.json", article("a1").dump());
+  fs::create_directories(default_library());
+  fs::create_directory_symlink(real, default_library() / "articles");
+  const Json report = clear();
+  EXPECT_EQ(report["removed"], Json({p(default_library() / "articles")}));
+  EXPECT_FALSE(is_present(default_library() / "articles"));
+  EXPECT_TRUE(is_present(real / "a1.json"));
+}
+
+TEST_F(Clear, FailuresKeepThePointer) {
+  const fs::path chosen = make_folder("chosen");
+  configure(chosen.string());
+  // prefs.json is a folder: its removal fails, nothing else there.
+  fs::create_directory(chosen / "prefs.json");
+  Json report = clear();
+  EXPECT_EQ(report["status"], "failed");
+  EXPECT_EQ(report["failed"], Json({p(chosen / "prefs.json") + ": Is a directory (os error 21)"}));
+  EXPECT_EQ(report["removed"], Json::array());
+  EXPECT_TRUE(is_present(pointer_file()));
+
+  // With something else removed the same failure is partial.
+  write_file(chosen / "doc.json", "{}");
+  report = clear();
+  EXPECT_EQ(report["status"], "partial");
+  EXPECT_EQ(report["removed"], Json({p(chosen / "doc.json")}));
+  EXPECT_TRUE(is_present(pointer_file()));
+
+  // An unreadable draft pointer is reported; the fixed names still go.
+  fs::remove(chosen / "prefs.json");
+  fs::create_directory(chosen / "current-draft.txt");
+  write_file(chosen / "doc.json", "{}");
+  report = clear();
+  EXPECT_EQ(report["status"], "partial");
+  EXPECT_EQ(report["failed"], Json({p(chosen) + ": could not read draft pointer: Is a directory (os error 21)",
+                                    p(chosen / "current-draft.txt") + ": Is a directory (os error 21)"}));
+  EXPECT_EQ(report["removed"], Json({p(chosen / "doc.json")}));
+  EXPECT_TRUE(is_present(pointer_file()));
+}
+
+TEST_F(Clear, BrokenConfigurationRemovesNothing) {
+  save_in(default_library(), "a1");
+  const struct {
+    std::string pointer;
+    std::string failure;
+  } rows[] = {
+      {(root() / "gone").string(), "!Configured library is unavailable: No such file or directory (os error 2)"},
+      {"relative", "!Library configuration contains an invalid location. Original configuration preserved."},
+  };
+  for (const auto& row : rows) {
+    configure(row.pointer);
+    EXPECT_EQ(clear(), Json(row.failure));
+    EXPECT_TRUE(is_present(default_library() / "articles" / "a1.json"));
+    EXPECT_EQ(read_file(pointer_file()), row.pointer);
+  }
+}
+
+TEST_F(Clear, UnremovableArticleIsPartialAsAnUnprivilegedUser) {
+  const fs::path chosen = make_folder("chosen");
+  configure(chosen.string());
+  save_in(chosen, "a1");
+  save_in(chosen, "b1");
+  open_up(root());
+  // The articles folder may be read but not changed.
+  fs::permissions(chosen / "articles", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+  const std::string text = as_unprivileged([&] { return answer_of([&] { return host::cmd_clear(app()); }); });
+  ASSERT_FALSE(text.empty());
+  const Json report = Json::parse(text);
+  EXPECT_EQ(report["status"], "partial");
+  EXPECT_EQ(report["removed"], Json::array());
+  EXPECT_EQ(report["failed"],
+            Json({p(chosen / "articles") + ": Permission denied (os error 13); some children may have been removed"}));
+  EXPECT_TRUE(is_present(pointer_file()));
+  EXPECT_TRUE(is_present(chosen / "articles" / "a1.json"));
+}
+
+}  // namespace
