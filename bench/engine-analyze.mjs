@@ -10,10 +10,14 @@ import { benchText } from './engine-text.mjs';
  * fastest sample is the steadiest figure.
  */
 function time(fn, budget) {
-  let t = performance.now();
-  fn();
-  const once = Math.max(performance.now() - t, 0.001);
-  const batch = Math.max(1, Math.ceil(20 / once));
+  let batch = 1;
+  let t;
+  for (;;) {
+    t = performance.now();
+    for (let i = 0; i < batch; i++) fn();
+    if (performance.now() - t >= 20) break;
+    batch *= 2;
+  }
   let best = Infinity;
   const start = performance.now();
   for (let samples = 0; samples < 3 || (performance.now() - start < budget && samples < 50); samples++) {
