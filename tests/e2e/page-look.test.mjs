@@ -1,0 +1,157 @@
+// The page's look in the real web view: screenshots of the window in light
+// and dark, wide and narrow (saved under build/test-artifacts/), each drawn in
+// its own palette; and the highlight layer laying its text out exactly like the
+// editor in the web view's own text engine.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { artifacts, imageStats, launchApp, sleep, startDisplay, until, x } from './harness.mjs';
+
+let display;
+let app;
+let page;
+let win;
+
+before(async () => {
+  mkdirSync(artifacts, { recursive: true });
+  display = await startDisplay();
+  app = await launchApp({ display: display.display });
+  page = await app.page();
+  await until('the page to load', () => page.evaluate(
+    'document.readyState === "complete" && !!document.getElementById("editorWrap")'), 60000);
+  win = await app.windowId();
+});
+
+after(async () => {
+  await app?.stop();
+  app?.removeHome();
+  await display?.stop();
+});
+
+/** Screenshot of the app's window alone. */
+function shoot(name) {
+  const path = join(artifacts, name);
+  x(display.display, 'import', ['-window', win, path]);
+  return path;
+}
+
+function pixel(path, px, py) {
+  const text = execFileSync('convert', [path, '-format', `%[fx:int(255*p{${px},${py}}.r)],%[fx:int(255*p{${px},${py}}.g)],%[fx:int(255*p{${px},${py}}.b)]`, 'info:'], { encoding: 'utf8' });
+  return text.trim().split(',').map(Number);
+}
+
+/** Waits until the page has laid out and painted the last change. */
+async function settle() {
+  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
+  await sleep(250);
+}
+
+async function resize(width, height) {
+  x(display.display, 'xdotool', ['windowsize', win, String(width), String(height)]);
+  await until(`the page at ${width}px`, () => page.evaluate(`innerWidth === ${width}`), 10000);
+  await settle();
+}
+
+const PALETTES = { light: [250, 249, 247], dark: [25, 24, 22] };
+const TEXT = '# Keeping backups\n\nA backup you have never restored is a hope, not a plan. Copy the library folder to a second disk every week, '
+  + 'and once a month restore one article from it to prove that it opens.\n\nThe restore takes five minutes. It was skipped for years.';
+
+const REVIEW = `(() => {
+  document.body.dataset.review = 'review';
+  const text = ${JSON.stringify(TEXT)};
+  const from = text.indexOf('It was skipped');
+  const to = from + 'It was skipped'.length;
+  document.getElementById('editor').value = text;
+  document.getElementById('docTitle').value = 'Backups';
+  const mark = Object.assign(document.createElement('span'), { className: 'active-mark', textContent: text.slice(from, to) });
+  document.getElementById('backdrop').replaceChildren(text.slice(0, from), mark, text.slice(to) + '\\u200b');
+  document.getElementById('reviewInspector').hidden = false;
+  document.getElementById('issues').innerHTML = '<div class="note-category">Passive voice</div>'
+    + '<p class="note-excerpt">It was skipped</p><p class="note-explanation">Possible passive voice: say who skipped it.</p>';
+  return true;
+})()`;
+
+for (const [size, [width, height]] of Object.entries({ wide: [1180, 760], narrow: [360, 480] })) {
+  test(`real web view screenshots, ${size}: light and dark drawn in their palettes`, { timeout: 60000 }, async () => {
+    await resize(width, height);
+    const means = {};
+    for (const scene of ['write', 'review']) {
+      for (const [palette, bg] of Object.entries(PALETTES)) {
+        await page.evaluate(`document.body.dataset.theme = ${JSON.stringify(palette)}`);
+        if (scene === 'review') await page.evaluate(REVIEW);
+        await settle();
+        const path = shoot(`webview-${palette}-${size}-${scene}.png`);
+        // The masthead's left end, just below the native menu bar: page background in every scene.
+        const geometry = x(display.display, 'xdotool', ['getwindowgeometry', win]).match(/Geometry: (\d+)x(\d+)/);
+        const menuBar = Number(geometry[2]) - await page.evaluate('innerHeight');
+        assert.deepEqual(pixel(path, 3, menuBar + 4), bg, `${path}: the page background`);
+        means[`${scene}-${palette}`] = imageStats(path).mean;
+      }
+      assert.ok(means[`${scene}-light`] - means[`${scene}-dark`] > 0.4,
+        `${size} ${scene}: light ${means[`${scene}-light`].toFixed(2)} vs dark ${means[`${scene}-dark`].toFixed(2)}`);
+    }
+    await page.evaluate(`document.body.dataset.review = 'write'; document.getElementById('reviewInspector').hidden = true; true`);
+  });
+}
+
+// The layer's text drawn in place of the editor's must give the same pixels:
+// one screenshot shows only the editor's text, the other only the layer's, in
+// one colour; any difference in font, size, wrapping, tab stops or scrolling
+// moves glyphs and shows up as differing pixels.
+const PARAGRAPH = 'Clear writing\tkeeps  its promises. It names the thing, says what happens to it, and stops. '
+  + 'Long sentences are not wrong, yet each clause asks the reader to hold one more idea in mind before the point arrives. ';
+const LONG = `${PARAGRAPH.repeat(5)}\n\n${'x'.repeat(40)}https://example.invalid/${'averyverylongpathsegment'.repeat(6)}\n${PARAGRAPH.repeat(12)}`;
+
+test('in the real web view the highlight layer draws its text exactly where the editor does', { timeout: 120000 }, async () => {
+  await resize(1180, 760);
+  await page.evaluate(`(() => {
+    document.body.dataset.review = 'review';
+    document.body.dataset.theme = 'light';
+    const style = document.createElement('style');
+    style.id = 'probeStyle';
+    document.head.append(style);
+    document.getElementById('docTitle').value = '';
+    return true;
+  })()`);
+  const failures = [];
+  for (const font of ['system', 'serif', 'mono']) {
+    for (const size of [13, 16, 24]) {
+      await page.evaluate(`(() => {
+        document.body.dataset.font = ${JSON.stringify(font)};
+        document.documentElement.style.setProperty('--ed-font', '${size}px');
+        const editor = document.getElementById('editor');
+        const layer = document.getElementById('backdrop');
+        editor.blur();
+        editor.value = ${JSON.stringify(LONG)};
+        layer.textContent = editor.value + '\\u200b';
+        editor.scrollTop = editor.scrollHeight / 3;
+        layer.scrollTop = editor.scrollTop;
+        return true;
+      })()`);
+      const scrolled = await page.evaluate(`[document.getElementById('editor').scrollTop, document.getElementById('backdrop').scrollTop]`);
+      assert.ok(scrolled[0] > 0 && scrolled[0] === scrolled[1], `${font} ${size}px: both scrolled alike (${scrolled})`);
+      const paths = [];
+      for (const [who, css] of [
+        ['editor', '#editor { color: #c00000 !important; caret-color: transparent; } .backdrop { color: transparent !important; }'],
+        ['layer', '#editor { color: transparent !important; caret-color: transparent; } .backdrop { color: #c00000 !important; }'],
+      ]) {
+        await page.evaluate(`document.getElementById('probeStyle').textContent = ${JSON.stringify(css)}; true`);
+        await settle();
+        paths.push(shoot(`webview-text-${who}-${font}-${size}.png`));
+      }
+      // compare prints the count of differing pixels on stderr and exits 1 when they differ.
+      let differing;
+      try {
+        execFileSync('compare', ['-metric', 'AE', '-fuzz', '8%', ...paths, 'null:'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+        differing = 0;
+      } catch (e) {
+        differing = Number(String(e.stderr).trim().split(/\s+/)[0]);
+      }
+      if (!(differing <= 20)) failures.push(`${font} ${size}px: ${differing} pixels differ (${paths.join(' vs ')})`);
+    }
+  }
+  await page.evaluate(`document.getElementById('probeStyle').remove(); document.body.dataset.review = 'write'; true`);
+  assert.deepEqual(failures, []);
+});
