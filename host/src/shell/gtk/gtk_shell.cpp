@@ -209,7 +209,12 @@ class GtkDialogs : public FileDialogs {
                          }
                          p->answer.set_value(std::move(result));
                          delete p;
-                         g_object_unref(dialog);
+                         // Released after the key or click that answered it has been handled:
+                         // freeing the dialog inside its own event leaves GTK a dead widget.
+                         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean {
+                           g_object_unref(d);
+                           return G_SOURCE_REMOVE;
+                         }, dialog, nullptr);
                        }),
                        pending);
       gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
@@ -229,6 +234,7 @@ class GtkClipboardService : public Clipboard {
   std::optional<std::string> open_error() const override { return open_error_; }
   std::optional<std::string> write_text(const std::string& text) override {
     if (open_error_) return open_error_;
+    if (!clipboard_) return std::string("the clipboard service is not set up");
     std::lock_guard lock(mu_);
     return call_on_main<std::optional<std::string>>([&]() -> std::optional<std::string> {
       gtk_clipboard_set_text(clipboard_, text.data(), static_cast<gint>(text.size()));
