@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, launchApp, root, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
@@ -203,5 +203,87 @@ test('quorlin_copy puts the text on the X clipboard; bad calls answer and the ap
     ok = true;
   } finally {
     await finish(app, 'host-copy', ok);
+  }
+});
+
+/** The visible window that is not the main one (a dialog), once it is there. */
+async function otherWindow(main) {
+  return until('a dialog window', () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
+    .split('\n').filter(Boolean).find((id) => id !== main), 15000, 200);
+}
+async function focusDialog(main) {
+  const dialog = await otherWindow(main);
+  x(display.display, 'xdotool', ['windowactivate', '--sync', dialog]);
+  await sleep(400);
+  return dialog;
+}
+
+test('the native file dialogs: save at the typed path, open it back, Escape cancels', TIME, async () => {
+  const { app, page, win } = await start();
+  let ok = false;
+  try {
+    const pending = (cmd, args) => page.evaluate(`(() => {
+      window.__answer = undefined;
+      window.__QUORLIN_SHELL__.core.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)})
+        .then((value) => { window.__answer = { value }; }, (e) => { window.__answer = { rejected: String(e) }; });
+    })()`);
+    const answered = () => until('the answer', () => page.evaluate('window.__answer'), 15000);
+    // The chooser's path completion may swallow the first Return.
+    const confirm = async () => {
+      for (let i = 0; i < 4 && !(await page.evaluate('window.__answer')); i += 1) {
+        await sleep(600);
+        if (!(await page.evaluate('window.__answer'))) keys('Return');
+      }
+    };
+
+    const target = join(app.home, 'saved.md');
+    await pending('quorlin_save_as', { name: 'Draft one.md', content: '# Saved\r\nline ✓' });
+    await focusDialog(win);
+    // The main loop keeps answering the page while the dialog is open.
+    assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_SHELL__.core.invoke("quorlin_copy", { text: "meanwhile" })'),
+      { value: null });
+    keys('ctrl+a');
+    x(display.display, 'xdotool', ['type', '--delay', '15', target]);
+    await confirm();
+    assert.deepEqual(await answered(), { value: true });
+    assert.equal(readFileSync(target, 'utf8'), '# Saved\r\nline ✓');
+
+    writeFileSync(join(app.home, 'notes.markdown'), 'from disk\n');
+    await pending('quorlin_open_file', {});
+    await focusDialog(win);
+    keys('ctrl+l');
+    x(display.display, 'xdotool', ['type', '--delay', '15', join(app.home, 'notes.markdown')]);
+    await confirm();
+    assert.deepEqual(await answered(), { value: { name: 'notes.markdown', content: 'from disk\n' } });
+
+    for (const [cmd, args, cancelled] of [['quorlin_open_file', {}, null], ['quorlin_save_as', { name: 'x.txt', content: 'x' }, false]]) {
+      await pending(cmd, args);
+      await focusDialog(win);
+      keys('Escape');
+      assert.deepEqual(await answered(), { value: cancelled }, cmd);
+    }
+    assert.ok(!existsSync(join(app.home, 'x.txt')));
+    assert.ok(alive(app));
+    ok = true;
+  } finally {
+    await finish(app, 'host-dialogs', ok);
+  }
+});
+
+test('About opens the standard About window and raises no menu event', TIME, async () => {
+  const { app, page, win } = await start();
+  let ok = false;
+  try {
+    keys('F10');  // opens the menu bar at the application menu
+    await sleep(300);
+    keys('Return');
+    await sleep(300);
+    keys('Return');  // its first item, About
+    const about = await otherWindow(win);
+    assert.equal(x(display.display, 'xdotool', ['getwindowname', about]).trim(), 'About quorlin');
+    assert.deepEqual(await events(page), []);
+    ok = true;
+  } finally {
+    await finish(app, 'host-about', ok);
   }
 });
