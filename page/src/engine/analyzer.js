@@ -447,7 +447,7 @@ function styleNotes(text, tokens, prose, config, ctx) {
     // Candidates come in document order, so one forward walk finds each pair's first token.
     let k = 0;
     for (const c of findRepeated(tokens, text)) {
-      while (tokens[k].from < c.from) k++;
+      while (k < tokens.length - 1 && tokens[k].from < c.from) k++;
       if (!ok('repeated', c)) continue;
       const first = tokens[k].text;
       issue({ ruleId: 'repeated', category: 'repeated', from: c.from, to: c.to,
