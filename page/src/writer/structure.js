@@ -59,7 +59,9 @@ export function structureReport(text, paragraphWords = 120, hasTitle = false) {
     while (current + 1 < sections.length && sections[current + 1].from <= block.from) current += 1;
     sections[current].words += countWords(block.text);
   }
-  const kept = sections.filter((s) => !(s.title === 'Opening' && s.words === 0 && s === sections[0]));
+  // Only the implicit opening goes when it is empty; a heading the writer
+  // happened to call "Opening" keeps its place in the outline.
+  const kept = sections.filter((s, i) => i > 0 || s.words > 0);
 
   /** @type {StructureNote[]} */
   const issues = [];

@@ -105,6 +105,10 @@ test('sections, their ranges and word counts', async (t) => {
     ['an opening without words is dropped', '---\na: b\n---\n\n# H', [
       { title: 'H', from: 14, to: 17, words: 0 },
     ]],
+    ['a heading titled Opening keeps its empty section', 'Lead in.\n\n# Opening\n', [
+      { title: 'Opening', from: 0, to: 10, words: 2 },
+      { title: 'Opening', from: 10, to: 20, words: 0 },
+    ]],
   ];
   for (const [name, text, expected] of cases) {
     await t.test(name, () => assert.deepEqual(structureReport(text).sections, expected));
