@@ -1,19 +1,15 @@
 // In the real web view: the analysis worker started from the page's worker
 // source through a Blob address answers exactly as the engine object on the
-// main thread, with the platform's sentence segmentation in both.
+// main thread, with the platform's sentence segmentation in both, and both
+// give the golden results that the sources give under node.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { launchApp, root, startDisplay, until } from './harness.mjs';
+import { launchApp, startDisplay, until } from './harness.mjs';
+import { GOLDEN, requestFor } from '../../page/tests/unit/analyzer/golden/articles.mjs';
 
-const GOLDEN = ['how-to-backups', 'essay-maps', 'notes-meeting'];
-const requests = GOLDEN.map((name, i) => ({
-  text: readFileSync(join(root, 'page', 'tests', 'unit', 'analyzer', 'golden', `${name}.md`), 'utf8'),
-  textRevision: 100 + i,
-  title: i === 2 ? '' : 'A title',
-  mode: i === 1 ? 'essay' : 'clear',
-}));
+const requests = GOLDEN.map((g, i) => ({ ...requestFor(g), textRevision: 100 + i }));
+const names = GOLDEN.map((g) => g.name);
 
 let display;
 let app;
@@ -50,7 +46,7 @@ test('the worker from QuorlinWorkerSrc equals QuorlinEngine.analyze in the web v
       resolve(JSON.stringify({
         replies: got,
         main: reqs.map((r) => QuorlinEngine.analyze(r)),
-        structures: reqs.map((r, i) => QuorlinEngine.structureReport(r.text, i === 1 ? 180 : 120, r.title !== '')),
+        structures: reqs.map((r) => QuorlinEngine.structureReport(r.text, QuorlinEngine.getMode(r.mode).paragraphWords, Boolean(r.title))),
         segmenter: typeof Intl.Segmenter,
       }));
     };
@@ -62,14 +58,16 @@ test('the worker from QuorlinWorkerSrc equals QuorlinEngine.analyze in the web v
   assert.equal(seen.segmenter, 'function');
   for (let i = 0; i < requests.length; i++) {
     const reply = seen.replies[i];
-    assert.equal(reply.ok, true, `${GOLDEN[i]}: ${reply.error}`);
+    assert.equal(reply.ok, true, `${names[i]}: ${reply.error}`);
     assert.equal(reply.rev, 100 + i);
     const { structure, ...result } = reply.result;
-    assert.deepEqual(result, seen.main[i], GOLDEN[i]);
-    assert.deepEqual(structure, seen.structures[i], `${GOLDEN[i]} structure`);
+    assert.deepEqual(result, seen.main[i], names[i]);
+    assert.deepEqual(structure, seen.structures[i], `${names[i]} structure`);
     for (const warnings of [result.warnings, seen.main[i].warnings]) {
-      assert.ok(!warnings.some((w) => w.code === 'segmenter-fallback'), `${GOLDEN[i]}: the platform segmenter is used`);
+      assert.ok(!warnings.some((w) => w.code === 'segmenter-fallback'), `${names[i]}: the platform segmenter is used`);
     }
-    assert.ok(result.sentences.length > 20 && result.issues.length > 0, `${GOLDEN[i]} was really analysed`);
+    // The page's engine in the web view gives the checked-in results of the sources under node.
+    const golden = JSON.parse(readFileSync(GOLDEN[i].resultPath, 'utf8'));
+    assert.deepEqual(seen.main[i], { ...golden, textRevision: 100 + i }, `${names[i]} golden result`);
   }
 });

@@ -1,15 +1,14 @@
 // The analysis worker started from the page's worker source, as the page
-// starts it, against the engine object on the main thread.
+// starts it, against the engine object on the main thread and the golden
+// results that the sources give under node.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { builtPageDir, serve, launch, openPage } from './harness.mjs';
+import { GOLDEN, requestFor } from '../unit/analyzer/golden/articles.mjs';
 
-const GOLDEN = ['how-to-backups', 'essay-maps', 'notes-meeting'];
-const texts = GOLDEN.map((name) => readFileSync(new URL(`../unit/analyzer/golden/${name}.md`, import.meta.url), 'utf8'));
-const requests = texts.map((text, i) => ({
-  text, textRevision: i + 1, title: i === 2 ? '' : 'A title', mode: i === 1 ? 'essay' : 'clear',
-}));
+const requests = GOLDEN.map(requestFor);
+const names = GOLDEN.map((g) => g.name);
 
 test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', async (t) => {
   const server = await serve(builtPageDir());
@@ -33,7 +32,7 @@ test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', 
     return {
       replies,
       main: reqs.map((r) => QuorlinEngine.analyze(r)),
-      structures: reqs.map((r, i) => QuorlinEngine.structureReport(r.text, i === 1 ? 180 : 120, r.title !== '')),
+      structures: reqs.map((r) => QuorlinEngine.structureReport(r.text, QuorlinEngine.getMode(r.mode).paragraphWords, Boolean(r.title))),
       members: Object.keys(QuorlinEngine),
       sameEngineText: QuorlinWorkerSrc.startsWith(script1.text.slice(1)),
       hasSegmenter: typeof Intl.Segmenter === 'function',
@@ -47,15 +46,16 @@ test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', 
 
   for (let i = 0; i < requests.length; i++) {
     const reply = seen.replies[i];
-    assert.equal(reply.ok, true, `${GOLDEN[i]}: ${reply.error}`);
-    assert.equal(reply.rev, i + 1);
+    assert.equal(reply.ok, true, `${names[i]}: ${reply.error}`);
+    assert.equal(reply.rev, requests[i].textRevision);
     const { structure, ...result } = reply.result;
-    assert.deepEqual(result, seen.main[i], GOLDEN[i]);
-    assert.deepEqual(structure, seen.structures[i], `${GOLDEN[i]} structure`);
+    assert.deepEqual(result, seen.main[i], names[i]);
+    assert.deepEqual(structure, seen.structures[i], `${names[i]} structure`);
     for (const warnings of [result.warnings, seen.main[i].warnings]) {
-      assert.ok(!warnings.some((w) => w.code === 'segmenter-fallback'), `${GOLDEN[i]}: the platform segmenter is used`);
+      assert.ok(!warnings.some((w) => w.code === 'segmenter-fallback'), `${names[i]}: the platform segmenter is used`);
     }
-    assert.ok(result.sentences.length > 20 && result.issues.length > 0, `${GOLDEN[i]} was really analysed`);
+    // The page's bundled engine on this platform gives the checked-in results of the sources under node.
+    assert.deepEqual(seen.main[i], JSON.parse(readFileSync(GOLDEN[i].resultPath, 'utf8')), `${names[i]} golden result`);
   }
   const [invalid, after] = seen.replies.slice(requests.length);
   assert.equal(invalid.ok, false);
