@@ -25,7 +25,9 @@ after(async () => { await display?.stop(); });
 async function start() {
   const app = await launchApp({ exe, display: display.display });
   const page = await app.page();
-  await until('the page', async () => (await page.evaluate('document.readyState')) === 'complete');
+  // The web view shows about:blank before the page itself has been handed over.
+  await until('the page', async () => (await page.evaluate('location.href + " " + document.readyState'))
+    === 'quorlin://app/index.html complete');
   await page.evaluateAsync(`(async () => {
     window.__events = [];
     const ev = window.__QUORLIN_SHELL__.event;
