@@ -289,3 +289,22 @@ test('About opens the standard About window and raises no menu event', TIME, asy
     await finish(app, 'host-about', ok);
   }
 });
+
+test('the real page gets the desktop bridge from its served adapter', TIME, async () => {
+  const real = join(buildDir, 'quorlin');
+  assert.ok(existsSync(real), `the application is built at ${real}`);
+  const app = await launchApp({ exe: real, display: display.display });
+  let ok = false;
+  try {
+    const page = await app.page();
+    await until('the page', async () => (await page.evaluate('location.href + " " + document.readyState'))
+      === 'quorlin://app/index.html complete', 60000);
+    assert.deepEqual(await page.evaluate('Object.keys(window.__QUORLIN_DESKTOP__)'), ['loadDoc', 'retryLibrary',
+      'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll', 'copyText', 'saveFile']);
+    assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.copyText("from the bridge")'), { value: null });
+    assert.equal(clipboard(), 'from the bridge');
+    ok = true;
+  } finally {
+    await finish(app, 'host-real-page', ok);
+  }
+});
