@@ -332,6 +332,18 @@ test('the texts without ids stand where they belong', async () => {
   }
 });
 
+test('the About text names the checker after its fixed sentences, and the notice can be scrolled by keyboard', async () => {
+  const about = await staticPage.page.evaluate(() => {
+    const pre = document.querySelector('.settings-about details pre.third-party-notices');
+    return { text: document.querySelector('.settings-about > p.muted:not([id])').textContent, focusable: pre.tabIndex >= 0, notice: pre.textContent.length };
+  });
+  const fixed = 'English-first, entirely offline. Review notes are patterns to consider, not verdicts about meaning or truth.';
+  assert.ok(about.text.startsWith(`${fixed} `), about.text);
+  assert.match(about.text.slice(fixed.length), /^ [^.]+\d+\.\d+[^]*\.$/, 'one more sentence naming the checker and its version');
+  assert.ok(about.focusable, 'the notice scrolls, so it takes keyboard focus');
+  assert.ok(about.notice > 0, 'the notice is there');
+});
+
 test('skip links come first and point at the editor and the current note', async () => {
   const links = await staticPage.page.evaluate(() => [...document.body.children].slice(0, 2)
     .map((a) => [a.localName, a.getAttribute('href'), a.textContent]));
