@@ -57,14 +57,16 @@ function splitLines(text) {
 }
 
 /**
- * The "is this offset inside a range recorded so far" test. Built at the start
- * of a pass from the earlier passes' ranges; the pass then asks with rising
- * offsets and reports its own ranges through `add`. A pass's own ranges always
- * begin before the next offset it asks about, so a running maximum of their
- * ends answers for them exactly.
+ * The "is this offset inside a range recorded so far" test, over the union
+ * of the earlier passes' ranges (sorted, merged). The pass asks with rising
+ * offsets and reports its own ranges through `add`; those always begin
+ * before the next offset it asks about, so a running maximum of their ends
+ * answers for them exactly. `done` gives the union with the pass's ranges.
+ * @param {{work: Range[], union: Range[]}} state
  */
-function insideTest(recorded) {
-  const sorted = mergeRanges(sortRanges(recorded));
+function insideTest(state) {
+  const sorted = state.union;
+  const added = [];
   let idx = 0;
   let lastAsked = -1;
   let passTo = -1;
@@ -79,10 +81,27 @@ function insideTest(recorded) {
     },
     /** @param {Range} r */
     add(r) {
-      recorded.push(r);
+      state.work.push(r);
+      added.push(r);
       if (r.to > passTo) passTo = r.to;
     },
+    done() {
+      state.union = unionOf(sorted, added);
+    },
   };
+}
+
+/** The merged union of two lists that are each sorted by `from`. */
+function unionOf(a, b) {
+  if (b.length === 0) return a;
+  const both = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) {
+    if (j >= b.length || (i < a.length && a[i].from <= b[j].from)) both.push(a[i++]);
+    else both.push(b[j++]);
+  }
+  return mergeRanges(both);
 }
 
 /** Sorts by `from`, ties by `to`; equal ranges keep their order (stable sort). */
@@ -163,8 +182,8 @@ function firstAtLeast(list, min) {
   return lo < list.length ? list[lo] : -1;
 }
 
-function inlineCode(text, work) {
-  const t = insideTest(work);
+function inlineCode(text, state) {
+  const t = insideTest(state);
   const nextTick = nextFinder(text, '`');
   const nextLf = nextFinder(text, '\n');
   const len = text.length;
@@ -181,6 +200,7 @@ function inlineCode(text, work) {
       p = nextTick(lf + 1);
     }
   }
+  t.done();
 }
 
 /** Whether a line's first character after up to three whitespace could open a line rule. */
@@ -196,8 +216,8 @@ function sticky(re, text, s) {
   return re.test(text);
 }
 
-function lineRules(text, lines, work, headingRanges, quoteRanges) {
-  const t = insideTest(work);
+function lineRules(text, lines, state, headingRanges, quoteRanges) {
+  const t = insideTest(state);
   const { starts, ends } = lines;
   const nextLt = nextFinder(text, '<');
   const nextGt = nextFinder(text, '>');
@@ -239,10 +259,11 @@ function lineRules(text, lines, work, headingRanges, quoteRanges) {
       }
     }
   }
+  t.done();
 }
 
-function inlineLinks(text, work) {
-  const t = insideTest(work);
+function inlineLinks(text, state) {
+  const t = insideTest(state);
   const nextOpen = nextFinder(text, '[');
   const nextClose = nextFinder(text, ']');
   const nextParen = nextFinder(text, ')');
@@ -263,14 +284,15 @@ function inlineLinks(text, work) {
     // Every "[" before q shares this q and fails the same way.
     p = q < len ? nextOpen(q + 1) : len;
   }
+  t.done();
 }
 
 function isUrlStop(c) {
   return c === 0x3c || c === 0x3e || c === 0x5d || c === 0x29 || c === BACKTICK || isWhitespace(c);
 }
 
-function bareUrls(text, work) {
-  const t = insideTest(work);
+function bareUrls(text, state) {
+  const t = insideTest(state);
   const re = new RegExp(URL_START_RE.source, 'g');
   const len = text.length;
   let m;
@@ -283,10 +305,11 @@ function bareUrls(text, work) {
     if (!t.inside(p)) t.add({ from: p, to: k, kind: 'url' });
     re.lastIndex = k;
   }
+  t.done();
 }
 
-function autolinks(text, work) {
-  const t = insideTest(work);
+function autolinks(text, state) {
+  const t = insideTest(state);
   const len = text.length;
   let p = text.indexOf('<');
   while (p >= 0) {
@@ -309,6 +332,7 @@ function autolinks(text, work) {
     }
     p = text.indexOf('<', p + 1);
   }
+  t.done();
 }
 
 /**
@@ -328,10 +352,11 @@ export function scanDocument(text) {
   const quoteRanges = [];
   frontMatter(src, lines, work);
   fencedCode(src, lines, work);
-  inlineCode(src, work);
-  lineRules(src, lines, work, headingRanges, quoteRanges);
-  inlineLinks(src, work);
-  bareUrls(src, work);
-  autolinks(src, work);
+  const state = { work, union: mergeRanges(sortRanges(work)) };
+  inlineCode(src, state);
+  lineRules(src, lines, state, headingRanges, quoteRanges);
+  inlineLinks(src, state);
+  bareUrls(src, state);
+  autolinks(src, state);
   return { excludedRanges: mergeRanges(sortRanges(work)), headingRanges, quoteRanges };
 }

@@ -245,7 +245,8 @@ function platformSegmenter() {
 
 const WINDOW = 2048;
 const PARA_SEP_RE = /\r\n|[\n\r\u0085\u2028\u2029]/g;
-const LETTER_RE = /\p{L}/u;
+const STOP_RE = /^[\p{L}\p{Sentence_Terminal}]$/u;
+const EXTEND_RE = /^\p{Grapheme_Extend}$/u;
 
 /** Offsets just after every paragraph separator (after the pair for CR LF). */
 function blockEnds(text) {
@@ -267,12 +268,18 @@ function lastIn(list, lo, hi) {
   return a > 0 && list[a - 1] > lo ? list[a - 1] : -1;
 }
 
-/** Whether a character stops the one rule that looks ahead without bound (a
- *  sentence mark followed by spaces waits for the next letter to decide). */
+/**
+ * Whether a character ends the one lookahead of the sentence rules that has
+ * no bound: after a full stop and spaces, the rules read on over everything
+ * that is not a letter, a sentence terminator or a separator, to see whether
+ * a lower-case letter follows. Letters that attach to the character before
+ * them (grapheme extenders) do not end it.
+ */
 function stopsLookahead(text, k) {
   const c = text.charCodeAt(k);
   if (c < 0x80) return isAsciiLetter(c) || c === 0x2e || c === 0x3f || c === 0x21;
-  return LETTER_RE.test(String.fromCodePoint(text.codePointAt(k)));
+  const ch = String.fromCodePoint(text.codePointAt(k));
+  return STOP_RE.test(ch) && !EXTEND_RE.test(ch);
 }
 
 /**

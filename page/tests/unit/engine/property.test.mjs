@@ -26,7 +26,7 @@ const FRAGMENTS = [
   '.', '?', '!', '...', '"', '’', '“', '(', ')', '[', ']', '<', '>', '`', '```', '~~~', '~~~~', '#', '# ', '> ', '---',
   '===', '-', '_', '@', '*', 'a@b.com', 'www.', 'https://', 'http://x.org/a.', 'foo.com', 'x.io', '[a](b)', '<b>', '</b>',
   '![x](y)', '[^1]: n', '[a]: /x', '<https://a.b>', 'a.b@c.de', 'x-y.io', '1.5', '12.34.56', 'A.COM', 'in', 'com',
-  'foo.community', '+', 'v2', '_',
+  'foo.community', '+', 'v2', '_', '。', '\u0964', '؟', 'ﾞ', '\u0e33',
   ' ', ' ', ' ', '\t', '\n', '\n', '\n\n', '\r\n', '\r', '\u00a0', '\u2028', '\u3000', '\ufeff',
   'é', 'e\u0301', 'naïve', 'Привет', '世界', 'עברית', 'مرحبا', 'हिन्दी', '😀', '👍🏽', '🇫🇷', '🇫', '👨‍👩‍👧', '\u{1D400}',
   '\u2139', '\uD800', '\uDC00', '\u0000', '\u0085', '\u200d', '\ufe0f', '\u0600', '\u20e3', 'ﬁ', 'İ', 'ß',
@@ -48,7 +48,7 @@ function adversarial() {
     fill('[a]('), fill('<'), fill('<a'), fill('<http://'), fill('---\n'), fill('~~~x\n'), fill('```\n`\n'),
     fill('https://'), fill('http'), fill('www.'), fill('x.com'), fill('a-'), fill('a'), fill('1.'), fill('1'), fill('a@'), fill('a.'),
     fill('us. '), fill('.'), fill('\n'), fill('\r\n'), fill(' '), fill('e\u0301'), fill('😀'), fill('\uD800'),
-    fill('a.b.c '), fill('Mr. '), fill('x.com.'), fill('a b. '),
+    fill('a.b.c '), fill('Mr. '), fill('x.com.'), fill('a b. '), fill('1。 '), fill('1\u0964 '), fill('ﾞ. 1 '),
     fill('The quick brown fox jumps over the lazy dog. '),
   ];
 }
