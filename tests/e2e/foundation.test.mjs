@@ -13,7 +13,7 @@ before(async () => {
   display = await startDisplay();
   app = await launchApp({ display: display.display });
   page = await app.page();
-  await until('the page to load', () => page.evaluate('document.readyState === "complete"'), 30000);
+  await until('the page to load', () => page.evaluate('location.href === "quorlin://app/index.html" && document.readyState === "complete"'), 30000);
 });
 
 after(async () => {

@@ -12,7 +12,7 @@ test('navigation away from the page opens nothing; storage persists across runs'
   try {
     let app = await launchApp({ display: display.display, exe, home });
     let page = await app.page();
-    await until('the page', () => page.evaluate('document.readyState === "complete"'));
+    await until('the page', () => page.evaluate('location.href === "quorlin://app/index.html" && document.readyState === "complete"'));
     for (const target of ['https://example.com/', 'file:///etc/passwd', 'data:text/html,<p>x</p>']) {
       await page.evaluate(`location.href = ${JSON.stringify(target)}, 1`);
       await sleep(500);
@@ -30,7 +30,7 @@ test('navigation away from the page opens nothing; storage persists across runs'
 
     app = await launchApp({ display: display.display, exe, home });
     page = await app.page();
-    await until('the page', () => page.evaluate('document.readyState === "complete"'));
+    await until('the page', () => page.evaluate('location.href === "quorlin://app/index.html" && document.readyState === "complete"'));
     assert.equal(await page.evaluate('localStorage.getItem("quorlin.test")'), 'kept');
     await app.stop();
   } finally {
