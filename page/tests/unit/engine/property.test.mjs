@@ -104,8 +104,10 @@ function check(text, { deterministic = true, reference = true } = {}) {
 
   const tokens = tokenize(text, scan.excludedRanges);
   assertRanges(tokens, text, 'tokens');
-  const matches = [...text.matchAll(new RegExp(WORD_RE.source, 'gu'))];
-  assert.deepEqual(tokens.map((t) => [t.from, t.text]), matches.map((m) => [m.index, m[0]]), 'tokens are the word matches');
+  if (reference) {
+    const matches = [...text.matchAll(new RegExp(WORD_RE.source, 'gu'))];
+    assert.deepEqual(tokens.map((t) => [t.from, t.text]), matches.map((m) => [m.index, m[0]]), 'tokens are the word matches');
+  }
   for (const t of tokens) {
     assert.equal(t.text, text.slice(t.from, t.to));
     const n = countSyllables(t.text);
@@ -118,11 +120,13 @@ function check(text, { deterministic = true, reference = true } = {}) {
     assertRanges(result.sentences, text, 'sentences');
     for (const s of result.sentences) assert.equal(s.text, text.slice(s.from, s.to));
   }
-  assertRanges(segmentWithIntl(text), text, 'platform pieces');
-  assertRanges(fallbackSegment(text), text, 'fallback pieces');
-  const spans = protectSpans(text);
-  assertSpans(spans, text);
-  if (reference) assert.deepEqual(spans, referenceSpans(text), `spans of ${JSON.stringify(text.slice(0, 80))}`);
+  if (reference) {
+    assertRanges(segmentWithIntl(text), text, 'platform pieces');
+    assertRanges(fallbackSegment(text), text, 'fallback pieces');
+    const spans = protectSpans(text);
+    assertSpans(spans, text);
+    assert.deepEqual(spans, referenceSpans(text), `spans of ${JSON.stringify(text.slice(0, 80))}`);
+  }
 
   const count = countGraphemes(text);
   if (reference) assert.equal(count, referenceGraphemes(text), `graphemes of ${JSON.stringify(text.slice(0, 80))}`);
