@@ -92,6 +92,31 @@ function fetchUrl(input) {
 }
 
 /**
+ * Answers the inline module from its own data URL, decoded here: a browser's
+ * fetch of a 27 MB data URL costs seconds (20 times the decode in Chromium,
+ * more on a small, busy machine), all of it inside the first check's
+ * time-out. Null when the scope cannot build the response itself; the
+ * worker's own fetch then takes the URL.
+ */
+function inlineModuleResponse(scope, url) {
+  if (typeof scope.Response !== 'function') return null;
+  try {
+    const base64 = url.slice(WASM_DATA_PREFIX.length);
+    let bytes;
+    if (typeof Uint8Array.fromBase64 === 'function') {
+      bytes = Uint8Array.fromBase64(base64);
+    } else {
+      const text = scope.atob(base64);
+      bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+    }
+    return new scope.Response(bytes, { headers: { 'Content-Type': 'application/wasm' } });
+  } catch {
+    return null;
+  }
+}
+
+/**
  * Installs the network guard on a worker scope (or any global object): only
  * the checker's inline module may be fetched; XMLHttpRequest, WebSocket,
  * EventSource and importScripts are refused for anything that is not a data:
@@ -105,8 +130,10 @@ export function installNetworkGuard(scope = globalThis) {
   const ownFetch = typeof scope.fetch === 'function' ? scope.fetch : null;
   scope.fetch = function fetch(input, init) {
     const url = fetchUrl(input);
-    if (ownFetch && typeof url === 'string' && url.startsWith(WASM_DATA_PREFIX)) {
-      return ownFetch.call(scope, input, init);
+    if (typeof url === 'string' && url.startsWith(WASM_DATA_PREFIX)) {
+      const local = inlineModuleResponse(scope, url);
+      if (local) return Promise.resolve(local);
+      if (ownFetch) return ownFetch.call(scope, input, init);
     }
     return Promise.reject(refuse());
   };

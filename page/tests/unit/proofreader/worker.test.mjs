@@ -2,6 +2,8 @@
 // handler.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { binaryInlined } from 'harper.js/binaryInlined';
 import { installNetworkGuard, OFFLINE_MESSAGE } from '../../../src/proofreader/engine.js';
 import { handleMessage, failureText } from '../../../src/proofreader/worker.js';
 
@@ -45,6 +47,22 @@ test('fetch: only the inline module passes, by text, URL object or request objec
   const allowed = [WASM, new URL(WASM), { url: WASM }, new Request(WASM)];
   for (const input of allowed) assert.equal(await scope.fetch(input), 'own');
   assert.deepEqual(scope.through.map(([, input]) => input), allowed);
+});
+
+test('the inline module is answered from its own data URL without the network', async () => {
+  const scope = { ...fakeScope(), Response, atob };
+  installNetworkGuard(scope);
+  const wasm = readFileSync(new URL('../../../../node_modules/harper.js/dist/harper_wasm_bg.wasm', import.meta.url));
+  for (const input of [binaryInlined.url, new Request(binaryInlined.url)]) {
+    const response = await scope.fetch(input);
+    assert.equal(response.headers.get('Content-Type'), 'application/wasm');
+    assert.ok(Buffer.from(await response.arrayBuffer()).equals(wasm), 'the very module the package ships');
+  }
+  assert.deepEqual(new Uint8Array(await (await scope.fetch(WASM)).arrayBuffer()), new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+  assert.deepEqual(scope.through, []);
+  // A data URL that does not decode is left to the worker's own fetch.
+  assert.equal(await scope.fetch(`${WASM}*not base64*`), 'own');
+  await assert.rejects(scope.fetch('https://example.com/'), { message: OFFLINE_MESSAGE });
 });
 
 test('XMLHttpRequest, WebSocket, EventSource and importScripts: only data: and blob: addresses', () => {
