@@ -73,8 +73,7 @@ const PANELS = [
 for (const panel of PANELS) {
   for (const scheme of ['light', 'dark']) {
     test(`axe finds nothing serious in the ${panel.name} (${scheme})`, async () => {
-      // axe waits on timers, so this runs with the page's scripts on.
-      const { page } = await openPage(browser.context, server.url);
+      const { page } = await openStatic(browser.context, server.url);
       await setPalette(page, { theme: scheme, scheme });
       await page.evaluate(`(() => {
         const reveal = (root) => {

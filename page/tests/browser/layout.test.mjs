@@ -186,9 +186,8 @@ for (const font of FONTS) {
       const { page } = await openStatic(browser.context, server.url, { viewport: { width: 1180, height: 760 } });
       // Paint the editor's selection in a colour the test can find, and the
       // layer's mark not at all, so the screenshot shows the editor alone.
-      await page.evaluate((css) => document.head.append(Object.assign(document.createElement('style'), { textContent: css })),
-        '#editor::selection { background: #00ff00; color: #000; } #editor { caret-color: transparent; }'
-        + ' .active-mark { background: none !important; text-decoration: none !important; }');
+      await page.addStyleTag({ content: '#editor::selection { background: #00ff00; color: #000; } #editor { caret-color: transparent; }'
+        + ' .active-mark { background: none !important; text-decoration: none !important; }' });
       for (const range of ranges()) {
         const layer = await markInBoth(page, { font, size, ...range });
         const where = `${font} ${size}px, ${range.label}`;

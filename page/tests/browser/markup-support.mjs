@@ -4,17 +4,21 @@
 import { openPage } from './harness.mjs';
 
 /**
- * Opens the page with the page's scripts switched off, so the DOM is exactly
- * the static markup as it stands at load. Tests still evaluate through the
- * inspector protocol, which is not a page script.
+ * Opens the built page with every script element left out, so the DOM is
+ * exactly the static markup as it stands at load, and no page script (nor its
+ * megabytes of parsing) is involved. Tests still evaluate their own code.
  */
 export async function openStatic(context, url, options = {}) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setScriptExecutionDisabled', { value: true });
   if (options.viewport) await page.setViewportSize(options.viewport);
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
+  await page.route(url, async (route) => {
+    const response = await route.fetch();
+    const body = (await response.text()).replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '');
+    await route.fulfill({ response, body });
+  });
   await page.goto(url, { waitUntil: 'load' });
   return { page, cdp, requests };
 }

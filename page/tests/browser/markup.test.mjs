@@ -1,7 +1,7 @@
 // The page's static markup, checked against a table of every element id: its
 // element, static text, accessible name, hidden state at load and control
 // settings, in document order. The page is loaded in browser-only mode with
-// its scripts switched off, so what is checked is the markup as it stands
+// its scripts left out, so what is checked is the markup as it stands
 // before any script has touched it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
