@@ -19,7 +19,7 @@ std::string failure_of(Op&& op) {
   }
 }
 
-class Articles : public StoreTest {
+class StorageArticles : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
@@ -31,7 +31,7 @@ class Articles : public StoreTest {
   fs::path library_, articles_;
 };
 
-TEST(ValidateArticle, Cases) {
+TEST(StorageValidateArticle, Cases) {
   const std::string hundred(100, 'a');
   const struct {
     const char* label;
@@ -71,7 +71,7 @@ TEST(ValidateArticle, Cases) {
   }
 }
 
-TEST(StoredJson, FormOfWrittenFiles) {
+TEST(StorageStoredJson, FormOfWrittenFiles) {
   const Json value = Json::parse(R"({"title":"T","id":"a1","body":"x\ny \"q\" é 😀","z":{},"e":[],
     "n":[1,2.5,-3,1e2,18446744073709551615],"nested":{"b":true,"a":null},"\u00e9":1,"Z":0})");
   EXPECT_EQ(storage::to_stored_json(value),
@@ -98,20 +98,20 @@ TEST(StoredJson, FormOfWrittenFiles) {
   EXPECT_EQ(storage::to_answer_json(Json::parse(R"({"b":1,"a":[]})")), R"({"a":[],"b":1})");
 }
 
-TEST(StoredJson, DuplicateKeysKeepTheLastValue) {
+TEST(StorageStoredJson, DuplicateKeysKeepTheLastValue) {
   EXPECT_EQ(storage::parse_json(R"({"id":"a","id":"b"})"), Json({{"id", "b"}}));
   EXPECT_EQ(storage::parse_json("{\"a\":"), std::nullopt);
   EXPECT_EQ(storage::parse_json(""), std::nullopt);
 }
 
-TEST_F(Articles, FirstSaveCreatesTheFolderAndTheFileWithoutBackups) {
+TEST_F(StorageArticles, FirstSaveCreatesTheFolderAndTheFileWithoutBackups) {
   save(article("a1", "first"));
   EXPECT_EQ(read_file(articles_ / "a1.json"),
             "{\n  \"body\": \"first\",\n  \"id\": \"a1\",\n  \"modeId\": \"clear\",\n  \"title\": \"Title\"\n}");
   EXPECT_EQ(snapshot(articles_).size(), 1u) << "only the article file, no backup and no sibling";
 }
 
-TEST_F(Articles, BackupsRotateThroughFourAndMoreSaves) {
+TEST_F(StorageArticles, BackupsRotateThroughFourAndMoreSaves) {
   const struct {
     int saves;
     std::vector<std::string> expected;  // file, backup 1, 2, 3 ("" absent)
@@ -140,7 +140,7 @@ TEST_F(Articles, BackupsRotateThroughFourAndMoreSaves) {
   }
 }
 
-TEST_F(Articles, BrokenCurrentFileNeverEntersTheBackups) {
+TEST_F(StorageArticles, BrokenCurrentFileNeverEntersTheBackups) {
   save(article("a1", "v1"));
   save(article("a1", "v2"));
   const struct {
@@ -171,7 +171,7 @@ TEST_F(Articles, BrokenCurrentFileNeverEntersTheBackups) {
   }
 }
 
-TEST_F(Articles, FoldersThatAreNotWhatTheyShouldBe) {
+TEST_F(StorageArticles, FoldersThatAreNotWhatTheyShouldBe) {
   const fs::path file_library = root() / "file-library";
   write_file(file_library, "x");
   EXPECT_EQ(failure_of([&] { storage::save_article(file_library, article("a1")); }),
@@ -191,7 +191,7 @@ TEST_F(Articles, FoldersThatAreNotWhatTheyShouldBe) {
   EXPECT_TRUE(is_present(root() / "elsewhere" / "a1.json")) << "a link to a folder is a folder";
 }
 
-TEST_F(Articles, InvalidArticlesTouchNothing) {
+TEST_F(StorageArticles, InvalidArticlesTouchNothing) {
   for (const Json& bad : {Json{{"title", "t"}, {"body", "b"}}, article("../escape"), article("a\\b"),
                           article(std::string(101, 'x'))}) {
     EXPECT_NE(failure_of([&] { save(bad); }), "");
@@ -199,7 +199,7 @@ TEST_F(Articles, InvalidArticlesTouchNothing) {
   EXPECT_EQ(snapshot(root()), (std::map<std::string, std::string>{{"home", "<dir>"}, {"library", "<dir>"}}));
 }
 
-TEST_F(Articles, ExtraKeysAreKeptAndKeysComeOutInByteOrder) {
+TEST_F(StorageArticles, ExtraKeysAreKeptAndKeysComeOutInByteOrder) {
   Json a = Json::parse(R"({"title":"T","id":"a1","body":"b","dismissedNotes":["k1"],"trashedAt":null,"x":{"y":1}})");
   save(a);
   EXPECT_EQ(read_file(articles_ / "a1.json"),
@@ -207,7 +207,7 @@ TEST_F(Articles, ExtraKeysAreKeptAndKeysComeOutInByteOrder) {
             "  \"title\": \"T\",\n  \"trashedAt\": null,\n  \"x\": {\n    \"y\": 1\n  }\n}");
 }
 
-TEST_F(Articles, UnpairedSurrogateIsStoredAsReplacementCharacter) {
+TEST_F(StorageArticles, UnpairedSurrogateIsStoredAsReplacementCharacter) {
   // The bytes a lone high surrogate takes when a title is cut in the middle
   // of a pair: not UTF-8.
   const std::string lone = "\xED\xA0\xBD";
@@ -218,7 +218,7 @@ TEST_F(Articles, UnpairedSurrogateIsStoredAsReplacementCharacter) {
   EXPECT_TRUE(storage::read_article_file(articles_ / "a1.json"));
 }
 
-TEST_F(Articles, HugeArticleSavesAndReadsBack) {
+TEST_F(StorageArticles, HugeArticleSavesAndReadsBack) {
   std::string body;
   while (body.size() < 10 * 1024 * 1024) body += "A sentence of a long article, with \"quotes\" and \xC3\xA9.\n";
   save(article("big", body));
@@ -229,7 +229,7 @@ TEST_F(Articles, HugeArticleSavesAndReadsBack) {
   EXPECT_EQ(body_of(articles_ / "big.backup.1.json"), body);
 }
 
-TEST_F(Articles, ReadArticleFileIsSilentOnEveryFailure) {
+TEST_F(StorageArticles, ReadArticleFileIsSilentOnEveryFailure) {
   fs::create_directories(articles_ / "dir.json");
   write_file(articles_ / "a.json", R"({"id":"a","title":"t","body":"b"})");
   write_file(articles_ / "arr.json", R"(["id"])");
@@ -239,7 +239,7 @@ TEST_F(Articles, ReadArticleFileIsSilentOnEveryFailure) {
   EXPECT_FALSE(storage::read_article_file(articles_ / "arr.json"));
 }
 
-TEST_F(Articles, FailedBackupCopyLeavesTheArticleFile) {
+TEST_F(StorageArticles, FailedBackupCopyLeavesTheArticleFile) {
   save(article("a1", "v1"));
   save(article("a1", "v2"));
   // A folder where backup 2 goes: the copy's rename fails.

@@ -19,7 +19,7 @@ std::string answer_of(Op&& op) {
   }
 }
 
-class Clear : public StoreTest {
+class StorageClear : public StoreTest {
  protected:
   Json clear() {
     const std::string text = answer_of([&] { return host::cmd_clear(app()); });
@@ -37,13 +37,13 @@ class Clear : public StoreTest {
   std::string p(const fs::path& path) { return path.string(); }
 };
 
-TEST_F(Clear, NothingOnDiskIsCompleteAndCreatesNothing) {
+TEST_F(StorageClear, NothingOnDiskIsCompleteAndCreatesNothing) {
   EXPECT_EQ(clear(), Json::parse(R"({"status":"complete","removed":[],"failed":[]})"));
   EXPECT_FALSE(is_present(data_dir()));
   EXPECT_FALSE(is_present(config_dir()));
 }
 
-TEST_F(Clear, ConfiguredAndDefaultFoldersInOrderPointerLast) {
+TEST_F(StorageClear, ConfiguredAndDefaultFoldersInOrderPointerLast) {
   const fs::path chosen = make_folder("chosen");
   configure(chosen.string() + "/\n");  // a trailing "/" names the same folder
   save_in(chosen, "a1");
@@ -78,7 +78,7 @@ TEST_F(Clear, ConfiguredAndDefaultFoldersInOrderPointerLast) {
   EXPECT_EQ(clear(), Json::parse(R"({"status":"complete","removed":[],"failed":[]})"));
 }
 
-TEST_F(Clear, FixedNamesInTheirOrderAndTheDefaultFolderVisitedOnce) {
+TEST_F(StorageClear, FixedNamesInTheirOrderAndTheDefaultFolderVisitedOnce) {
   fs::create_directories(default_library());
   for (const char* name : {"prefs.json", "doc.json", "doc.backup.json", "doc.backup.3.json", "doc.backup.2.json",
                            "doc.backup.1.json", "current-draft.txt"})
@@ -89,7 +89,7 @@ TEST_F(Clear, FixedNamesInTheirOrderAndTheDefaultFolderVisitedOnce) {
                   d + "doc.backup.json", d + "doc.json", d + "prefs.json"}));
 }
 
-TEST_F(Clear, DraftPointerNamingAnotherFile) {
+TEST_F(StorageClear, DraftPointerNamingAnotherFile) {
   fs::create_directories(default_library());
   const fs::path outside = make_folder("outside");
   write_file(outside / "x.json", "keep");
@@ -118,7 +118,7 @@ TEST_F(Clear, DraftPointerNamingAnotherFile) {
   EXPECT_EQ(read_file(default_library() / "a"), "the writer's");
 }
 
-TEST_F(Clear, InsideArticlesOnlyTheStoresOwnNamesGo) {
+TEST_F(StorageClear, InsideArticlesOnlyTheStoresOwnNamesGo) {
   const fs::path articles = default_library() / "articles";
   save_in(default_library(), "a1");
   for (const char* name : {"a1.backup.1.json", "a1.backup.3.json", "a1.tmp", "migration-v1.tmp"})
@@ -144,7 +144,7 @@ TEST_F(Clear, InsideArticlesOnlyTheStoresOwnNamesGo) {
   EXPECT_EQ(read_file(elsewhere / "target.json"), "linked") << "a link is removed, never what it points to";
 }
 
-TEST_F(Clear, ALinkNamedArticlesIsRemovedItself) {
+TEST_F(StorageClear, ALinkNamedArticlesIsRemovedItself) {
   const fs::path real = make_folder("real-articles");
   write_file(real / "a1.json", article("a1").dump());
   fs::create_directories(default_library());
@@ -155,7 +155,7 @@ TEST_F(Clear, ALinkNamedArticlesIsRemovedItself) {
   EXPECT_TRUE(is_present(real / "a1.json"));
 }
 
-TEST_F(Clear, FailuresKeepThePointer) {
+TEST_F(StorageClear, FailuresKeepThePointer) {
   const fs::path chosen = make_folder("chosen");
   configure(chosen.string());
   // prefs.json is a folder: its removal fails, nothing else there.
@@ -185,7 +185,7 @@ TEST_F(Clear, FailuresKeepThePointer) {
   EXPECT_TRUE(is_present(pointer_file()));
 }
 
-TEST_F(Clear, BrokenConfigurationRemovesNothing) {
+TEST_F(StorageClear, BrokenConfigurationRemovesNothing) {
   save_in(default_library(), "a1");
   const struct {
     std::string pointer;
@@ -202,7 +202,7 @@ TEST_F(Clear, BrokenConfigurationRemovesNothing) {
   }
 }
 
-TEST_F(Clear, UnremovableArticleIsPartialAsAnUnprivilegedUser) {
+TEST_F(StorageClear, UnremovableArticleIsPartialAsAnUnprivilegedUser) {
   const fs::path chosen = make_folder("chosen");
   configure(chosen.string());
   save_in(chosen, "a1");

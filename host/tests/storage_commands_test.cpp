@@ -23,7 +23,7 @@ std::string answer_of(Op&& op) {
 
 shell::PickedLocation local(const fs::path& p) { return shell::PickedLocation{true, p, ""}; }
 
-class Commands : public StoreTest {
+class StorageCommands : public StoreTest {
  protected:
   std::string library_load() { return answer_of([&] { return host::cmd_library_load(app()); }); }
   std::string retry() { return answer_of([&] { return host::cmd_library_retry(app()); }); }
@@ -35,7 +35,7 @@ class Commands : public StoreTest {
   fs::path articles() const { return default_library() / "articles"; }
 };
 
-TEST_F(Commands, FirstLoadMigratesTheLegacyDraftOnce) {
+TEST_F(StorageCommands, FirstLoadMigratesTheLegacyDraftOnce) {
   fs::create_directories(default_library());
   write_file(default_library() / "doc.json", R"({"body":"old draft","id":"x","modeId":"essay"})");
   const std::string first = library_load();
@@ -49,7 +49,7 @@ TEST_F(Commands, FirstLoadMigratesTheLegacyDraftOnce) {
   EXPECT_EQ(library_load(), R"({"articles":[],"recovered":[]})");
 }
 
-TEST_F(Commands, MigrationNeverOverwritesAnExistingLegacyArticle) {
+TEST_F(StorageCommands, MigrationNeverOverwritesAnExistingLegacyArticle) {
   fs::create_directories(articles());
   write_file(default_library() / "doc.json", R"({"body":"old draft","title":"Kept title"})");
   write_file(articles() / "legacy-draft.json", article("legacy-draft", "edited since").dump());
@@ -57,7 +57,7 @@ TEST_F(Commands, MigrationNeverOverwritesAnExistingLegacyArticle) {
   EXPECT_EQ(read_file(articles() / "migration-v1.done"), "migrated");
 }
 
-TEST_F(Commands, NoDraftStillWritesTheMarkerAndADraftFromTheDefaultFolderReachesAChosenOne) {
+TEST_F(StorageCommands, NoDraftStillWritesTheMarkerAndADraftFromTheDefaultFolderReachesAChosenOne) {
   EXPECT_EQ(library_load(), R"({"articles":[],"recovered":[]})");
   EXPECT_EQ(read_file(articles() / "migration-v1.done"), "migrated");
 
@@ -68,7 +68,7 @@ TEST_F(Commands, NoDraftStillWritesTheMarkerAndADraftFromTheDefaultFolderReaches
   EXPECT_TRUE(is_present(chosen / "articles" / "migration-v1.done"));
 }
 
-TEST_F(Commands, FailedMigrationLeavesNoMarker) {
+TEST_F(StorageCommands, FailedMigrationLeavesNoMarker) {
   fs::create_directories(articles());
   write_file(default_library() / "doc.json", R"({"body":"old","title":5})");
   fs::create_directory(articles() / "legacy-draft.tmp");  // the durable write cannot open its sibling
@@ -78,7 +78,7 @@ TEST_F(Commands, FailedMigrationLeavesNoMarker) {
   EXPECT_EQ(library_load(), R"({"articles":[{"body":"old","id":"legacy-draft","title":"Recovered draft"}],"recovered":[]})");
 }
 
-TEST_F(Commands, LoadFailures) {
+TEST_F(StorageCommands, LoadFailures) {
   configure((root() / "gone").string());
   EXPECT_EQ(library_load(), "!Configured library is unavailable: No such file or directory (os error 2)");
   EXPECT_EQ(retry(), "!Configured library is unavailable: No such file or directory (os error 2)");
@@ -89,7 +89,7 @@ TEST_F(Commands, LoadFailures) {
   EXPECT_FALSE(is_present(default_library())) << "a configured folder never falls back to the default";
 }
 
-TEST_F(Commands, RetryListsWithLocationAndCreatesNoArticlesFolder) {
+TEST_F(StorageCommands, RetryListsWithLocationAndCreatesNoArticlesFolder) {
   EXPECT_EQ(retry(), R"({"articles":[],"location":)" + Json(default_library().string()).dump() + R"(,"recovered":[]})");
   EXPECT_TRUE(fs::is_directory(default_library()));
   EXPECT_FALSE(is_present(articles()));
@@ -99,7 +99,7 @@ TEST_F(Commands, RetryListsWithLocationAndCreatesNoArticlesFolder) {
                          Json(default_library().string()).dump() + R"(,"recovered":["a1"]})");
 }
 
-TEST_F(Commands, SaveWritesTheArticleAndThePreferences) {
+TEST_F(StorageCommands, SaveWritesTheArticleAndThePreferences) {
   EXPECT_EQ(save(article("a1", "text"), Json{{"theme", "dark"}, {"fontSize", 18}}),
             R"({"preferencesSaved":true,"preferencesError":null})");
   EXPECT_EQ(read_file(default_library() / "prefs.json"), "{\n  \"fontSize\": 18,\n  \"theme\": \"dark\"\n}");
@@ -107,7 +107,7 @@ TEST_F(Commands, SaveWritesTheArticleAndThePreferences) {
   EXPECT_FALSE(is_present(default_library() / "prefs.tmp"));
 }
 
-TEST_F(Commands, ArticleFailureWritesNoPreferences) {
+TEST_F(StorageCommands, ArticleFailureWritesNoPreferences) {
   write_file(make_folder("x") / "keep", "");
   fs::create_directories(default_library());
   write_file(default_library() / "prefs.json", "{}");
@@ -129,7 +129,7 @@ TEST_F(Commands, ArticleFailureWritesNoPreferences) {
   EXPECT_EQ(snapshot(default_library()), (std::map<std::string, std::string>{{"prefs.json", "{}"}}));
 }
 
-TEST_F(Commands, PreferencesFailureIsReportedAndTheArticleIsStored) {
+TEST_F(StorageCommands, PreferencesFailureIsReportedAndTheArticleIsStored) {
   fs::create_directories(default_library() / "prefs.json");
   EXPECT_EQ(save(article("a1"), Json::object()),
             R"x({"preferencesSaved":false,"preferencesError":"Is a directory (os error 21)"})x");
@@ -137,7 +137,7 @@ TEST_F(Commands, PreferencesFailureIsReportedAndTheArticleIsStored) {
   EXPECT_EQ(save_prefs(Json::object()), "!Is a directory (os error 21)");
 }
 
-TEST_F(Commands, SavePreferences) {
+TEST_F(StorageCommands, SavePreferences) {
   EXPECT_EQ(save_prefs(nullptr), "null");
   EXPECT_EQ(read_file(default_library() / "prefs.json"), "null");
   EXPECT_EQ(save_prefs(Json{{"workspace", {{"positions", Json::object()}, {"activeId", "a"}}}, {"list", Json::array()}}), "null");
@@ -147,7 +147,7 @@ TEST_F(Commands, SavePreferences) {
   EXPECT_EQ(save_prefs(nullptr), "!Library configuration contains an invalid location. Original configuration preserved.");
 }
 
-TEST_F(Commands, ChooseFolder) {
+TEST_F(StorageCommands, ChooseFolder) {
   const fs::path chosen = make_folder("Writing é");
   const fs::path file = root() / "a-file";
   write_file(file, "");
@@ -185,7 +185,7 @@ TEST_F(Commands, ChooseFolder) {
   EXPECT_EQ(retry(), R"({"articles":[],"location":)" + Json(chosen.string()).dump() + R"(,"recovered":[]})");
 }
 
-TEST_F(Commands, ChooseAnUnlistableFolderAsAnUnprivilegedUser) {
+TEST_F(StorageCommands, ChooseAnUnlistableFolderAsAnUnprivilegedUser) {
   const fs::path chosen = make_folder("closed");
   open_up(root());
   fs::permissions(chosen, fs::perms::owner_exec | fs::perms::others_exec);
@@ -194,7 +194,7 @@ TEST_F(Commands, ChooseAnUnlistableFolderAsAnUnprivilegedUser) {
   EXPECT_FALSE(is_present(pointer_file()));
 }
 
-TEST_F(Commands, ThroughTheDispatcher) {
+TEST_F(StorageCommands, ThroughTheDispatcher) {
   auto call = [&](const std::string& name, Json args) {
     auto reply = std::make_shared<fake::RecordingReply>();
     shell::Call c{name, std::move(args), reply};

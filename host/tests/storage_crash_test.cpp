@@ -39,9 +39,9 @@ long save_number(const std::string& body) {
   }
 }
 
-class CrashSafety : public StoreTest {};
+class StorageCrashSafety : public StoreTest {};
 
-TEST_F(CrashSafety, KilledSavesLeaveEveryFileWhole) {
+TEST_F(StorageCrashSafety, KilledSavesLeaveEveryFileWhole) {
   const fs::path library = make_folder("library");
   const fs::path articles = library / "articles";
   fs::create_directory(articles);

@@ -11,7 +11,7 @@ using namespace storetest;
 
 std::string text_of(const Json& a) { return a.dump(); }
 
-class Listing : public StoreTest {
+class StorageListing : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
@@ -32,7 +32,7 @@ class Listing : public StoreTest {
   fs::path library_, articles_;
 };
 
-TEST(IdOfEntry, Names) {
+TEST(StorageIdOfEntry, Names) {
   const struct {
     const char* name;
     std::optional<std::string> id;
@@ -54,13 +54,13 @@ TEST(IdOfEntry, Names) {
   for (const auto& row : rows) EXPECT_EQ(storage::id_of_entry(row.name), row.id) << row.name;
 }
 
-TEST_F(Listing, NoArticlesFolderIsAnEmptyListingAndIsNotCreated) {
+TEST_F(StorageListing, NoArticlesFolderIsAnEmptyListingAndIsNotCreated) {
   fs::remove(articles_);
   EXPECT_EQ(list(), Json::parse(R"({"articles":[],"recovered":[]})"));
   EXPECT_FALSE(is_present(articles_));
 }
 
-TEST_F(Listing, IdsInByteOrderAndIgnoredNames) {
+TEST_F(StorageListing, IdsInByteOrderAndIgnoredNames) {
   for (const char* id : {"a1", "a-1", "a", "B", "article-0"}) put_article(std::string(id) + ".json", article(id, id));
   put("notes.txt", "text");
   put("migration-v1.done", "migrated");
@@ -77,7 +77,7 @@ TEST_F(Listing, IdsInByteOrderAndIgnoredNames) {
   EXPECT_EQ(listing["recovered"], Json::array());
 }
 
-TEST_F(Listing, RecoveryFromEachBackup) {
+TEST_F(StorageListing, RecoveryFromEachBackup) {
   const struct {
     const char* label;
     std::vector<std::pair<std::string, std::string>> files;  // name -> content
@@ -117,7 +117,7 @@ TEST_F(Listing, RecoveryFromEachBackup) {
   }
 }
 
-TEST_F(Listing, ArticleFoldersAndLibrariesThatAreNotFolders) {
+TEST_F(StorageListing, ArticleFoldersAndLibrariesThatAreNotFolders) {
   fs::remove(articles_);
   write_file(articles_, "a file");
   EXPECT_EQ(list(), "!Not a directory (os error 20)");
@@ -128,7 +128,7 @@ TEST_F(Listing, ArticleFoldersAndLibrariesThatAreNotFolders) {
   EXPECT_EQ(list(), "!Configured library is not a directory");
 }
 
-TEST_F(Listing, UnlistableArticlesFolderAsAnUnprivilegedUser) {
+TEST_F(StorageListing, UnlistableArticlesFolderAsAnUnprivilegedUser) {
   put_article("a1.json", article("a1"));
   open_up(root());
   fs::permissions(articles_, fs::perms::owner_exec | fs::perms::others_exec);
@@ -136,7 +136,7 @@ TEST_F(Listing, UnlistableArticlesFolderAsAnUnprivilegedUser) {
   EXPECT_EQ(answer, Json("!Permission denied (os error 13)").dump());
 }
 
-TEST_F(Listing, AThousandArticlesWithExtraKeysComeBackWhole) {
+TEST_F(StorageListing, AThousandArticlesWithExtraKeysComeBackWhole) {
   for (int i = 0; i < 1000; ++i) {
     Json a = article("article-" + std::to_string(i), "Body " + std::to_string(i));
     a["dismissedNotes"] = Json::array({"n" + std::to_string(i)});

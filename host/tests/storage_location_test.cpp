@@ -23,15 +23,15 @@ std::string failure_of(Op&& op) {
 
 const std::string kInvalid = "Library configuration contains an invalid location. Original configuration preserved.";
 
-class Location : public StoreTest {};
+class StorageLocation : public StoreTest {};
 
-TEST_F(Location, PointerFileLivesInTheConfigFolderAndTheDefaultLibraryInTheDataFolder) {
+TEST_F(StorageLocation, PointerFileLivesInTheConfigFolderAndTheDefaultLibraryInTheDataFolder) {
   EXPECT_EQ(storage::folder_config_path(app()), root() / "home/.config" / kIdentifier / "quorlin-folder.txt");
   EXPECT_EQ(storage::default_library_dir(app()), root() / "home/.local/share" / kIdentifier / "quorlin");
   EXPECT_FALSE(is_present(data_dir())) << "computing the default folder must not create it";
 }
 
-TEST_F(Location, NothingConfiguredCreatesTheDefaultFolderWithItsParents) {
+TEST_F(StorageLocation, NothingConfiguredCreatesTheDefaultFolderWithItsParents) {
   EXPECT_EQ(storage::read_library_config(app()), std::nullopt);
   EXPECT_FALSE(is_present(data_dir()));
   EXPECT_EQ(storage::library_dir(app()), default_library());
@@ -41,7 +41,7 @@ TEST_F(Location, NothingConfiguredCreatesTheDefaultFolderWithItsParents) {
   EXPECT_FALSE(is_present(config_dir())) << "the configuration folder is created only by choosing a folder";
 }
 
-TEST_F(Location, PointerFileContents) {
+TEST_F(StorageLocation, PointerFileContents) {
   const fs::path library = make_folder("my library");
   const std::string folder = library.string();
   const struct {
@@ -82,7 +82,7 @@ TEST_F(Location, PointerFileContents) {
   }
 }
 
-TEST_F(Location, TheDefaultFolderNamedByThePointerIsConfiguredAndNotCreated) {
+TEST_F(StorageLocation, TheDefaultFolderNamedByThePointerIsConfiguredAndNotCreated) {
   configure(default_library().string());
   EXPECT_EQ(failure_of([&] { storage::library_dir(app()); }),
             "Configured library is unavailable: No such file or directory (os error 2)");
@@ -90,7 +90,7 @@ TEST_F(Location, TheDefaultFolderNamedByThePointerIsConfiguredAndNotCreated) {
   EXPECT_EQ(storage::read_library_config(app()), default_library());
 }
 
-TEST_F(Location, PointerPathThatIsNotAReadableFile) {
+TEST_F(StorageLocation, PointerPathThatIsNotAReadableFile) {
   fs::create_directories(config_dir());
   fs::create_symlink(root() / "nowhere", pointer_file());
   EXPECT_EQ(failure_of([&] { storage::read_library_config(app()); }),
@@ -103,14 +103,14 @@ TEST_F(Location, PointerPathThatIsNotAReadableFile) {
             "Library configuration is unreadable: Is a directory (os error 21)");
 }
 
-TEST_F(Location, ConfiguredFolderThroughALinkIsUsedAsWritten) {
+TEST_F(StorageLocation, ConfiguredFolderThroughALinkIsUsedAsWritten) {
   const fs::path library = make_folder("real");
   fs::create_directory_symlink(library, root() / "alias");
   configure((root() / "alias").string());
   EXPECT_EQ(storage::library_dir(app()), root() / "alias");
 }
 
-TEST_F(Location, PermissionCasesAsAnUnprivilegedUser) {
+TEST_F(StorageLocation, PermissionCasesAsAnUnprivilegedUser) {
   const fs::path closed = make_folder("closed");
   const fs::path unlistable = make_folder("unlistable");
   configure(unlistable.string());
@@ -132,7 +132,7 @@ TEST_F(Location, PermissionCasesAsAnUnprivilegedUser) {
             "Configured library is unreadable: Permission denied (os error 13)\n");
 }
 
-TEST_F(Location, UnreadablePointerFileAsAnUnprivilegedUser) {
+TEST_F(StorageLocation, UnreadablePointerFileAsAnUnprivilegedUser) {
   configure(make_folder("lib").string());
   open_up(root());
   ::chmod(pointer_file().c_str(), 0);
@@ -140,7 +140,7 @@ TEST_F(Location, UnreadablePointerFileAsAnUnprivilegedUser) {
   EXPECT_EQ(answer, "Library configuration is unreadable: Permission denied (os error 13)");
 }
 
-TEST_F(Location, ResolverFailureIsTheMessage) {
+TEST_F(StorageLocation, ResolverFailureIsTheMessage) {
   struct FailingApp : fake::FakeApp {
     fs::path config_dir() const override { throw std::runtime_error("no home folder"); }
     fs::path data_dir() const override { throw std::runtime_error("no data folder"); }
@@ -150,7 +150,7 @@ TEST_F(Location, ResolverFailureIsTheMessage) {
   EXPECT_EQ(failure_of([&] { storage::library_dir(failing); }), "no home folder");
 }
 
-TEST_F(Location, DefaultFolderThatCannotBeCreated) {
+TEST_F(StorageLocation, DefaultFolderThatCannotBeCreated) {
   fs::create_directories(data_dir().parent_path());
   write_file(data_dir(), "a file where the data folder belongs");
   EXPECT_EQ(failure_of([&] { storage::library_dir(app()); }), "Not a directory (os error 20)");

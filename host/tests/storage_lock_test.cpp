@@ -24,9 +24,9 @@ std::string answer_of(Op&& op) {
   }
 }
 
-class Lock : public StoreTest {};
+class StorageLock : public StoreTest {};
 
-TEST_F(Lock, LockedBodiesNeverOverlap) {
+TEST_F(StorageLock, LockedBodiesNeverOverlap) {
   std::atomic<int> inside{0}, most{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
@@ -46,7 +46,7 @@ TEST_F(Lock, LockedBodiesNeverOverlap) {
   EXPECT_EQ(most.load(), 1);
 }
 
-TEST_F(Lock, ReportedFailuresLeaveTheLockUsable) {
+TEST_F(StorageLock, ReportedFailuresLeaveTheLockUsable) {
   EXPECT_EQ(answer_of([] { return host::with_storage_lock([]() -> std::string { throw host::CommandFailure("a"); }); }), "!a");
   EXPECT_EQ(answer_of([] { return host::with_storage_lock([]() -> std::string { storage::fail("b"); }); }), "!b");
   EXPECT_EQ(answer_of([&] { return host::cmd_library_save(app(), Json::object(), nullptr); }), "!Missing article ID");
@@ -54,7 +54,7 @@ TEST_F(Lock, ReportedFailuresLeaveTheLockUsable) {
 }
 
 // Last in this file: the failed mark lasts until the process ends.
-TEST_F(Lock, AnInternalFaultPoisonsTheLockForEveryLockedCommand) {
+TEST_F(StorageLock, AnInternalFaultPoisonsTheLockForEveryLockedCommand) {
   fs::create_directories(default_library() / "articles");
   write_file(default_library() / "prefs.json", "{}");
   const auto before = snapshot(root());

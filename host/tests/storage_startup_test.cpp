@@ -13,7 +13,7 @@ using namespace storetest;
 
 const std::string kDraft = R"({"body":"draft text","title":"Old"})";
 
-class Startup : public StoreTest {
+class StorageStartup : public StoreTest {
  protected:
   // quorlin_load's answer, or "!" + its failure.
   std::string load() {
@@ -26,14 +26,14 @@ class Startup : public StoreTest {
   std::string location_json(const fs::path& folder) { return Json(folder.string()).dump(); }
 };
 
-TEST_F(Startup, FirstStartWithNothingOnDisk) {
+TEST_F(StorageStartup, FirstStartWithNothingOnDisk) {
   EXPECT_EQ(load(), R"({"doc":null,"prefs":null,"recovered":false,"needs_folder":true,"location":)" +
                         location_json(default_library()) + "}");
   EXPECT_TRUE(fs::is_directory(default_library()));
   EXPECT_FALSE(is_present(config_dir()));
 }
 
-TEST_F(Startup, PreferencesAndDraftFallBackIndependently) {
+TEST_F(StorageStartup, PreferencesAndDraftFallBackIndependently) {
   const fs::path configured = make_folder("chosen");
   configure(configured.string() + "\n");
   fs::create_directories(default_library());
@@ -75,7 +75,7 @@ TEST_F(Startup, PreferencesAndDraftFallBackIndependently) {
   }
 }
 
-TEST_F(Startup, NoFolderConfiguredReadsOnlyTheDefaultFolder) {
+TEST_F(StorageStartup, NoFolderConfiguredReadsOnlyTheDefaultFolder) {
   write_file(make_folder("other") / "prefs.json", "{}");
   fs::create_directories(default_library());
   write_file(default_library() / "prefs.json", R"({"b":2,"a":1})");
@@ -83,7 +83,7 @@ TEST_F(Startup, NoFolderConfiguredReadsOnlyTheDefaultFolder) {
                         location_json(default_library()) + "}");
 }
 
-TEST_F(Startup, BrokenLocationFailsAndCreatesNothing) {
+TEST_F(StorageStartup, BrokenLocationFailsAndCreatesNothing) {
   configure((root() / "deleted").string());
   EXPECT_EQ(load(), "!Configured library is unavailable: No such file or directory (os error 2)");
   EXPECT_FALSE(is_present(default_library()));
@@ -91,7 +91,7 @@ TEST_F(Startup, BrokenLocationFailsAndCreatesNothing) {
   EXPECT_EQ(load(), "!Library configuration contains an invalid location. Original configuration preserved.");
 }
 
-TEST_F(Startup, LegacyDraftCandidates) {
+TEST_F(StorageStartup, LegacyDraftCandidates) {
   const std::string valid1 = R"({"body":"one"})", valid2 = R"({"body":"two"})";
   const struct {
     const char* label;

@@ -28,9 +28,9 @@ const struct {
   WriteFn write;
 } kWriters[] = {{"write_replace", &storage::write_replace}, {"write_durable", &storage::write_durable}};
 
-class SafeWrite : public StoreTest {};
+class StorageSafeWrite : public StoreTest {};
 
-TEST_F(SafeWrite, SiblingNames) {
+TEST_F(StorageSafeWrite, SiblingNames) {
   const struct {
     const char* target;
     const char* sibling;
@@ -46,7 +46,7 @@ TEST_F(SafeWrite, SiblingNames) {
   for (const auto& row : rows) EXPECT_EQ(storage::temp_sibling(row.target), fs::path(row.sibling)) << row.target;
 }
 
-TEST_F(SafeWrite, CreatesReplacesAndLeavesNoSibling) {
+TEST_F(StorageSafeWrite, CreatesReplacesAndLeavesNoSibling) {
   const fs::path folder = make_folder("lib");
   for (const auto& w : kWriters) {
     const fs::path target = folder / (std::string(w.name) + ".json");
@@ -60,7 +60,7 @@ TEST_F(SafeWrite, CreatesReplacesAndLeavesNoSibling) {
   }
 }
 
-TEST_F(SafeWrite, NewFilesGetTheUsualPermissions) {
+TEST_F(StorageSafeWrite, NewFilesGetTheUsualPermissions) {
   const fs::path folder = make_folder("lib");
   const mode_t old_mask = ::umask(022);
   for (const auto& w : kWriters) {
@@ -73,7 +73,7 @@ TEST_F(SafeWrite, NewFilesGetTheUsualPermissions) {
   ::umask(old_mask);
 }
 
-TEST_F(SafeWrite, MissingFolderFailsAndCreatesNothing) {
+TEST_F(StorageSafeWrite, MissingFolderFailsAndCreatesNothing) {
   for (const auto& w : kWriters) {
     EXPECT_EQ(failure_of(w.write, root() / "missing" / "prefs.json", "x"), "No such file or directory (os error 2)")
         << w.name;
@@ -81,7 +81,7 @@ TEST_F(SafeWrite, MissingFolderFailsAndCreatesNothing) {
   }
 }
 
-TEST_F(SafeWrite, FailedRenameKeepsTheTargetAndLeavesTheSiblingWithTheNewContent) {
+TEST_F(StorageSafeWrite, FailedRenameKeepsTheTargetAndLeavesTheSiblingWithTheNewContent) {
   const fs::path folder = make_folder("lib");
   for (const auto& w : kWriters) {
     const fs::path target = folder / (std::string(w.name) + ".json");
@@ -93,7 +93,7 @@ TEST_F(SafeWrite, FailedRenameKeepsTheTargetAndLeavesTheSiblingWithTheNewContent
   }
 }
 
-TEST_F(SafeWrite, AnExistingSiblingIsTruncatedAndReused) {
+TEST_F(StorageSafeWrite, AnExistingSiblingIsTruncatedAndReused) {
   const fs::path folder = make_folder("lib");
   write_file(folder / "prefs.tmp", "left over from an earlier failure, long");
   storage::write_replace(folder / "prefs.json", "{}");
@@ -122,7 +122,7 @@ ssize_t scripted_write(int, const void* data, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-TEST(WriteAll, ShortInterruptedRefusedAndFailingWrites) {
+TEST(StorageWriteAll, ShortInterruptedRefusedAndFailingWrites) {
   const struct {
     const char* label;
     std::vector<long> steps;
