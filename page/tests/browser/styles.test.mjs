@@ -242,3 +242,43 @@ test('forced colours give the panels system-coloured borders and mark the curren
   assert.equal(got.pressed, 'underline');
   assert.deepEqual(got.section, ['solid', '-2px']);
 });
+
+test('a focused skip link shows at the top left above everything; unfocused it is clipped away', async () => {
+  const { page } = await openStatic(browser.context, server.url);
+  const read = () => page.evaluate(() => {
+    const a = document.querySelector('a.skip');
+    const r = a.getBoundingClientRect();
+    return { top: r.top, left: r.left, wide: r.width > 20, z: getComputedStyle(a).zIndex };
+  });
+  const before = await read();
+  assert.equal(before.wide, false);
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Skip to article');
+  assert.deepEqual(await read(), { top: 5, left: 8, wide: true, z: '100' });
+  await page.close();
+});
+
+test('the keyboard focus ring, and the ring on the clear confirmation\'s Cancel however it got focus', async () => {
+  const { page } = await openStatic(browser.context, server.url);
+  const ring = (id) => page.evaluate((i) => {
+    const s = getComputedStyle(document.getElementById(i));
+    return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineOffset}`;
+  }, id);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'openArticles');
+  assert.equal(await ring('openArticles'), 'solid 2px 2px');
+  // A pointer click gives no keyboard ring, except on Cancel.
+  await page.evaluate(() => {
+    const d = document.getElementById('preferencesDialog');
+    d.hidden = false;
+    document.getElementById('clearConfirmDialog').hidden = false;
+    d.showModal();
+  });
+  await page.click('#settingsReview');
+  assert.match(await ring('settingsReview'), /^none /);
+  await page.click('#clearCancel');
+  assert.equal(await ring('clearCancel'), 'solid 2px 2px');
+  await page.close();
+});
