@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/articles.h"
+#include "storage/listing.h"
 #include "support/storage_fixture.h"
 
 namespace {
@@ -102,6 +103,29 @@ TEST(StorageStoredJson, DuplicateKeysKeepTheLastValue) {
   EXPECT_EQ(storage::parse_json(R"({"id":"a","id":"b"})"), Json({{"id", "b"}}));
   EXPECT_EQ(storage::parse_json("{\"a\":"), std::nullopt);
   EXPECT_EQ(storage::parse_json(""), std::nullopt);
+}
+
+TEST(StorageStoredJson, NestingLimit) {
+  const struct {
+    std::string text;
+    int depth;
+  } rows[] = {
+      {R"({"a":[1,{"b":[]}]})", 4},
+      {R"(["[[[[[[", "{{{{{{{"])", 1},
+      {R"(["\"[[[[[[[[[["])", 1},
+      {std::string(3, '[') + std::string(3, ']'), 3},
+      {"7", 0},
+  };
+  for (const auto& row : rows) {
+    EXPECT_FALSE(storage::nests_deeper_than(row.text, row.depth)) << row.text;
+    if (row.depth > 0) {
+      EXPECT_TRUE(storage::nests_deeper_than(row.text, row.depth - 1)) << row.text;
+    }
+  }
+  const std::string deep = std::string(storage::kMaxNesting + 1, '[') + std::string(storage::kMaxNesting + 1, ']');
+  EXPECT_EQ(storage::parse_json(deep), std::nullopt);
+  const std::string fits = std::string(storage::kMaxNesting, '[') + std::string(storage::kMaxNesting, ']');
+  EXPECT_TRUE(storage::parse_json(fits));
 }
 
 TEST_F(StorageArticles, FirstSaveCreatesTheFolderAndTheFileWithoutBackups) {
@@ -227,6 +251,9 @@ TEST_F(StorageArticles, HugeArticleSavesAndReadsBack) {
   ASSERT_TRUE(read);
   EXPECT_EQ((*read)["body"], body + "more");
   EXPECT_EQ(body_of(articles_ / "big.backup.1.json"), body);
+  const Json listing = storage::list_library(library_);
+  ASSERT_EQ(listing["articles"].size(), 1u);
+  EXPECT_EQ(listing["articles"][0]["body"], body + "more");
 }
 
 TEST_F(StorageArticles, ReadArticleFileIsSilentOnEveryFailure) {

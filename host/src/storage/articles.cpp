@@ -50,7 +50,31 @@ std::string to_stored_json(const Json& value) {
 
 std::string to_answer_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+bool nests_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 std::optional<Json> parse_json(std::string_view text) {
+  // Reading, writing and freeing a value recurse once per level: a file
+  // nested without bound would exhaust the stack of the thread reading it.
+  if (nests_deeper_than(text, kMaxNesting)) return std::nullopt;
   Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;

@@ -24,8 +24,12 @@ inline constexpr const char* kPrefsFile = "prefs.json";
 std::string to_stored_json(const Json& value);
 // The compact form of an answer to the page, with the same replacement.
 std::string to_answer_json(const Json& value);
-// A whole text as one JSON value, or nullopt when it is not JSON.
+// A whole text as one JSON value, or nullopt when it is not JSON or nests
+// deeper than kMaxNesting arrays and objects (far beyond anything the page
+// writes).
+inline constexpr int kMaxNesting = 2000;
 std::optional<Json> parse_json(std::string_view text);
+bool nests_deeper_than(std::string_view text, int limit);
 
 // 1 to 100 bytes, each of A-Z, a-z, 0-9 or "-".
 bool is_valid_id(std::string_view id);
