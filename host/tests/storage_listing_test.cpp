@@ -1,6 +1,7 @@
 // Listing a library: ids from file names, recovery from the newest usable
 // backup, identity checks, and that listing never writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "storage/listing.h"
 #include "support/storage_fixture.h"
@@ -119,6 +120,15 @@ TEST_F(StorageListing, RecoveryFromEachBackup) {
     }
     EXPECT_EQ(snapshot(library_), before) << row.label << ": listing must not change anything";
   }
+}
+
+TEST_F(StorageListing, APipeUnderAnArticleNameDoesNotBlock) {
+  ASSERT_EQ(::mkfifo((articles_ / "a1.json").c_str(), 0644), 0);
+  put_article("a1.backup.1.json", article("a1", "b1"));
+  const Json listing = list();
+  ASSERT_TRUE(listing.is_object()) << listing;
+  EXPECT_EQ(listing["articles"][0]["body"], "b1");
+  EXPECT_EQ(listing["recovered"], Json::array({"a1"}));
 }
 
 TEST_F(StorageListing, ArticleFoldersAndLibrariesThatAreNotFolders) {

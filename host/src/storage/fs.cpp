@@ -100,7 +100,9 @@ bool has_metadata(const fs::path& path) {
 
 TextRead read_text(const fs::path& path) {
   TextRead result;
-  const int fd = sys_open(path, O_RDONLY);
+  // Non-blocking, so a pipe under a store name reads as empty instead of
+  // waiting for a writer forever (with the store's lock held).
+  const int fd = sys_open(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     result.outcome = errno == ENOENT ? TextRead::Outcome::NotFound : TextRead::Outcome::Failed;
     result.failure = os_text(errno);
@@ -114,6 +116,7 @@ TextRead read_text(const fs::path& path) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;
       result.failure = os_text(errno);
       ::close(fd);
       result.text.clear();
