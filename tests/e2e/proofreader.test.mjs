@@ -1,0 +1,79 @@
+// In the real web view: the page's own QuorlinProofreader, with the real
+// worker script and checker, answers a short article offline, and the page
+// (its workers included) issues no request outside its own scheme and
+// data:/blob: addresses.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchApp, startDisplay, until } from './harness.mjs';
+
+const ARTICLE = 'A short article.\n\nI recieved the letter yesterday. She have a red car.\n';
+
+let display;
+let app;
+let page;
+const requests = [];
+
+before(async () => {
+  display = await startDisplay();
+  app = await launchApp({ display: display.display });
+  page = await app.page();
+  // With the Worker domain on, the workers' requests are reported as the
+  // page's too; each new worker waits for its go-ahead.
+  page.onMessage((m) => {
+    if (m.method === 'Network.requestWillBeSent') requests.push(m.params.request.url);
+    if (m.method === 'Worker.workerCreated') page.send('Worker.initialized', { workerId: m.params.workerId }).catch(() => {});
+  });
+  await page.send('Network.enable', {});
+  await page.send('Worker.enable', {});
+  await until('the page to load', () => page.evaluate(
+    'document.readyState === "complete" && typeof QuorlinProofreaderSrc === "string" && typeof QuorlinProofreader === "object"',
+  ), 60000);
+});
+
+after(async () => {
+  await app?.stop();
+  app?.removeHome();
+  await display?.stop();
+});
+
+const check = async (request) => {
+  const answer = await page.evaluateAsync(
+    `QuorlinProofreader.check(${JSON.stringify(request)}).then((notes) => JSON.stringify(notes))`, 60000);
+  assert.equal(answer.rejected, undefined, answer.rejected);
+  return JSON.parse(answer.value);
+};
+
+test('a misspelling and a grammar error come back with their ranges and suggestions', { timeout: 90000 }, async () => {
+  const notes = await check({ text: ARTICLE });
+  const misspelled = ARTICLE.indexOf('recieved');
+  const verb = ARTICLE.indexOf('have');
+  assert.deepEqual(notes.map((n) => [n.category, n.from, n.to, n.exactText, n.fix && n.fix.replacement]), [
+    ['spelling', misspelled, misspelled + 8, 'recieved', 'received'],
+    ['grammar', verb, verb + 4, 'have', 'has'],
+  ]);
+});
+
+test('British English accepts "colour"; a personal word silences its note', { timeout: 60000 }, async () => {
+  const text = 'The colour of the Flurbix.';
+  assert.deepEqual((await check({ text })).map((n) => n.exactText).sort(), ['Flurbix', 'colour']);
+  assert.deepEqual((await check({ text, dialect: 'british' })).map((n) => n.exactText), ['Flurbix']);
+  assert.deepEqual(await check({ text, dialect: 'british', personalWords: ['FLURBIX'] }), []);
+});
+
+test('the page made no request outside its own scheme and data/blob addresses', async () => {
+  const href = await page.evaluate('location.href');
+  const own = new URL(href).protocol;
+  // The recorder sees a worker's requests: a probe worker asks its own scheme.
+  const probeUrl = new URL('recorder-probe', href).href;
+  await page.evaluateAsync(`new Promise((ok) => {
+    const probe = 'fetch(${JSON.stringify(probeUrl)}).catch(() => {}).then(() => postMessage(1));';
+    const w = new Worker(URL.createObjectURL(new Blob([probe], { type: 'text/javascript' })));
+    w.onmessage = () => { w.terminate(); ok(1); };
+  })`);
+  await until('the probe request', () => requests.some((u) => u.endsWith('/recorder-probe')), 10000);
+  const resources = await page.evaluate('performance.getEntriesByType("resource").map((e) => e.name)');
+  const seen = [...requests, ...resources];
+  assert.ok(seen.some((u) => u.startsWith('blob:')), `the worker's start is recorded: ${JSON.stringify(seen)}`);
+  const foreign = seen.filter((u) => !u.startsWith(own) && !u.startsWith('data:') && !u.startsWith('blob:'));
+  assert.deepEqual(foreign, []);
+});
