@@ -30,6 +30,7 @@ struct ContextJob {
 
 void* build_context_thread(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
+  pthread_setname_np(pthread_self(), "gen-context");  // named before it does anything
   try {
     job->result = (*job->build)();
   } catch (const std::exception& e) {
@@ -50,7 +51,6 @@ config::AppContext build_context_on_thread(const std::function<config::AppContex
   if (rc == 0) rc = pthread_create(&thread, &attr, &build_context_thread, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
-  pthread_setname_np(thread, "gen-context");
   pthread_join(thread, nullptr);
   return std::move(*job.result);
 }
