@@ -80,6 +80,8 @@ export function appEnv(home, display, port) {
     DISPLAY: display,
     // No session bus: autolaunch would leave helpers running after the app.
     DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+    // Without a bus dconf cannot be reached; keep settings in memory instead.
+    GSETTINGS_BACKEND: 'memory',
     LANG: 'C.UTF-8',
   };
   if (port) env.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
