@@ -93,10 +93,10 @@ function fetchUrl(input) {
 
 /**
  * Answers the inline module from its own data URL, decoded here: a browser's
- * fetch of a 27 MB data URL costs seconds (20 times the decode in Chromium,
- * more on a small, busy machine), all of it inside the first check's
- * time-out. Null when the scope cannot build the response itself; the
- * worker's own fetch then takes the URL.
+ * fetch of a data URL this size (over 20 MB) costs seconds, some 20 times the
+ * decode in Chromium and more on a small, busy machine, all of it inside the
+ * first check's time-out. Null when the scope cannot build the response
+ * itself; the worker's own fetch then takes the URL.
  */
 function inlineModuleResponse(scope, url) {
   if (typeof scope.Response !== 'function') return null;
