@@ -266,6 +266,16 @@ TEST_F(StorageArticles, ReadArticleFileIsSilentOnEveryFailure) {
   EXPECT_FALSE(storage::read_article_file(articles_ / "arr.json"));
 }
 
+TEST_F(StorageArticles, BackupsCarryTheContentAndPermissionBitsOfWhatTheyCopy) {
+  save(article("a1", "v1"));
+  fs::permissions(articles_ / "a1.json", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string v1 = read_file(articles_ / "a1.json");
+  save(article("a1", "v2"));
+  EXPECT_EQ(read_file(articles_ / "a1.backup.1.json"), v1);
+  EXPECT_EQ(fs::status(articles_ / "a1.backup.1.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(is_present(articles_ / "a1.tmp"));
+}
+
 TEST_F(StorageArticles, FailedBackupCopyLeavesTheArticleFile) {
   save(article("a1", "v1"));
   save(article("a1", "v2"));
