@@ -94,9 +94,11 @@ void add_draft_files(const fs::path& folder, storage::ClearReport& report,
 }
 
 std::string clear_report_answer(const storage::ClearReport& report, bool articles_failed) {
-  const char* status = report.failed.empty()                              ? "complete"
-                       : !report.removed.empty() || articles_failed ? "partial"
-                                                                          : "failed";
+  const char* status = "failed";
+  if (report.failed.empty())
+    status = "complete";
+  else if (!report.removed.empty() || articles_failed)
+    status = "partial";
   nlohmann::ordered_json answer;
   answer["status"] = status;
   answer["removed"] = report.removed;
