@@ -60,7 +60,9 @@ TEST_F(StorageCrashSafety, KilledSavesLeaveEveryFileWhole) {
 
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> pause_us(0, 6000);
+  // Kills land at random moments within a window that widens while no save
+  // completes, so a slow disk still sees saves finish between kills.
+  int window_us = 6000, kills_without_progress = 0;
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -70,7 +72,7 @@ TEST_F(StorageCrashSafety, KilledSavesLeaveEveryFileWhole) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) save_forever(library, newest + 1);
-    ::usleep(static_cast<useconds_t>(pause_us(random)));
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, window_us)(random)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -83,7 +85,14 @@ TEST_F(StorageCrashSafety, KilledSavesLeaveEveryFileWhole) {
       const long i = save_number((*current)["body"]);
       ASSERT_GE(i, 0) << "after kill " << kills << " the article holds a body never saved";
       ASSERT_GE(i, newest) << "after kill " << kills << " the article went back to an older save";
+      kills_without_progress = i > newest ? 0 : kills_without_progress + 1;
       newest = i;
+    } else {
+      ++kills_without_progress;
+    }
+    if (kills_without_progress >= 10 && window_us < 400000) {
+      window_us *= 2;
+      kills_without_progress = 0;
     }
     for (int n = 1; n <= 3; ++n) {
       const fs::path backup = articles / ("a1.backup." + std::to_string(n) + ".json");
