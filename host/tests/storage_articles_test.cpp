@@ -223,6 +223,18 @@ TEST_F(StorageArticles, InvalidArticlesTouchNothing) {
   EXPECT_EQ(snapshot(root()), (std::map<std::string, std::string>{{"home", "<dir>"}, {"library", "<dir>"}}));
 }
 
+TEST_F(StorageArticles, AnArticleTooDeepToReadBackIsRefused) {
+  Json deep = Json::array();
+  for (int i = 1; i < storage::kMaxNesting; ++i) deep = Json::array({std::move(deep)});  // inside the article: one level too many
+  Json a = article("a1");
+  a["extra"] = std::move(deep);
+  EXPECT_EQ(failure_of([&] { save(a); }), "Invalid article");
+  EXPECT_FALSE(is_present(articles_));
+  a["extra"] = a["extra"][0];  // one level less: stored and read back
+  save(a);
+  EXPECT_TRUE(storage::read_article_file(articles_ / "a1.json"));
+}
+
 TEST_F(StorageArticles, ExtraKeysAreKeptAndKeysComeOutInByteOrder) {
   Json a = Json::parse(R"({"title":"T","id":"a1","body":"b","dismissedNotes":["k1"],"trashedAt":null,"x":{"y":1}})");
   save(a);

@@ -42,6 +42,15 @@ void make_well_formed(Json& value) {
   text = host::utf8_lossy(out);
 }
 
+// Whether the value nests deeper than `limit`; never descends further.
+bool deeper_than(const Json& value, int limit) {
+  if (!value.is_structured()) return false;
+  if (limit == 0) return true;
+  for (const auto& item : value)
+    if (deeper_than(item, limit - 1)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string to_stored_json(const Json& value) {
@@ -133,6 +142,8 @@ fs::path backup_file(const fs::path& articles, std::string_view id, int number) 
 
 void save_article(const fs::path& library, const Json& article) {
   const std::string id = validate_article(article);
+  // Stored, it could never be read back, and the whole library would fail to list.
+  if (deeper_than(article, kMaxNesting)) fail("Invalid article");
   const fs::path articles = library / kArticlesFolder;
   ensure_articles_dir(library, articles);
   const fs::path current = article_file(articles, id);
