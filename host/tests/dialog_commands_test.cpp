@@ -12,6 +12,7 @@
 
 #include "main/commands.h"
 #include "main/dialog_commands.h"
+#include "storage/fs.h"
 #include "support/fake_shell.h"
 
 namespace {
@@ -191,8 +192,8 @@ TEST(Utf8, ValidationAndLossyDecoding) {
       {"\xFF", false, "\xEF\xBF\xBD"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(host::is_valid_utf8(row.bytes), row.valid) << testing::PrintToString(row.bytes);
-    EXPECT_EQ(host::utf8_lossy(row.bytes), row.lossy) << testing::PrintToString(row.bytes);
+    EXPECT_EQ(storage::is_valid_utf8(row.bytes), row.valid) << testing::PrintToString(row.bytes);
+    EXPECT_EQ(storage::utf8_lossy(row.bytes), row.lossy) << testing::PrintToString(row.bytes);
   }
 }
 

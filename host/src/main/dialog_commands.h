@@ -21,14 +21,4 @@ std::string cmd_open_file(shell::App& app);
 // Throws CommandFailure.
 std::string cmd_save_as(shell::App& app, const std::string& name, const std::string& content);
 
-// The system's description of an errno value: "No such file or directory (os error 2)".
-std::string os_error_text(int error_number);
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
-// code points above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
-// The bytes as UTF-8 text, each maximal ill-formed sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace host

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "main/commands.h"
-#include "main/dialog_commands.h"
+#include "storage/fs.h"
 #include "storage/articles.h"
 #include "storage/listing.h"
 #include "storage/location.h"
@@ -178,7 +178,7 @@ std::string cmd_choose_folder(shell::App& app) {
     const std::string& chosen = picked->path.native();
     // The pointer file must name the folder back exactly: its reader trims
     // white space and wants an absolute UTF-8 path.
-    if (!picked->is_local || !is_valid_utf8(chosen) || chosen.empty() || chosen.front() != '/' ||
+    if (!picked->is_local || !storage::is_valid_utf8(chosen) || chosen.empty() || chosen.front() != '/' ||
         storage::begins_or_ends_with_white_space(chosen))
       throw CommandFailure("unsupported folder path");
     storage::check_library_dir(picked->path);

@@ -1,15 +1,15 @@
+#include "storage/fs.h"
 #include "storage/articles.h"
 
 #include <cerrno>
 
-#include "main/dialog_commands.h"
 #include "storage/safe_write.h"
 
 namespace storage {
 namespace {
 
 bool has_ill_formed_text(const Json& value) {
-  if (value.is_string()) return !host::is_valid_utf8(value.get_ref<const std::string&>());
+  if (value.is_string()) return !is_valid_utf8(value.get_ref<const std::string&>());
   if (value.is_structured())
     for (const auto& item : value)
       if (has_ill_formed_text(item)) return true;
@@ -26,7 +26,7 @@ void make_well_formed(Json& value) {
   }
   if (!value.is_string()) return;
   std::string& text = value.get_ref<std::string&>();
-  if (host::is_valid_utf8(text)) return;
+  if (is_valid_utf8(text)) return;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -39,7 +39,7 @@ void make_well_formed(Json& value) {
       out += text[i];
     }
   }
-  text = host::utf8_lossy(out);
+  text = utf8_lossy(out);
 }
 
 // Whether the value nests deeper than `limit`; never descends further.

@@ -6,15 +6,79 @@
 
 #include <cerrno>
 
-#include "main/dialog_commands.h"
+#include <cstring>
 
 namespace storage {
 
+namespace {
+
+// Length of the well-formed sequence at `at`, or, when it is ill-formed, the
+// negated length of its maximal ill-formed prefix (at least one byte).
+int sequence_at(std::string_view s, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  int length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return -1;
+  }
+  for (int k = 1; k < length; ++k) {
+    if (at + k >= s.size()) return -k;
+    const unsigned char c = byte(at + k);
+    const bool ok = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+    if (!ok) return -k;
+  }
+  return length;
+}
+
+}  // namespace
+
 void fail(const std::string& message) { throw Failure(message); }
-std::string os_text(int error_number) { return host::os_error_text(error_number); }
+std::string os_text(int error_number) {
+  char buffer[256];
+  const char* text = strerror_r(error_number, buffer, sizeof buffer);
+  return std::string(text) + " (os error " + std::to_string(error_number) + ")";
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const int n = sequence_at(bytes, i);
+    if (n < 0) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const int n = sequence_at(bytes, i);
+    if (n > 0) {
+      out.append(bytes.substr(i, static_cast<std::size_t>(n)));
+      i += static_cast<std::size_t>(n);
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += static_cast<std::size_t>(-n);
+    }
+  }
+  return out;
+}
+
 void fail_os(int error_number) { fail(os_text(error_number)); }
 
-std::string path_text(const fs::path& path) { return host::utf8_lossy(path.native()); }
+std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
 
 namespace {
 
@@ -126,7 +190,7 @@ TextRead read_text(const fs::path& path) {
     result.text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!host::is_valid_utf8(result.text)) {
+  if (!is_valid_utf8(result.text)) {
     result.text.clear();
     result.failure = std::string(kNotUtf8);
     return result;

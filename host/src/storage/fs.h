@@ -25,6 +25,12 @@ struct Failure : std::runtime_error {
 std::string os_text(int error_number);
 [[noreturn]] void fail_os(int error_number);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+// The bytes as UTF-8 text, each maximal ill-formed sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
 inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 
 // A path's bytes as text, every invalid UTF-8 sequence replaced by U+FFFD.

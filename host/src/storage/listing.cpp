@@ -1,3 +1,4 @@
+#include "storage/fs.h"
 #include "storage/listing.h"
 
 #include <dirent.h>
@@ -6,7 +7,6 @@
 #include <memory>
 #include <set>
 
-#include "main/dialog_commands.h"
 #include "storage/location.h"
 
 namespace storage {
@@ -42,7 +42,7 @@ Json list_library(const fs::path& library) {
         if (errno != 0) fail_os(errno);
         break;
       }
-      if (auto id = id_of_entry(host::utf8_lossy(entry->d_name))) ids.insert(std::move(*id));
+      if (auto id = id_of_entry(utf8_lossy(entry->d_name))) ids.insert(std::move(*id));
     }
   }
   for (const std::string& id : ids) {
