@@ -47,3 +47,39 @@ export function nextFinder(text, ch) {
     return found;
   };
 }
+
+/** Number of code points in `s` (a lone surrogate counts as one). */
+export function countCodePoints(s) {
+  let n = 0;
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < s.length) {
+      const d = s.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) i++;
+    }
+    n++;
+  }
+  return n;
+}
+
+const segmenters = new Map();
+
+/**
+ * The platform's English segmenter of one granularity, or null when it is
+ * missing or unusable. Looked up at each call, so a removed or replaced
+ * Intl.Segmenter is noticed.
+ */
+export function platformSegmenter(granularity) {
+  const Ctor = typeof Intl === 'object' && Intl !== null ? Intl.Segmenter : undefined;
+  if (typeof Ctor !== 'function') return null;
+  const cached = segmenters.get(granularity);
+  if (cached && cached.Ctor === Ctor) return cached.segmenter;
+  let segmenter = null;
+  try {
+    segmenter = new Ctor('en', { granularity });
+  } catch {
+    segmenter = null;
+  }
+  segmenters.set(granularity, { Ctor, segmenter });
+  return segmenter;
+}

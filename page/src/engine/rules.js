@@ -3,6 +3,8 @@
 // decides which rules run, filters the candidates and words the notes.
 // Nothing here keeps state between calls or changes the text it reads.
 
+import { countCodePoints } from './chars.js';
+
 /** Auxiliaries that may open a passive. Straight apostrophes only. */
 export const BE_FORMS = Object.freeze([
   'am', 'is', 'are', 'was', 'were', 'be', 'been', 'being', 'has', 'have', 'had', 'will', 'would', 'shall',
@@ -119,19 +121,6 @@ const REGULAR_PARTICIPLE = /[a-z]ed$/;
 const WHITESPACE_ONLY = /^\s*$/;
 const BLANK_LINE = /\n\s*\n/;
 
-/** Number of code points in `s`. */
-function charLength(s) {
-  let n = 0;
-  for (let i = 0; i < s.length; i++) {
-    const c = s.charCodeAt(i);
-    if (c >= 0xd800 && c <= 0xdbff && i + 1 < s.length) {
-      const d = s.charCodeAt(i + 1);
-      if (d >= 0xdc00 && d <= 0xdfff) i++;
-    }
-    n++;
-  }
-  return n;
-}
 
 /** "limit" 0, "review" 1, anything else 2. */
 export function severityRank(severity) {
@@ -320,7 +309,7 @@ export function findPassive(text, sentences) {
       if (NOT_PARTICIPLE.has(candidate)) continue;
       // "has written" is an active perfect, not a passive.
       if (PERFECT.has(aux) && chained === 0) continue;
-      if (!IRREGULAR_SET.has(candidate) && !(charLength(candidate) > 3 && REGULAR_PARTICIPLE.test(candidate))) continue;
+      if (!IRREGULAR_SET.has(candidate) && !(countCodePoints(candidate) > 3 && REGULAR_PARTICIPLE.test(candidate))) continue;
       if (SENTENCE_STOP.test(text.slice(tokens[i].to, tokens[j].from))) continue;
       found.push({ from: tokens[i].from, to: tokens[j].to });
     }
@@ -355,7 +344,7 @@ export function findAdverbs(tokens, profile) {
     if (!adverbsOn) continue;
     // While intensifiers are off, they are not reported as adverbs either.
     if (!intensifiersOn && INTENSIFIER_SET.has(w)) continue;
-    if (w.endsWith('ly') && charLength(w) > 4 && !NOT_ADVERB.has(w)) {
+    if (w.endsWith('ly') && countCodePoints(w) > 4 && !NOT_ADVERB.has(w)) {
       found.push({ from: t.from, to: t.to, kind: 'adverb', word: t.text });
     }
   }

@@ -2,7 +2,7 @@
 // deterministic fallback, followed by one merge step that rejoins pieces cut
 // after a known abbreviation or inside a protected span. Offsets always refer
 // to the unchanged text.
-import { WS_CLASS, isWhitespace, isAsciiWord, isAsciiLetter, nextFinder } from './chars.js';
+import { WS_CLASS, isWhitespace, isAsciiWord, isAsciiLetter, nextFinder, platformSegmenter } from './chars.js';
 
 /** @typedef {{from: number, to: number, text: string}} Sentence */
 /** @typedef {[number, number]} ProtectedSpan start and end, half-open */
@@ -223,25 +223,6 @@ function contentTest(text) {
   };
 }
 
-let sentenceCtor = null;
-let sentenceSegmenter = null;
-
-/** The platform's sentence segmenter, or null. Looked up at each call so a
- *  removed or replaced Intl.Segmenter is noticed. */
-function platformSegmenter() {
-  const Ctor = typeof Intl === 'object' && Intl !== null ? Intl.Segmenter : undefined;
-  if (typeof Ctor !== 'function') return null;
-  if (Ctor !== sentenceCtor) {
-    sentenceCtor = Ctor;
-    sentenceSegmenter = null;
-    try {
-      sentenceSegmenter = new Ctor('en', { granularity: 'sentence' });
-    } catch {
-      sentenceSegmenter = null;
-    }
-  }
-  return sentenceSegmenter;
-}
 
 const WINDOW = 2048;
 const PARA_SEP_RE = /\r\n|[\n\r\u0085\u2028\u2029]/g;
@@ -362,7 +343,7 @@ export function segmentWithIntl(text) {
 
 /** The preferred path's pieces as offsets only. */
 function intlPieces(src) {
-  const seg = platformSegmenter();
+  const seg = platformSegmenter('sentence');
   if (!seg) throw new Error('sentence segmentation is unavailable');
   const bounds = platformSegments(seg, src);
   const pieces = [];
@@ -519,7 +500,7 @@ export function shouldMerge(last, next, spans) {
 export function segmentSentences(text, opts = {}) {
   const src = typeof text === 'string' ? text : '';
   const forceFallback = Boolean(opts && opts.forceFallback);
-  const platform = platformSegmenter() !== null;
+  const platform = platformSegmenter('sentence') !== null;
   const inProtected = spanTest(protectSpans(src));
   let pieces;
   if (platform && !forceFallback) {

@@ -2,6 +2,8 @@
 // count of user-visible characters. Nothing here changes the text: offsets are
 // UTF-16 units into the string as given.
 
+import { countCodePoints, platformSegmenter } from './chars.js';
+
 /** @typedef {{from: number, to: number}} Span */
 /**
  * @typedef {object} Token
@@ -172,37 +174,6 @@ export function countLettersDigits(tokenText) {
   return all ? all.length : 0;
 }
 
-let graphemeCtor = null;
-let graphemeSegmenter = null;
-
-/** The platform's grapheme segmenter, looked up at each call so that a
- *  missing or replaced Intl.Segmenter is noticed; null when unusable. */
-function graphemes() {
-  const Ctor = typeof Intl === 'object' && Intl !== null ? Intl.Segmenter : undefined;
-  if (typeof Ctor !== 'function') return null;
-  if (Ctor !== graphemeCtor) {
-    graphemeCtor = Ctor;
-    try {
-      graphemeSegmenter = new Ctor('en', { granularity: 'grapheme' });
-    } catch {
-      graphemeSegmenter = null;
-    }
-  }
-  return graphemeSegmenter;
-}
-
-function countCodePoints(s) {
-  let n = 0;
-  for (let i = 0; i < s.length; i++) {
-    const c = s.charCodeAt(i);
-    if (c >= 0xd800 && c <= 0xdbff && i + 1 < s.length) {
-      const d = s.charCodeAt(i + 1);
-      if (d >= 0xdc00 && d <= 0xdfff) i++;
-    }
-    n++;
-  }
-  return n;
-}
 
 const WINDOW = 256;
 
@@ -267,7 +238,7 @@ function countSegments(seg, text, from, to) {
  */
 export function countGraphemes(s) {
   if (typeof s !== 'string' || s.length === 0) return 0;
-  const seg = graphemes();
+  const seg = platformSegmenter('grapheme');
   if (!seg) return countCodePoints(s);
   try {
     let n = 0;
