@@ -2,17 +2,7 @@
 // no node imports, so the same functions run in node and, bundled, inside the
 // real web view.
 
-/** A small seeded generator (mulberry32), so every run sees the same text. */
-function prng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { prng } from '../page/tests/support/prng.mjs';
 
 const WORDS = ('the a of and to in is was that for it with as on be by this are from at or an which have not but '
   + 'had they you were their one all we can her has there been if more when will would who so no out up into '

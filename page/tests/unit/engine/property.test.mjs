@@ -8,18 +8,8 @@ import {
   scanDocument, tokenize, countSyllables, countLettersDigits, countGraphemes, segmentSentences, segmentWithIntl,
   fallbackSegment, protectSpans, WORD_RE,
 } from '../../../src/engine/index.js';
+import { prng } from '../../support/prng.mjs';
 
-/** A small seeded generator (mulberry32), so every run sees the same strings. */
-function prng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const FRAGMENTS = [
   'word', 'The', 'us.', 'etc.', 'vs.', 'U.K.', 'e.g.', 'Dr.', 'B.', '3.14', '2024', 'don\'t', 'rock’n’roll', 'well-known',

@@ -5,17 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { analyze, dedupeSort, severityRank } from '../../../src/engine/index.js';
 import { correctionForIssue, structureReport } from '../../../src/writer/index.js';
+import { prng as rng } from '../../support/prng.mjs';
 
-function rng(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const WORDS = [
   'the', 'The', 'the', 'that', 'had', 'was', 'is', 'has', 'been', 'being', 'be', 'got', 'not', 'really', 'very',
