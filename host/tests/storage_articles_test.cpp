@@ -10,16 +10,6 @@ namespace {
 
 using namespace storetest;
 
-template <class Op>
-std::string failure_of(Op&& op) {
-  try {
-    op();
-    return "";
-  } catch (const storage::Failure& e) {
-    return e.what();
-  }
-}
-
 class StorageArticles : public StoreTest {
  protected:
   void SetUp() override {

@@ -10,15 +10,6 @@ namespace {
 
 using namespace storetest;
 
-template <class Op>
-std::string answer_of(Op&& op) {
-  try {
-    return op();
-  } catch (const host::CommandFailure& e) {
-    return "!" + std::string(e.what());
-  }
-}
-
 class StorageClear : public StoreTest {
  protected:
   Json clear() {

@@ -12,15 +12,6 @@ namespace {
 using namespace storetest;
 
 // The answer's JSON text, or "!" + the failure.
-template <class Op>
-std::string answer_of(Op&& op) {
-  try {
-    return op();
-  } catch (const host::CommandFailure& e) {
-    return "!" + std::string(e.what());
-  }
-}
-
 shell::PickedLocation local(const fs::path& p) { return shell::PickedLocation{true, p, ""}; }
 
 class StorageCommands : public StoreTest {

@@ -11,16 +11,6 @@ namespace {
 using namespace storetest;
 
 // Runs an operation and answers its failure text, or "" on success.
-template <class Op>
-std::string failure_of(Op&& op) {
-  try {
-    op();
-    return "";
-  } catch (const storage::Failure& e) {
-    return e.what();
-  }
-}
-
 const std::string kInvalid = "Library configuration contains an invalid location. Original configuration preserved.";
 
 class StorageLocation : public StoreTest {};

@@ -15,15 +15,6 @@ namespace {
 
 using namespace storetest;
 
-template <class Op>
-std::string answer_of(Op&& op) {
-  try {
-    return op();
-  } catch (const host::CommandFailure& e) {
-    return "!" + std::string(e.what());
-  }
-}
-
 class StorageLock : public StoreTest {};
 
 TEST_F(StorageLock, LockedBodiesNeverOverlap) {

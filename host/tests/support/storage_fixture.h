@@ -14,10 +14,33 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_shell.h"
+#include "main/commands.h"
+#include "storage/fs.h"
 
 namespace storetest {
 
 namespace fs = std::filesystem;
+
+// The answer of a command body, or "!" and its failure text.
+template <class Op>
+std::string answer_of(Op&& op) {
+  try {
+    return op();
+  } catch (const host::CommandFailure& e) {
+    return "!" + std::string(e.what());
+  }
+}
+
+// The failure text of a store operation, or "" when it succeeded.
+template <class Op>
+std::string failure_of(Op&& op) {
+  try {
+    op();
+    return "";
+  } catch (const storage::Failure& e) {
+    return e.what();
+  }
+}
 using Json = nlohmann::json;
 
 inline constexpr const char* kIdentifier = "org.quorlin.test";
