@@ -1,49 +1,11 @@
 // Whole analyses on the text-layer benchmark's texts, against the same
 // word-pattern floor, with the share of the largest single step. Plain code
 // with no node imports, so it runs in node and, bundled, in the real web view.
-import { benchText } from './engine-text.mjs';
-
-/**
- * Milliseconds per run of `fn`: the fastest of several samples, each a batch
- * of runs long enough for a coarse page clock (the web view's counts whole
- * milliseconds), taken for at least `budget` ms. On a shared machine the
- * fastest sample is the steadiest figure.
- */
-function time(fn, budget) {
-  let batch = 1;
-  let t;
-  for (;;) {
-    t = performance.now();
-    for (let i = 0; i < batch; i++) fn();
-    if (performance.now() - t >= 20) break;
-    batch *= 2;
-  }
-  let best = Infinity;
-  const start = performance.now();
-  for (let samples = 0; samples < 3 || (performance.now() - start < budget && samples < 50); samples++) {
-    t = performance.now();
-    for (let i = 0; i < batch; i++) fn();
-    best = Math.min(best, (performance.now() - t) / batch);
-  }
-  return best;
-}
+import { benchText, ruleInputs, timeFastest as time, wordFloor } from './engine-text.mjs';
 
 /** The steps of one analysis, each alone, on `text`. */
 function steps(E, text) {
-  const scan = E.scanDocument(text);
-  const tokens = E.tokenize(text, scan.excludedRanges);
-  const eligible = tokens.filter((t) => t.eligible);
-  const { sentences } = E.segmentSentences(text);
-  const prose = [];
-  for (let k = 0, s = 0; s < sentences.length; s++) {
-    const group = [];
-    while (k < eligible.length && eligible[k].to <= sentences[s].to) {
-      if (eligible[k].to > sentences[s].from) group.push(eligible[k]);
-      k++;
-    }
-    if (group.length) prose.push({ ...sentences[s], tokens: group });
-  }
-  const config = E.getMode('clear');
+  const { scan, tokens, eligible, prose, config } = ruleInputs(E, text);
   const phrases = [E.FILLER_OPENINGS, E.WORDINESS.map((w) => w[0]), E.HEDGES, E.SIMPLER.map((w) => w[0]), E.TODO_PATTERNS];
   return {
     scanDocument: () => E.scanDocument(text),
@@ -74,12 +36,7 @@ export function runAnalyzeBench(E, sizes, budget, withSteps = [10000]) {
   const rows = [];
   for (const words of sizes) {
     const text = benchText(words);
-    const floor = () => {
-      const re = new RegExp(E.WORD_RE.source, 'gu');
-      let n = 0;
-      while (re.exec(text) !== null) n++;
-      return n;
-    };
+    const floor = wordFloor(E, text);
     const whole = () => E.analyze({ text, textRevision: 1 });
     floor();
     whole();

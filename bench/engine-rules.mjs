@@ -4,52 +4,11 @@
 // bundled, in the real web view.
 // Goals: all passes together within 10× the floor, linear in the text's
 // length; phrase matching linear in the number of occurrences.
-import { benchText } from './engine-text.mjs';
-
-/**
- * Milliseconds per run of `fn`: the fastest of several samples, each a batch
- * of runs long enough for a coarse page clock, taken for at least `budget` ms.
- */
-function time(fn, budget) {
-  let t = performance.now();
-  fn();
-  const once = Math.max(performance.now() - t, 0.001);
-  const batch = Math.max(1, Math.ceil(20 / once));
-  let best = Infinity;
-  const start = performance.now();
-  for (let samples = 0; samples < 3 || (performance.now() - start < budget && samples < 50); samples++) {
-    t = performance.now();
-    for (let i = 0; i < batch; i++) fn();
-    best = Math.min(best, (performance.now() - t) / batch);
-  }
-  return best;
-}
-
-function floorOf(E, text) {
-  return () => {
-    const re = new RegExp(E.WORD_RE.source, 'gu');
-    let n = 0;
-    while (re.exec(text) !== null) n++;
-    return n;
-  };
-}
+import { benchText, ruleInputs, timeFastest as time, wordFloor } from './engine-text.mjs';
 
 /** The rule passes as an analysis calls them, on inputs prepared beforehand. */
 function passes(E, text) {
-  const scan = E.scanDocument(text);
-  const tokens = E.tokenize(text, scan.excludedRanges);
-  const eligible = tokens.filter((t) => t.eligible);
-  const { sentences } = E.segmentSentences(text);
-  const prose = [];
-  for (let k = 0, s = 0; s < sentences.length; s++) {
-    const group = [];
-    while (k < eligible.length && eligible[k].to <= sentences[s].to) {
-      if (eligible[k].to > sentences[s].from) group.push(eligible[k]);
-      k++;
-    }
-    if (group.length) prose.push({ ...sentences[s], tokens: group });
-  }
-  const config = E.getMode('clear');
+  const { scan, tokens, eligible, prose, config } = ruleInputs(E, text);
   const each = (list) => () => list.map(([phrase]) => E.findPhrases(text, [phrase]));
   return {
     passive: () => E.findPassive(text, prose),
@@ -74,7 +33,7 @@ export function runRulesBench(E, sizes, budget) {
   const rows = [];
   for (const words of sizes) {
     const text = benchText(words);
-    const floor = floorOf(E, text);
+    const floor = wordFloor(E, text);
     const steps = passes(E, text);
     const all = () => { for (const fn of Object.values(steps)) fn(); };
     const ms = { floor: time(floor, budget) };
@@ -94,7 +53,7 @@ export function runDensePhrases(E, copies, budget) {
   return copies.map((n) => {
     const text = 'as a matter of fact, a a a '.repeat(n);
     const found = E.findPhrases(text, phrases).length;
-    return { found, ms: time(() => E.findPhrases(text, phrases), budget), floor: time(floorOf(E, text), budget) };
+    return { found, ms: time(() => E.findPhrases(text, phrases), budget), floor: time(wordFloor(E, text), budget) };
   });
 }
 

@@ -112,3 +112,56 @@ export function runBench(E, sizes, budget) {
   }
   return rows;
 }
+
+/**
+ * Milliseconds per run of `fn`: the fastest of several samples, each a batch
+ * of runs long enough for a coarse page clock (the web view's counts whole
+ * milliseconds), taken for at least `budget` ms. On a shared machine the
+ * fastest sample is the steadiest figure.
+ */
+export function timeFastest(fn, budget) {
+  let batch = 1;
+  let t;
+  for (;;) {
+    t = performance.now();
+    for (let i = 0; i < batch; i++) fn();
+    if (performance.now() - t >= 20) break;
+    batch *= 2;
+  }
+  let best = Infinity;
+  const start = performance.now();
+  for (let samples = 0; samples < 3 || (performance.now() - start < budget && samples < 50); samples++) {
+    t = performance.now();
+    for (let i = 0; i < batch; i++) fn();
+    best = Math.min(best, (performance.now() - t) / batch);
+  }
+  return best;
+}
+
+/** The floor: a bare global match of the word pattern over `text`. */
+export function wordFloor(E, text) {
+  return () => {
+    const re = new RegExp(E.WORD_RE.source, 'gu');
+    let n = 0;
+    while (re.exec(text) !== null) n++;
+    return n;
+  };
+}
+
+/** The inputs an analysis hands to the rule passes, prepared once. */
+export function ruleInputs(E, text) {
+  const scan = E.scanDocument(text);
+  const tokens = E.tokenize(text, scan.excludedRanges);
+  const eligible = tokens.filter((t) => t.eligible);
+  const { sentences } = E.segmentSentences(text);
+  const prose = [];
+  for (let k = 0, s = 0; s < sentences.length; s++) {
+    const group = [];
+    while (k < eligible.length && eligible[k].to <= sentences[s].to) {
+      if (eligible[k].to > sentences[s].from) group.push(eligible[k]);
+      k++;
+    }
+    if (group.length) prose.push({ ...sentences[s], tokens: group });
+  }
+  return { scan, tokens, eligible, prose, config: E.getMode('clear') };
+}
