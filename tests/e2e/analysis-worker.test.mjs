@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { launchApp, startDisplay, until } from './harness.mjs';
+import { launchApp, startDisplay } from './harness.mjs';
 import { GOLDEN, requestFor } from '../../page/tests/unit/analyzer/golden/articles.mjs';
 
 const requests = GOLDEN.map((g, i) => ({ ...requestFor(g), textRevision: 100 + i }));
@@ -18,11 +18,7 @@ let page;
 before(async () => {
   display = await startDisplay();
   app = await launchApp({ display: display.display });
-  page = await app.page();
-  // The blank document before the page also reads "complete": wait for the page's own scripts.
-  await until('the page to load', () => page.evaluate(
-    'document.readyState === "complete" && typeof QuorlinWorkerSrc === "string" && typeof QuorlinEngine === "object"',
-  ), 60000);
+  page = await app.loadedPage('typeof QuorlinWorkerSrc === "string" && typeof QuorlinEngine === "object"');
 });
 
 after(async () => {

@@ -12,8 +12,7 @@ let page;
 before(async () => {
   display = await startDisplay();
   app = await launchApp({ display: display.display });
-  page = await app.page();
-  await until('the page to load', () => page.evaluate('location.href === "quorlin://app/index.html" && document.readyState === "complete"'), 30000);
+  page = await app.loadedPage();
 });
 
 after(async () => {

@@ -125,6 +125,17 @@ export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home
       if (!session) session = await connectInspector(port);
       return session;
     },
+    /**
+     * The inspector session once the application's own page has loaded (the
+     * blank document the web view shows first also reads "complete"), and
+     * `also`, a page expression, holds.
+     */
+    async loadedPage(also = 'true', timeoutMs = 60000) {
+      const page = await app.page();
+      await until('the page to load', () => page.evaluate(
+        `location.href === 'quorlin://app/index.html' && document.readyState === 'complete' && !!(${also})`), timeoutMs);
+      return page;
+    },
     /** Window id of the app's main window (by title). */
     async windowId() {
       return until('the window', () => {

@@ -24,10 +24,7 @@ after(async () => { await display?.stop(); });
 /** Starts the app, waits for its page and records the host's events there. */
 async function start() {
   const app = await launchApp({ exe, display: display.display });
-  const page = await app.page();
-  // The web view shows about:blank before the page itself has been handed over.
-  await until('the page', async () => (await page.evaluate('location.href + " " + document.readyState'))
-    === 'quorlin://app/index.html complete');
+  const page = await app.loadedPage('true', 20000);
   await page.evaluateAsync(`(async () => {
     window.__events = [];
     const ev = window.__QUORLIN_SHELL__.event;
@@ -296,9 +293,7 @@ test('the real page gets the desktop bridge from its served adapter', TIME, asyn
   const app = await launchApp({ exe: real, display: display.display });
   let ok = false;
   try {
-    const page = await app.page();
-    await until('the page', async () => (await page.evaluate('location.href + " " + document.readyState'))
-      === 'quorlin://app/index.html complete', 60000);
+    const page = await app.loadedPage();
     assert.deepEqual(await page.evaluate('Object.keys(window.__QUORLIN_DESKTOP__)'), ['loadDoc', 'retryLibrary',
       'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll', 'copyText', 'saveFile']);
     assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.copyText("from the bridge")'), { value: null });

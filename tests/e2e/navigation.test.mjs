@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { buildDir, launchApp, newHome, sleep, startDisplay, until } from './harness.mjs';
+import { buildDir, launchApp, newHome, sleep, startDisplay } from './harness.mjs';
 
 test('navigation away from the page opens nothing; storage persists across runs', { timeout: 120000 }, async () => {
   const display = await startDisplay();
@@ -11,8 +11,7 @@ test('navigation away from the page opens nothing; storage persists across runs'
   const exe = join(buildDir, 'quorlin-probe-small');
   try {
     let app = await launchApp({ display: display.display, exe, home });
-    let page = await app.page();
-    await until('the page', () => page.evaluate('location.href === "quorlin://app/index.html" && document.readyState === "complete"'));
+    let page = await app.loadedPage();
     for (const target of ['https://example.com/', 'file:///etc/passwd', 'data:text/html,<p>x</p>']) {
       await page.evaluate(`location.href = ${JSON.stringify(target)}, 1`);
       await sleep(500);
@@ -29,8 +28,7 @@ test('navigation away from the page opens nothing; storage persists across runs'
     await app.stop();
 
     app = await launchApp({ display: display.display, exe, home });
-    page = await app.page();
-    await until('the page', () => page.evaluate('location.href === "quorlin://app/index.html" && document.readyState === "complete"'));
+    page = await app.loadedPage();
     assert.equal(await page.evaluate('localStorage.getItem("quorlin.test")'), 'kept');
     await app.stop();
   } finally {

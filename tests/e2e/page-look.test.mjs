@@ -18,9 +18,7 @@ before(async () => {
   mkdirSync(artifacts, { recursive: true });
   display = await startDisplay();
   app = await launchApp({ display: display.display });
-  page = await app.page();
-  await until('the page to load', () => page.evaluate(
-    'document.readyState === "complete" && !!document.getElementById("editorWrap")'), 60000);
+  page = await app.loadedPage('document.getElementById("editorWrap")');
   win = await app.windowId();
 });
 

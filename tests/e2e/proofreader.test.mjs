@@ -25,9 +25,7 @@ before(async () => {
   });
   await page.send('Network.enable', {});
   await page.send('Worker.enable', {});
-  await until('the page to load', () => page.evaluate(
-    'document.readyState === "complete" && typeof QuorlinProofreaderSrc === "string" && typeof QuorlinProofreader === "object"',
-  ), 60000);
+  await app.loadedPage('typeof QuorlinProofreaderSrc === "string" && typeof QuorlinProofreader === "object"');
 });
 
 after(async () => {

@@ -1,10 +1,10 @@
 // Accessibility of the page: axe-core on the page at load in each palette, on
 // each panel as it shows, and an accessible name on every control.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { builtPageDir, launch, serve } from './harness.mjs';
+import { useBrowserPage } from './harness.mjs';
 import { axNode, openPage, openStatic, revealAll } from './markup-support.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -17,18 +17,7 @@ const PALETTES = [
   { theme: 'system', scheme: 'dark' },
 ];
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(builtPageDir());
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = useBrowserPage();
 
 /** Runs axe in the page; answers its serious and critical violations in short. */
 async function seriousViolations(page) {
@@ -49,7 +38,7 @@ async function setPalette(page, { theme, scheme }) {
 
 for (const palette of PALETTES) {
   test(`axe finds nothing serious at load: theme ${palette.theme}, system ${palette.scheme}`, async () => {
-    const { page } = await openPage(browser.context, server.url);
+    const { page } = await openPage(shared.browser.context, shared.server.url);
     await setPalette(page, palette);
     const bg = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     assert.equal(bg, palette.scheme === 'dark' ? 'rgb(25, 24, 22)' : 'rgb(250, 249, 247)', 'palette applied');
@@ -73,7 +62,7 @@ const PANELS = [
 for (const panel of PANELS) {
   for (const scheme of ['light', 'dark']) {
     test(`axe finds nothing serious in the ${panel.name} (${scheme})`, async () => {
-      const { page } = await openStatic(browser.context, server.url);
+      const { page } = await openStatic(shared.browser.context, shared.server.url);
       await setPalette(page, { theme: scheme, scheme });
       await page.evaluate(`(() => {
         const reveal = (root) => {
@@ -90,7 +79,7 @@ for (const panel of PANELS) {
 }
 
 test('every control has an accessible name', async () => {
-  const { page, cdp } = await openStatic(browser.context, server.url);
+  const { page, cdp } = await openStatic(shared.browser.context, shared.server.url);
   await revealAll(page);
   // File inputs are never shown: their buttons open them by script.
   const selectors = await page.evaluate(() => {

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execFileSync } from 'node:child_process';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
@@ -74,4 +75,24 @@ export async function openPage(context, url, { viewport = { width: 1180, height:
     errors,
     foreign: () => requests.filter((u) => !u.startsWith(origin + '/') && !u.startsWith('data:') && !u.startsWith('blob:')),
   };
+}
+
+/**
+ * Serves the built page and launches chromium around a test file's tests.
+ * The answer's `server` and `browser` are set once the tests start; options
+ * go to launch(), and `setup` (given the answer) runs right after, in the
+ * same hook, for a file's own preparations.
+ */
+export function useBrowserPage(options = {}, setup = async () => {}) {
+  const shared = { server: null, browser: null };
+  before(async () => {
+    shared.server = await serve(builtPageDir());
+    shared.browser = await launch(options);
+    await setup(shared);
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
 }

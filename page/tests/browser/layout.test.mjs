@@ -1,26 +1,16 @@
 // Layout of the page: nothing overflows sideways at the window's default and
 // minimum sizes, and the highlight layer lays its text out exactly like the
 // editor, so a marked passage sits under the same characters.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { builtPageDir, launch, serve } from './harness.mjs';
+import { useBrowserPage } from './harness.mjs';
 import { openStatic } from './markup-support.mjs';
 
-let browser;
-let server;
+// Scroll bars shown: a classic scroll bar narrows the editor's lines, which
+// the highlight layer must allow for.
 let decoder;
-
-before(async () => {
-  server = await serve(builtPageDir());
-  // Scroll bars shown: a classic scroll bar narrows the editor's lines, which
-  // the highlight layer must allow for.
-  browser = await launch({ showScrollbars: true });
-  decoder = await browser.context.newPage();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+const shared = useBrowserPage({ showScrollbars: true }, async () => {
+  decoder = await shared.browser.context.newPage();
 });
 
 // ---- Horizontal overflow ----
@@ -59,7 +49,7 @@ const SCENES = {
 for (const [width, height] of [[1180, 760], [360, 480]]) {
   for (const [scene, script] of Object.entries(SCENES)) {
     test(`${width}×${height}, ${scene}: nothing overflows horizontally`, async () => {
-      const { page } = await openStatic(browser.context, server.url, { viewport: { width, height } });
+      const { page } = await openStatic(shared.browser.context, shared.server.url, { viewport: { width, height } });
       const result = await page.evaluate(`(() => {
         const show = (id) => { document.getElementById(id).hidden = false; };
         ${script}
@@ -183,7 +173,7 @@ const SIZES = [13, 16, 24];
 for (const font of FONTS) {
   for (const size of SIZES) {
     test(`highlight layer under the editor: ${font} font at ${size}px`, async () => {
-      const { page } = await openStatic(browser.context, server.url, { viewport: { width: 1180, height: 760 } });
+      const { page } = await openStatic(shared.browser.context, shared.server.url, { viewport: { width: 1180, height: 760 } });
       // Paint the editor's selection in a colour the test can find, and the
       // layer's mark not at all, so the screenshot shows the editor alone.
       await page.addStyleTag({ content: '#editor::selection { background: #00ff00; color: #000; } #editor { caret-color: transparent; }'
@@ -222,7 +212,7 @@ for (const font of FONTS) {
 }
 
 test('the layer is invisible outside Review, and the title keeps its size when the text size changes', async () => {
-  const { page } = await openStatic(browser.context, server.url);
+  const { page } = await openStatic(shared.browser.context, shared.server.url);
   const state = await page.evaluate(() => {
     const layer = document.getElementById('backdrop');
     const title = document.getElementById('docTitle');

@@ -3,9 +3,9 @@
 // settings, in document order. The page is loaded in browser-only mode with
 // its scripts left out, so what is checked is the markup as it stands
 // before any script has touched it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { builtPageDir, launch, serve } from './harness.mjs';
+import { useBrowserPage } from './harness.mjs';
 import { axNode, openPage, openStatic, revealAll } from './markup-support.mjs';
 
 // Element notation: the tag, or "input:<type>". Row fields: text (the
@@ -241,19 +241,9 @@ const STATIC_TEXTS = [
 
 const norm = (s) => s.replace(/\s+/g, ' ').trim();
 
-let browser;
-let server;
 let staticPage;
-
-before(async () => {
-  server = await serve(builtPageDir());
-  browser = await launch();
-  staticPage = await openStatic(browser.context, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+const shared = useBrowserPage({}, async () => {
+  staticPage = await openStatic(shared.browser.context, shared.server.url);
 });
 
 /** What the table checks of one element, read from the page. */
@@ -309,7 +299,7 @@ test('each element has its type, static text, hidden state, pressed state and co
 });
 
 test('each named element has its accessible name', async () => {
-  const { page, cdp } = await openStatic(browser.context, server.url);
+  const { page, cdp } = await openStatic(shared.browser.context, shared.server.url);
   await revealAll(page);
   for (const [id, , want] of ROWS) {
     const expected = want.name ?? (/^(button)$/.test(ROWS.find((r) => r[0] === id)[1]) ? want.text : undefined);
@@ -406,7 +396,7 @@ test('the regions sit in their containers: page wrapper, masthead groups, menu a
 });
 
 test('the page holds no images, frames, web fonts or external assets and requests nothing foreign', async () => {
-  const { page, requests, foreign, errors } = await openPage(browser.context, server.url);
+  const { page, requests, foreign, errors } = await openPage(shared.browser.context, shared.server.url);
   const found = await page.evaluate(() => ({
     elements: document.querySelectorAll('img, picture, svg, iframe, object, embed, video, audio, link[rel="stylesheet"], link[rel="preload"]').length,
     styles: document.querySelectorAll('style').length,
@@ -432,7 +422,7 @@ const HIDDEN_CASES = [
 
 for (const c of HIDDEN_CASES) {
   test(`hidden wins over display rules at ${c.width}px in ${c.review} mode`, async () => {
-    const { page } = await openStatic(browser.context, server.url, { viewport: { width: c.width, height: 760 } });
+    const { page } = await openStatic(shared.browser.context, shared.server.url, { viewport: { width: c.width, height: 760 } });
     const state = await page.evaluate((review) => {
       document.body.dataset.review = review;
       const ids = ['reviewInspector', 'findBar', 'workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog', 'leaveDialog'];
@@ -461,7 +451,7 @@ for (const c of HIDDEN_CASES) {
 }
 
 test('with its scripts running the page keeps every id once and raises no error', async () => {
-  const { page, errors } = await openPage(browser.context, server.url);
+  const { page, errors } = await openPage(shared.browser.context, shared.server.url);
   const counts = await page.evaluate((ids) => ids.filter((id) => document.querySelectorAll(`[id="${id}"]`).length !== 1),
     ROWS.map(([id]) => id));
   assert.deepEqual(counts, []);

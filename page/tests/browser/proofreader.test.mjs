@@ -1,31 +1,21 @@
 // The offline proofreader in the built page, in chromium: the real worker
 // script and checker behind the page's QuorlinProofreader.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { builtPageDir, serve, launch, openPage } from './harness.mjs';
+import { openPage, useBrowserPage } from './harness.mjs';
 
 const checker = JSON.parse(readFileSync(new URL('../../../node_modules/harper.js/package.json', import.meta.url), 'utf8'));
 const licence = readFileSync(new URL('../../../node_modules/harper.js/LICENSE', import.meta.url), 'utf8');
 
 const ARTICLE = 'A short article.\n\nI recieved the letter yesterday. She have a red car.\n';
 
-let server;
-let browser;
 let tab;
-
-before(async () => {
-  server = await serve(builtPageDir());
-  browser = await launch();
-  tab = await openPage(browser.context, server.url);
+const shared = useBrowserPage({}, async () => {
+  tab = await openPage(shared.browser.context, shared.server.url);
   // Requests of the page's workers are reported to the page as well; the
   // context's record also catches anything outside the tab.
-  browser.context.on('request', (r) => tab.requests.push(r.url()));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+  shared.browser.context.on('request', (r) => tab.requests.push(r.url()));
 });
 
 const check = (request) => tab.page.evaluate((r) => window.QuorlinProofreader.check(r), request);
@@ -92,7 +82,7 @@ test('About names the checker with its version, and the notices carry its licenc
 
 test('the page made no network request', async () => {
   // The record sees a worker's requests: a probe worker asks the page's own server.
-  const probe = new URL('recorder-probe', server.url).href;
+  const probe = new URL('recorder-probe', shared.server.url).href;
   await tab.page.evaluate((url) => new Promise((ok) => {
     const w = new Worker(URL.createObjectURL(new Blob([`fetch(${JSON.stringify(url)}).catch(() => {}).then(() => postMessage(1));`])));
     w.onmessage = () => { w.terminate(); ok(); };

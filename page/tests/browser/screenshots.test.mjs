@@ -1,12 +1,12 @@
 // Screenshots of the page in chromium, light and dark, wide and narrow, saved
 // under build/test-artifacts/ for a person to look at. Each is checked to be
 // drawn in its own palette, so the two palettes really differ.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { builtPageDir, launch, serve } from './harness.mjs';
+import { useBrowserPage } from './harness.mjs';
 import { openPage } from './markup-support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
@@ -37,20 +37,10 @@ const REVIEW = `(() => {
     + '<div class="note-actions"><button type="button">Dismiss</button><button type="button">Keep this wording</button></div>';
 })()`;
 
-let browser;
-let server;
 let decoder;
-
-before(async () => {
+const shared = useBrowserPage({}, async () => {
   mkdirSync(artifacts, { recursive: true });
-  server = await serve(builtPageDir());
-  browser = await launch();
-  decoder = await browser.context.newPage();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+  decoder = await shared.browser.context.newPage();
 });
 
 /** The colour of the pixel at (x, y) of a PNG and the image's mean brightness. */
@@ -74,7 +64,7 @@ for (const [size, viewport] of Object.entries(SIZES)) {
     test(`chromium screenshots, ${size} ${scene}: light and dark are drawn in their palettes`, async () => {
       const means = {};
       for (const [palette, bg] of Object.entries(PALETTES)) {
-        const { page, errors } = await openPage(browser.context, server.url, { viewport });
+        const { page, errors } = await openPage(shared.browser.context, shared.server.url, { viewport });
         await page.evaluate((t) => { document.body.dataset.theme = t; }, palette);
         if (scene === 'review') await page.evaluate(REVIEW);
         const png = await page.screenshot();

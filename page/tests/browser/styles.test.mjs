@@ -2,28 +2,17 @@
 // width at its break points, the system colour scheme, forced colours and
 // printing. Each case sets a state on the static page and reads the computed
 // result.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { builtPageDir, launch, serve } from './harness.mjs';
+import { useBrowserPage } from './harness.mjs';
 import { openStatic } from './markup-support.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(builtPageDir());
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = useBrowserPage();
 
 /** Opens the static page at `width`×`height` under `media`, runs `setup` and
  *  answers what `read` (a function body over the page) returns. */
 async function inPage({ width = 1180, height = 760, media = {}, setup = '', read }) {
-  const { page } = await openStatic(browser.context, server.url, { viewport: { width, height } });
+  const { page } = await openStatic(shared.browser.context, shared.server.url, { viewport: { width, height } });
   await page.emulateMedia(media);
   try {
     return await page.evaluate(`(() => {
@@ -64,7 +53,7 @@ for (const { theme, scheme, bg, ink } of PALETTES) {
 }
 
 test('with the system theme the palette follows the system at once when it changes', async () => {
-  const { page } = await openStatic(browser.context, server.url);
+  const { page } = await openStatic(shared.browser.context, shared.server.url);
   const bg = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
   await page.emulateMedia({ colorScheme: 'light' });
   assert.equal(await bg(), LIGHT_BG);
@@ -244,7 +233,7 @@ test('forced colours give the panels system-coloured borders and mark the curren
 });
 
 test('a focused skip link shows at the top left above everything; unfocused it is clipped away', async () => {
-  const { page } = await openStatic(browser.context, server.url);
+  const { page } = await openStatic(shared.browser.context, shared.server.url);
   const read = () => page.evaluate(() => {
     const a = document.querySelector('a.skip');
     const r = a.getBoundingClientRect();
@@ -259,7 +248,7 @@ test('a focused skip link shows at the top left above everything; unfocused it i
 });
 
 test('the keyboard focus ring, and the ring on the clear confirmation\'s Cancel however it got focus', async () => {
-  const { page } = await openStatic(browser.context, server.url);
+  const { page } = await openStatic(shared.browser.context, shared.server.url);
   const ring = (id) => page.evaluate((i) => {
     const s = getComputedStyle(document.getElementById(i));
     return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineOffset}`;
