@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { artifacts, imageStats, launchApp, sleep, startDisplay, until, x } from './harness.mjs';
+import { PALETTES, REVIEW_SCENE } from '../../page/tests/support/review-scene.mjs';
 
 let display;
 let app;
@@ -52,25 +53,6 @@ async function resize(width, height) {
   await settle();
 }
 
-const PALETTES = { light: [250, 249, 247], dark: [25, 24, 22] };
-const TEXT = '# Keeping backups\n\nA backup you have never restored is a hope, not a plan. Copy the library folder to a second disk every week, '
-  + 'and once a month restore one article from it to prove that it opens.\n\nThe restore takes five minutes. It was skipped for years.';
-
-const REVIEW = `(() => {
-  document.body.dataset.review = 'review';
-  const text = ${JSON.stringify(TEXT)};
-  const from = text.indexOf('It was skipped');
-  const to = from + 'It was skipped'.length;
-  document.getElementById('editor').value = text;
-  document.getElementById('docTitle').value = 'Backups';
-  const mark = Object.assign(document.createElement('span'), { className: 'active-mark', textContent: text.slice(from, to) });
-  document.getElementById('backdrop').replaceChildren(text.slice(0, from), mark, text.slice(to) + '\\u200b');
-  document.getElementById('reviewInspector').hidden = false;
-  document.getElementById('issues').innerHTML = '<div class="note-category">Passive voice</div>'
-    + '<p class="note-excerpt">It was skipped</p><p class="note-explanation">Possible passive voice: say who skipped it.</p>';
-  return true;
-})()`;
-
 for (const [size, [width, height]] of Object.entries({ wide: [1180, 760], narrow: [360, 480] })) {
   test(`real web view screenshots, ${size}: light and dark drawn in their palettes`, { timeout: 60000 }, async () => {
     await resize(width, height);
@@ -78,7 +60,7 @@ for (const [size, [width, height]] of Object.entries({ wide: [1180, 760], narrow
     for (const scene of ['write', 'review']) {
       for (const [palette, bg] of Object.entries(PALETTES)) {
         await page.evaluate(`document.body.dataset.theme = ${JSON.stringify(palette)}`);
-        if (scene === 'review') await page.evaluate(REVIEW);
+        if (scene === 'review') await page.evaluate(REVIEW_SCENE);
         await settle();
         const path = shoot(`webview-${palette}-${size}-${scene}.png`);
         // The masthead's left end, just below the native menu bar: page background in every scene.

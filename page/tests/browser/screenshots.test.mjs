@@ -8,35 +8,12 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { useBrowserPage } from './harness.mjs';
 import { openPage } from './markup-support.mjs';
+import { PALETTES, REVIEW_SCENE } from '../support/review-scene.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 const artifacts = join(process.env.QUORLIN_BUILD_DIR || join(root, 'build'), 'test-artifacts');
 
 const SIZES = { wide: { width: 1180, height: 760 }, narrow: { width: 360, height: 480 } };
-const PALETTES = { light: [250, 249, 247], dark: [25, 24, 22] };
-const TEXT = '# Keeping backups\n\nA backup you have never restored is a hope, not a plan. Copy the library folder to a second disk every week, '
-  + 'and once a month restore one article from it to prove that it opens.\n\nThe restore takes five minutes. It was skipped for years.';
-
-// The Review view as the inspector draws it: a note current and its passage marked.
-const REVIEW = `(() => {
-  document.body.dataset.review = 'review';
-  document.getElementById('viewWrite').setAttribute('aria-pressed', 'false');
-  document.getElementById('viewReview').setAttribute('aria-pressed', 'true');
-  const text = ${JSON.stringify(TEXT)};
-  const from = text.indexOf('It was skipped');
-  const to = from + 'It was skipped'.length;
-  document.getElementById('editor').value = text;
-  document.getElementById('docTitle').value = 'Backups';
-  const mark = Object.assign(document.createElement('span'), { className: 'active-mark', textContent: text.slice(from, to) });
-  document.getElementById('backdrop').replaceChildren(text.slice(0, from), mark, text.slice(to) + '\\u200b');
-  document.getElementById('reviewInspector').hidden = false;
-  document.getElementById('issuePosition').textContent = '1 / 3';
-  document.getElementById('issueCount').textContent = '(3)';
-  document.getElementById('issues').innerHTML = '<div class="note-category">Passive voice</div>'
-    + '<p class="note-excerpt">It was skipped</p><p class="note-explanation">Possible passive voice: say who skipped it.</p>'
-    + '<div class="note-actions"><button type="button">Dismiss</button><button type="button">Keep this wording</button></div>';
-})()`;
-
 let decoder;
 const shared = useBrowserPage({}, async () => {
   mkdirSync(artifacts, { recursive: true });
@@ -66,7 +43,7 @@ for (const [size, viewport] of Object.entries(SIZES)) {
       for (const [palette, bg] of Object.entries(PALETTES)) {
         const { page, errors } = await openPage(shared.browser.context, shared.server.url, { viewport });
         await page.evaluate((t) => { document.body.dataset.theme = t; }, palette);
-        if (scene === 'review') await page.evaluate(REVIEW);
+        if (scene === 'review') await page.evaluate(REVIEW_SCENE);
         const png = await page.screenshot();
         const path = join(artifacts, `chromium-${palette}-${size}-${scene}.png`);
         writeFileSync(path, png);
