@@ -1,0 +1,328 @@
+// The analysis pipeline: every state of the text gets a revision; a pause in
+// typing starts one analysis in the worker (or on the main thread when the
+// worker cannot be used), proofreading runs once per revision, the two sets
+// of notes are merged, and only answers for the current revision are shown.
+// Timers, the worker, the engine and the proofreader are injected, so tests
+// drive every path with a manual clock and scripted answers.
+
+export const DEBOUNCE_MS = 150;
+export const WATCHDOG_MS = 2000;
+export const ANNOUNCE_MS = 800;
+export const LARGE_DOC_UNITS = 100000;
+
+export const LARGE_DOC_NOTICE = 'Large document: analysis may lag behind typing. Typing itself stays responsive; Copy and Download always work.';
+export const PROOF_TEXT = Object.freeze({
+  unavailable: 'Spelling and grammar are unavailable in this build.',
+  off: 'Spelling and grammar checks are off.',
+  paused: 'English spelling and grammar checks are paused for this text.',
+  pending: 'Review will update after this edit.',
+  failed: 'Offline spelling and grammar could not run. Edit the article to retry, or turn these checks off in Settings.',
+  tooLong: 'Offline proofreading took too long.',
+});
+const TOO_LONG_MESSAGE = 'Offline proofreading took too long.';
+
+/** The check label for the two switches, or null when both are off. */
+export function checkLabel(spelling, grammar) {
+  if (spelling && grammar) return 'Spelling and grammar';
+  if (spelling) return 'Spelling';
+  if (grammar) return 'Grammar';
+  return null;
+}
+
+const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const list = (v) => (Array.isArray(v) ? v.slice() : []);
+
+/**
+ * The profile overrides for the analysis, lowest precedence first: the active
+ * profile's stored entry, the article's legacy rule switches, the reading
+ * speed, and the block-quote switch.
+ */
+export function buildOverrides(prefs = {}, article = {}) {
+  const id = prefs.activeProfile || 'clear';
+  const entry = isRecord(prefs.profiles) && isRecord(prefs.profiles[id]) ? prefs.profiles[id] : {};
+  const out = JSON.parse(JSON.stringify(entry));
+  if (isRecord(article.ruleOverrides)) Object.assign(out, JSON.parse(JSON.stringify(article.ruleOverrides)));
+  out.readingWpm = prefs.wpm;
+  if (prefs.includeQuotes) out.excludeQuotes = false;
+  return out;
+}
+
+/** The analysis request for the current text, fields in the engine's order. */
+export function buildRequest({ text, title, prefs = {}, article = {} }, revision) {
+  return {
+    text,
+    title,
+    mode: prefs.activeProfile || 'clear',
+    overrides: buildOverrides(prefs, article),
+    ignoredTerms: list(article.ignoredTerms),
+    personalWords: list(article.personalWords),
+    ignoredRuleIds: list(article.ignoredRuleIds),
+    textRevision: revision,
+  };
+}
+
+/** The proofreading request for the current text. */
+export function buildProofRequest({ text, prefs = {}, article = {} }) {
+  return {
+    text,
+    dialect: prefs.proofreadingDialect,
+    spelling: prefs.spelling !== false,
+    grammar: prefs.grammar !== false,
+    personalWords: list(article.personalWords),
+    ignoredTerms: list(article.ignoredTerms),
+    ignoredRuleIds: list(article.ignoredRuleIds),
+    includeQuotes: Boolean(prefs.includeQuotes),
+  };
+}
+
+const sameFix = (a, b) => a.fix && b.fix && a.fix.replacement === b.fix.replacement;
+
+/**
+ * Engine notes and proofreading notes as one list: an engine note gives way
+ * only to a proofreading note over the same range proposing the same edit;
+ * the result is sorted stably by `from`, then `to`.
+ */
+export function mergeNotes(engineNotes, proofNotes) {
+  const kept = engineNotes.filter((e) => !proofNotes.some((p) => p.from === e.from && p.to === e.to && sameFix(e, p)));
+  // Array.prototype.sort is stable, so equal ranges keep their order.
+  return kept.concat(proofNotes).sort((a, b) => a.from - b.from || a.to - b.to);
+}
+
+/** The page's worker from the engine's source string; null without one. */
+export function startBlobWorker(scope = globalThis) {
+  if (typeof scope.Worker !== 'function' || typeof scope.Blob !== 'function' || typeof scope.QuorlinWorkerSrc !== 'string'
+    || !scope.URL || typeof scope.URL.createObjectURL !== 'function') return null;
+  const url = scope.URL.createObjectURL(new scope.Blob([scope.QuorlinWorkerSrc], { type: 'text/javascript' }));
+  return new scope.Worker(url);
+}
+
+/**
+ * @param {object} deps
+ * @param {{analyze: Function, structureReport: Function}} deps.engine
+ * @param {{check: Function}|null} deps.proofreader  the proofreader client, or null when missing
+ * @param {() => any} deps.startWorker  a worker handle (postMessage, onmessage, onerror) or null; may throw
+ * @param {{setTimeout: Function, clearTimeout: Function}} deps.clock
+ * @param {() => {text: string, title: string, prefs: object, article: object}} deps.read  the current state
+ * @param {object} deps.view  screen hooks: invalidate(), proofStatus(text), docNotice(text|''),
+ *   render(result), fail(), announce(result)
+ */
+export function createPipeline({ engine, proofreader, startWorker, clock, read, view }) {
+  const s = {
+    currentRev: 0,
+    lastWorkerRev: 0,
+    analysisFailureRev: -1,
+    lastAnalysis: null,
+    proofreadingRequestRev: -1,
+    // The revision whose engine answer last arrived: the watchdog asks this,
+    // so a slow proofreading pass never starts a second analysis.
+    engineAnswerRev: -1,
+    worker: null,
+    workerOK: false,
+    composing: false,
+    debounceTimer: null,
+    announceTimer: null,
+  };
+
+  const failed = (rev) => s.analysisFailureRev === rev;
+  const current = (rev) => rev === s.currentRev && !failed(rev);
+
+  try {
+    s.worker = startWorker ? startWorker() : null;
+    if (s.worker) {
+      s.workerOK = true;
+      s.worker.onmessage = (event) => onWorkerMessage(event && event.data ? event.data : {});
+      s.worker.onerror = onWorkerError;
+    }
+  } catch {
+    s.worker = null;
+    s.workerOK = false;
+  }
+
+  function onWorkerMessage(d) {
+    if (d.rev !== s.lastWorkerRev || d.rev !== s.currentRev) return;
+    if (failed(d.rev)) return;
+    if (d.ok === false) { failAnalysis(d.rev); return; }
+    try {
+      receiveAnalysis(d.result);
+    } catch {
+      failAnalysis(d.rev);
+    }
+  }
+
+  function onWorkerError(event) {
+    if (event && typeof event.preventDefault === 'function') event.preventDefault();
+    s.workerOK = false;
+    if (s.lastWorkerRev === s.currentRev && !failed(s.currentRev)) analyzeMainThread(undefined, s.currentRev);
+  }
+
+  function updateLargeDocNotice() {
+    const { text } = read();
+    view.docNotice(text.length > LARGE_DOC_UNITS ? LARGE_DOC_NOTICE : '');
+  }
+
+  function runAnalysis() {
+    s.currentRev += 1;
+    const rev = s.currentRev;
+    updateLargeDocNotice();
+    const request = buildRequest(read(), rev);
+    if (s.workerOK) {
+      s.lastWorkerRev = rev;
+      try {
+        s.worker.postMessage(request);
+      } catch {
+        s.workerOK = false;
+        analyzeMainThread(request, rev);
+      }
+      clock.setTimeout(() => {
+        if (rev !== s.currentRev || failed(rev) || s.engineAnswerRev >= rev) return;
+        analyzeMainThread(request, rev);
+      }, WATCHDOG_MS);
+    } else {
+      analyzeMainThread(request, rev);
+    }
+  }
+
+  function analyzeMainThread(request, revision) {
+    const rev = revision === undefined ? s.currentRev : revision;
+    if (!current(rev)) return;
+    const req = request || buildRequest(read(), rev);
+    try {
+      const result = engine.analyze(req);
+      const text = req.text == null ? '' : String(req.text);
+      result.structure = engine.structureReport(text, result.config.paragraphWords, req.title != null && String(req.title) !== '');
+      if (rev !== s.currentRev) return;
+      receiveAnalysis(result);
+    } catch {
+      failAnalysis(rev);
+    }
+  }
+
+  function receiveAnalysis(r) {
+    if (!r || !current(r.textRevision)) return;
+    const rev = r.textRevision;
+    if (s.engineAnswerRev >= rev) return; // a second answer for this revision (the watchdog's or the worker's)
+    s.engineAnswerRev = rev;
+    const state = read();
+    const prefs = state.prefs || {};
+    const spelling = prefs.spelling !== false;
+    const grammar = prefs.grammar !== false;
+    const englishLikely = !(r.metrics && r.metrics.language && r.metrics.language.englishLikely === false);
+    let skip = null;
+    if (!proofreader) skip = PROOF_TEXT.unavailable;
+    else if (!spelling && !grammar) skip = PROOF_TEXT.off;
+    else if (!englishLikely) skip = PROOF_TEXT.paused;
+    if (skip) {
+      r.proofread = { spelling: false, grammar: false };
+      view.proofStatus(skip);
+      renderAnalysis(r);
+      return;
+    }
+    if (s.proofreadingRequestRev === rev) return;
+    s.proofreadingRequestRev = rev;
+    const label = checkLabel(spelling, grammar);
+    view.proofStatus(`Checking ${label.toLowerCase()} offline…`);
+    let asked;
+    try {
+      asked = Promise.resolve(proofreader.check(buildProofRequest(state)));
+    } catch (err) {
+      asked = Promise.reject(err);
+    }
+    asked.then((notes) => {
+      if (!current(rev)) return;
+      r.issues = mergeNotes(Array.isArray(r.issues) ? r.issues : [], Array.isArray(notes) ? notes : []);
+      r.proofread = { spelling, grammar };
+      view.proofStatus(`${label} checked offline.`);
+      guardedRender(r);
+    }, (err) => {
+      if (!current(rev)) return;
+      // The engine's review still stands; only the proofreading line says
+      // what went wrong, and the spelling and grammar dismissals are kept.
+      const tooLong = err && err.message === TOO_LONG_MESSAGE;
+      r.proofread = { spelling: false, grammar: false };
+      view.proofStatus(tooLong ? PROOF_TEXT.tooLong : PROOF_TEXT.failed);
+      guardedRender(r);
+    });
+  }
+
+  function guardedRender(r) {
+    try {
+      renderAnalysis(r);
+    } catch {
+      failAnalysis(r.textRevision);
+    }
+  }
+
+  function renderAnalysis(r) {
+    if (!current(r.textRevision)) return;
+    s.lastAnalysis = r;
+    view.render(r);
+    if (s.announceTimer !== null) clock.clearTimeout(s.announceTimer);
+    s.announceTimer = clock.setTimeout(() => {
+      s.announceTimer = null;
+      if (s.lastAnalysis === r && current(r.textRevision)) view.announce(r);
+    }, ANNOUNCE_MS);
+  }
+
+  function failAnalysis(rev) {
+    if (rev !== s.currentRev) return;
+    s.analysisFailureRev = rev;
+    s.lastAnalysis = null;
+    if (s.announceTimer !== null) clock.clearTimeout(s.announceTimer);
+    s.announceTimer = null;
+    view.fail();
+  }
+
+  function invalidateAnalysis() {
+    s.currentRev += 1;
+    s.lastAnalysis = null;
+    const prefs = read().prefs || {};
+    view.invalidate(prefs.spelling !== false || prefs.grammar !== false ? PROOF_TEXT.pending : PROOF_TEXT.off);
+  }
+
+  function cancelDebounce() {
+    if (s.debounceTimer !== null) clock.clearTimeout(s.debounceTimer);
+    s.debounceTimer = null;
+  }
+
+  function scheduleAnalysis() {
+    if (s.composing) return;
+    cancelDebounce();
+    s.debounceTimer = clock.setTimeout(() => {
+      s.debounceTimer = null;
+      runAnalysis();
+    }, DEBOUNCE_MS);
+  }
+
+  function compositionStart() {
+    s.composing = true;
+    cancelDebounce();
+  }
+
+  function compositionEnd() {
+    s.composing = false;
+    scheduleAnalysis();
+  }
+
+  /** True while `r` is the result on screen and still belongs to the text. */
+  function isCurrent(r) {
+    return !!r && r === s.lastAnalysis && current(r.textRevision);
+  }
+
+  return {
+    state: s,
+    runAnalysis,
+    scheduleAnalysis,
+    invalidateAnalysis,
+    analyzeMainThread,
+    receiveAnalysis,
+    renderAnalysis,
+    failAnalysis,
+    updateLargeDocNotice,
+    compositionStart,
+    compositionEnd,
+    isCurrent,
+    get lastAnalysis() { return s.lastAnalysis; },
+    get currentRev() { return s.currentRev; },
+    get composing() { return s.composing; },
+  };
+}
