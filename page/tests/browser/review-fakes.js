@@ -85,7 +85,10 @@ export function setup(options = {}) {
     textInputs: 0,
     views: [],
     remembered: 0,
+    mainThreadRuns: 0,
   };
+  // The main thread's engine, counted; the scripted worker uses the global one.
+  const engine = { ...globalThis.QuorlinEngine, analyze: (req) => { state.mainThreadRuns += 1; return globalThis.QuorlinEngine.analyze(req); } };
   const ctx = {
     els,
     article: () => state.article,
@@ -105,6 +108,7 @@ export function setup(options = {}) {
   els.reviewInspector.hidden = false;
   document.body.dataset.review = options.view ?? 'review';
   const api = wireAnalysis(ctx, {
+    engine,
     clock,
     proofreader,
     startWorker: () => worker,
