@@ -24,8 +24,10 @@ export function wireAnalysis(ctx, inject = {}) {
   const engine = inject.engine || g.QuorlinEngine;
   const proofreader = 'proofreader' in inject ? inject.proofreader : (g.QuorlinProofreader || null);
   const clock = inject.clock || ctx.clock || { setTimeout: (f, ms) => g.setTimeout(f, ms), clearTimeout: (t) => g.clearTimeout(t) };
-  const article = () => ctx.article();
-  const prefs = () => ctx.prefs();
+  // Both records are replaced wholesale by loads and imports: read them at each use.
+  const article = () => ctx.state;
+  const prefs = () => ctx.prefs;
+  const markDirty = () => { ctx.dirty = true; };
   const exec = inject.exec || ((command, value) => doc.execCommand(command, false, value));
   const confirmFn = inject.confirm || ((text) => g.confirm(text));
   const platform = inject.platform || (() => (g.navigator && (g.navigator.platform || g.navigator.userAgent)) || '');
@@ -54,13 +56,13 @@ export function wireAnalysis(ctx, inject = {}) {
     isCurrent: (r) => pipeline.isCurrent(r),
     revision: () => pipeline.currentRev,
     article,
-    markDirty: () => call(ctx.markDirty),
+    markDirty,
     scheduleSave: () => call(ctx.scheduleSave),
     runAnalysis: () => pipeline.runAnalysis(),
     notice: (text) => call(ctx.showNotice, text),
     announce: (text) => { els.srStatus.textContent = text; },
     confirm: confirmFn,
-    isBlocked: () => !!call(ctx.isBusy),
+    isBlocked: () => !!(ctx.transitioning || ctx.closePending),
     isComposing: () => pipeline.composing,
     isReview,
     previewOpen,
@@ -97,13 +99,13 @@ export function wireAnalysis(ctx, inject = {}) {
         const text = els.editor.value;
         els.allNotes.disabled = false;
         const pruned = inspector.keyResult(r, text);
-        if (pruned) call(ctx.markDirty);
+        if (pruned) markDirty();
         call(ctx.renderOutline, r.structure);
         els.articleOutline.setAttribute('aria-busy', 'false');
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
-        if (call(ctx.isDirty)) call(ctx.scheduleSave);
+        if (ctx.dirty) call(ctx.scheduleSave);
       },
       fail() {
         const active = doc.activeElement;
@@ -138,30 +140,44 @@ export function wireAnalysis(ctx, inject = {}) {
     runAnalysis: () => pipeline.runAnalysis(),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
     offsetY: (offset) => scroller.offsetY(offset),
+    selectIssue: (index) => inspector.selectIssue(index),
+    stepIssue: (direction) => inspector.stepIssue(direction),
     /** Redraws the card and the highlight when a result is on screen. */
     renderIssues: () => inspector.redraw(),
     renderBackdrop: () => inspector.renderBackdrop(els.editor.value, pipeline.lastAnalysis),
-    stepIssue: (direction) => inspector.stepIssue(direction),
+    renderScore: (r) => score.renderScore(r),
     /** Scrolls the active note into view (switching to Review). */
     revealActiveNote: () => {
       const a = inspector.state.activeNote;
       if (a) scroller.scrollToOffset(a.from);
     },
-    /** The reviewer and the start of the note on screen, for the workspace memory. */
-    reviewer: () => inspector.state.reviewer,
-    reviewFrom: () => (inspector.state.activeNote ? inspector.state.activeNote.from : null),
-    /** Workspace restore: the reviewer, and the note the next result lands on. */
-    restoreReview: (reviewer, from) => {
-      inspector.setReviewer(reviewer);
+    /** Workspace restore: the inspector starts at the first note ending at or after `from` (null: none). */
+    startInspectorAt: (from) => {
       if (typeof from === 'number') inspector.startAt(from);
+      else inspector.reset();
     },
+    setReviewer: (name) => inspector.setReviewer(name),
     /** A document loaded into the editor: no active note, all categories. */
     resetReview: () => inspector.reset(),
-    lastAnalysis: () => pipeline.lastAnalysis,
   };
-  for (const name of ['invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'renderIssues',
-    'renderBackdrop', 'stepIssue', 'revealActiveNote', 'restoreReview', 'resetReview']) {
+  for (const name of ['invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'selectIssue', 'stepIssue',
+    'renderIssues', 'renderBackdrop', 'renderScore', 'revealActiveNote', 'startInspectorAt', 'setReviewer', 'resetReview']) {
     ctx[name] = api[name];
+  }
+  // The shared flags other features read stay true to the pipeline and the inspector.
+  const mirror = {
+    lastAnalysis: () => pipeline.lastAnalysis,
+    textRevision: () => pipeline.currentRev,
+    composing: () => pipeline.composing,
+    activeNote: () => inspector.state.activeNote,
+    activeCatFilter: () => inspector.state.activeCatFilter,
+  };
+  for (const [name, get] of Object.entries(mirror)) {
+    Object.defineProperty(ctx, name, { get, set: () => {}, enumerable: true, configurable: true });
+  }
+  if (ctx.actions && typeof ctx.actions.define === 'function') {
+    ctx.actions.define('next-note', { run: () => inspector.stepIssue(1) });
+    ctx.actions.define('prev-note', { run: () => inspector.stepIssue(-1) });
   }
   return api;
 }

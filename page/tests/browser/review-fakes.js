@@ -66,11 +66,16 @@ export function scriptedProofreader() {
 
 const flush = () => new Promise((ok) => setTimeout(ok, 0));
 
+// Each set-up starts from fresh markup, so the listeners of an earlier one
+// (left on the old elements) cannot act on the new one.
+const PRISTINE = document.body.cloneNode(true);
+
 /**
  * Wires the review into the page. Options: text, title, prefs, article,
  * worker (false: none), proofreader (null: none), exec, confirm.
  */
 export function setup(options = {}) {
+  document.documentElement.replaceChild(PRISTINE.cloneNode(true), document.body);
   const els = {};
   for (const node of document.querySelectorAll('[id]')) els[node.id] = node;
   const clock = manualClock();
@@ -89,21 +94,24 @@ export function setup(options = {}) {
   };
   // The main thread's engine, counted; the scripted worker uses the global one.
   const engine = { ...globalThis.QuorlinEngine, analyze: (req) => { state.mainThreadRuns += 1; return globalThis.QuorlinEngine.analyze(req); } };
+  // The shared context's shape: records and flags as fields, features' functions by name.
   const ctx = {
     els,
-    article: () => state.article,
-    prefs: () => state.prefs,
-    markDirty: () => { state.dirty = true; },
-    isDirty: () => state.dirty,
+    get state() { return state.article; },
+    get prefs() { return state.prefs; },
+    get dirty() { return state.dirty; },
+    set dirty(v) { state.dirty = v; },
+    transitioning: false,
+    closePending: false,
     scheduleSave: () => { state.saves += 1; },
     showNotice: (text) => { state.notices.push(text); },
-    isBusy: () => false,
     closePreview: () => {},
     setReview: (view) => { state.views.push(view); document.body.dataset.review = view; },
     rememberWorkspace: () => { state.remembered += 1; },
     onTextInput: () => { ctx.invalidateAnalysis(); ctx.scheduleAnalysis(); state.textInputs += 1; },
   };
   els.editor.value = options.text ?? '';
+  els.editor.setSelectionRange(0, 0);
   els.docTitle.value = options.title ?? '';
   els.reviewInspector.hidden = false;
   document.body.dataset.review = options.view ?? 'review';
