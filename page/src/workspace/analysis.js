@@ -144,10 +144,10 @@ export function wireAnalysis(ctx, inject = {}) {
     stepIssue: (direction) => inspector.stepIssue(direction),
     /** Redraws the card and the highlight when a result is on screen. */
     renderIssues: () => inspector.redraw(),
-    renderBackdrop: () => inspector.renderBackdrop(els.editor.value, pipeline.lastAnalysis),
+    renderBackdrop: (text, r) => inspector.renderBackdrop(text ?? els.editor.value, r === undefined ? pipeline.lastAnalysis : r),
     renderScore: (r) => score.renderScore(r),
     /** Scrolls the active note into view (switching to Review). */
-    revealActiveNote: () => {
+    scrollActiveNoteIntoView: () => {
       const a = inspector.state.activeNote;
       if (a) scroller.scrollToOffset(a.from);
     },
@@ -161,19 +161,24 @@ export function wireAnalysis(ctx, inject = {}) {
     resetReview: () => inspector.reset(),
   };
   for (const name of ['invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'selectIssue', 'stepIssue',
-    'renderIssues', 'renderBackdrop', 'renderScore', 'revealActiveNote', 'startInspectorAt', 'setReviewer', 'resetReview']) {
+    'renderIssues', 'renderBackdrop', 'renderScore', 'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer', 'resetReview']) {
     ctx[name] = api[name];
   }
-  // The shared flags other features read stay true to the pipeline and the inspector.
+  // The shared fields other features read (and a few write) stay true to the
+  // pipeline and the inspector: a loaded document clears the active note and
+  // the filter; a revision may only be raised, which makes answers stale.
   const mirror = {
-    lastAnalysis: () => pipeline.lastAnalysis,
-    textRevision: () => pipeline.currentRev,
-    composing: () => pipeline.composing,
-    activeNote: () => inspector.state.activeNote,
-    activeCatFilter: () => inspector.state.activeCatFilter,
+    lastAnalysis: [() => pipeline.lastAnalysis, () => {}],
+    textRevision: [() => pipeline.currentRev, (v) => { if (v > pipeline.state.currentRev) pipeline.state.currentRev = v; }],
+    composing: [() => pipeline.composing, () => {}],
+    activeNote: [() => inspector.state.activeNote, (v) => { inspector.state.activeNote = v || null; if (!v) inspector.state.selectedIssue = -1; }],
+    activeCatFilter: [() => inspector.state.activeCatFilter, (v) => {
+      inspector.state.activeCatFilter = v || 'all';
+      els.categoryFilter.value = inspector.state.activeCatFilter;
+    }],
   };
-  for (const [name, get] of Object.entries(mirror)) {
-    Object.defineProperty(ctx, name, { get, set: () => {}, enumerable: true, configurable: true });
+  for (const [name, [get, set]] of Object.entries(mirror)) {
+    Object.defineProperty(ctx, name, { get, set, enumerable: true, configurable: true });
   }
   if (ctx.actions && typeof ctx.actions.define === 'function') {
     ctx.actions.define('next-note', { run: () => inspector.stepIssue(1) });

@@ -333,3 +333,29 @@ test('writer text reaches the card, the list and the highlight only as text', as
   }, text);
   assert.deepEqual(seen, { hit: null, tags: 0, backdrop: `${text}` + (seen.backdrop.endsWith('\u200b') ? '\u200b' : '') });
 });
+
+test('scrollToOffset puts the offset 35 % down the editor and the layer follows', async () => {
+  const seen = await inPage(async (R) => {
+    const lines = Array.from({ length: 200 }, (_, i) => `Line ${i} of a long article that keeps going.`);
+    const h = R.setup({ text: lines.join('\n'), prefs: { spelling: false, grammar: false } });
+    const e = h.els.editor;
+    e.style.height = '300px';
+    h.els.backdrop.style.height = '300px';
+    h.api.renderBackdrop();
+    const offset = e.value.indexOf('Line 120 ');
+    const y = h.api.offsetY(offset);
+    h.api.scrollToOffset(offset);
+    const atMiddle = { scroll: e.scrollTop, want: y - 0.35 * e.clientHeight, layer: h.els.backdrop.scrollTop };
+    h.api.scrollToOffset(0);
+    const atStart = e.scrollTop;
+    h.api.scrollToOffset(e.value.length);
+    return { atMiddle, atStart, atEnd: e.scrollTop, max: e.scrollHeight - e.clientHeight,
+      lineHeight: parseFloat(getComputedStyle(e).lineHeight), y0: h.api.offsetY(0), y1: h.api.offsetY(e.value.indexOf('Line 1 ')) };
+  });
+  assert.ok(Math.abs(seen.atMiddle.scroll - seen.atMiddle.want) <= 1, JSON.stringify(seen.atMiddle));
+  assert.ok(seen.atMiddle.want > 1000, 'the offset lies far down the text');
+  assert.equal(seen.atMiddle.layer, seen.atMiddle.scroll);
+  assert.equal(seen.atStart, 0, 'clamped at the top');
+  assert.ok(Math.abs(seen.atEnd - seen.max) <= 1, 'clamped at the bottom');
+  assert.ok(Math.abs(seen.y1 - seen.y0 - seen.lineHeight) < 1, 'one line down is one line height');
+});
