@@ -1,0 +1,157 @@
+// The settings file "quorlin-settings.json": the preferences and the current
+// article's word lists and retired rule switches, carried to another device.
+
+export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
+
+export const IMPORT_TEXTS = {
+  imported: 'Settings imported.',
+  refused: 'That file is not a quorlin settings file — nothing changed.',
+  unreadable: 'Could not read that file — nothing changed.',
+};
+
+export const EXPORT_TEXTS = {
+  downloaded: `Downloaded ${SETTINGS_FILE_NAME}. Move it to your other device yourself and Import there.`,
+  saved: `Saved ${SETTINGS_FILE_NAME}. Move it to your other device yourself and Import there.`,
+  cancelled: 'Settings were not exported.',
+  failed: (message) => `Settings could not be exported: ${message || 'the file could not be written'}`,
+};
+
+const isRecord = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** The file's text: keys in their fixed order, two-space indent. */
+export function buildSettingsFile(prefs, doc) {
+  return JSON.stringify({
+    app: 'quorlin',
+    version: 2,
+    prefs,
+    ruleOverrides: doc?.ruleOverrides ?? {},
+    ignoredTerms: doc?.ignoredTerms ?? [],
+    personalWords: doc?.personalWords ?? [],
+  }, null, 2);
+}
+
+/** The parsed file when it is a quorlin settings file, else null. Its
+ *  "prefs" must be an object: anything else cannot hold preferences. */
+export function parseSettingsFile(text) {
+  let data;
+  try {
+    data = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isRecord(data) || data.app !== 'quorlin' || !isRecord(data.prefs)) return null;
+  return data;
+}
+
+/** Imported words to ignore: string entries trimmed, empties dropped, first 200. */
+export function importedIgnoredTerms(list) {
+  if (!Array.isArray(list)) return [];
+  return list.filter((w) => typeof w === 'string').map((w) => w.trim()).filter(Boolean).slice(0, 200);
+}
+
+/** Imported voice words: string entries as they stand, first 300. */
+export function importedPersonalWords(list) {
+  if (!Array.isArray(list)) return [];
+  return list.filter((w) => typeof w === 'string').slice(0, 300);
+}
+
+/**
+ * Export and import of the settings file.
+ * @param {object} deps
+ * @param {Record<string, HTMLElement>} deps.els  btnExportSettings, btnImportSettings, settingsPick
+ * @param {() => any} deps.getPrefs
+ * @param {() => any} deps.getDoc
+ * @param {() => any} deps.getBridge  the desktop bridge, or null in a browser
+ * @param {(text: string) => void} deps.showNotice
+ * @param {() => boolean} deps.isBusy  a library operation or close preparation runs
+ * @param {() => number} deps.epoch
+ * @param {(data: any) => void} deps.applyImport  lays the accepted file over the page
+ * @param {(fn: () => void, ms: number) => any} [deps.setTimeout]
+ */
+export function createSettingsFile(deps) {
+  const { els } = deps;
+  const later = deps.setTimeout || ((fn, ms) => setTimeout(fn, ms));
+
+  function download(text) {
+    const blob = new Blob([text], { type: 'application/json;charset=utf-8' });
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = SETTINGS_FILE_NAME;
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    later(() => { link.remove(); URL.revokeObjectURL(url); }, 500);
+    deps.showNotice(EXPORT_TEXTS.downloaded);
+  }
+
+  async function exportSettings() {
+    const text = buildSettingsFile(deps.getPrefs(), deps.getDoc());
+    const bridge = deps.getBridge();
+    // The desktop web view keeps no download the writer can find; the native
+    // save dialog says where the file goes, and the notice what happened.
+    if (bridge && typeof bridge.saveFile === 'function') {
+      try {
+        const written = await bridge.saveFile(SETTINGS_FILE_NAME, text);
+        deps.showNotice(written === false ? EXPORT_TEXTS.cancelled : EXPORT_TEXTS.saved);
+      } catch (e) {
+        deps.showNotice(EXPORT_TEXTS.failed(typeof e === 'string' ? e : e?.message));
+      }
+      return;
+    }
+    download(text);
+  }
+
+  async function importFile(file) {
+    if (!file || deps.isBusy()) { els.settingsPick.value = ''; return; }
+    const epoch = deps.epoch();
+    let text;
+    try {
+      const reading = file.text();
+      els.settingsPick.value = '';
+      text = await reading;
+    } catch {
+      els.settingsPick.value = '';
+      deps.showNotice(IMPORT_TEXTS.unreadable);
+      return;
+    }
+    if (deps.isBusy() || deps.epoch() !== epoch) return;
+    const data = parseSettingsFile(text);
+    if (!data) { deps.showNotice(IMPORT_TEXTS.refused); return; }
+    deps.applyImport(data);
+    deps.showNotice(IMPORT_TEXTS.imported);
+  }
+
+  els.btnExportSettings.addEventListener('click', () => { exportSettings(); });
+  els.btnImportSettings.addEventListener('click', () => els.settingsPick.click());
+  els.settingsPick.addEventListener('change', () => { importFile(els.settingsPick.files?.[0]); });
+
+  return { exportSettings, importFile };
+}
+
+/**
+ * Lays an accepted settings file over the page, in this order: preferences
+ * over the current ones, the article's retired switches and word lists, the
+ * switches moved into the profile, then the page redrawn, the article put
+ * back into the editor, analysed and saved once (the save carries the
+ * preferences). The article stays unsaved until that save succeeds, so
+ * leaving or closing still asks when it cannot be written.
+ * @param {any} data  a file accepted by parseSettingsFile
+ * @param {object} d
+ */
+export function applySettingsImport(data, d) {
+  d.setPrefs(d.sanitizePrefs(data.prefs));
+  const doc = d.getDoc();
+  doc.ruleOverrides = d.sanitizeOverrides(data.ruleOverrides);
+  // A file without a list leaves the article's list as it is.
+  if (data.ignoredTerms !== undefined) doc.ignoredTerms = importedIgnoredTerms(data.ignoredTerms);
+  if (data.personalWords !== undefined) doc.personalWords = importedPersonalWords(data.personalWords);
+  d.migrateLegacyRuleOverrides();
+  d.applyPrefs();
+  d.renderProfileControls();
+  d.showView(d.getPrefs().review === 'write' ? 'write' : 'review');
+  d.loadDocIntoUI(doc);
+  d.markDirty();
+  d.runAnalysis();
+  d.scheduleSave();
+}
