@@ -220,7 +220,7 @@ const STATIC_TEXTS = [
   ['.prow:has(#wpm) + p', 'Used to estimate reading time, without changing your writing.'],
   ['details:has(> #ruleToggles) > summary', 'Review rules'],
   ['details:has(> #ignoredTerms) > summary', 'Words to ignore'],
-  ['details:has(> #ignoredTerms) > p', 'Separate words with commas. Matching notes are hidden for this article. These choices save with the article; use Save if autosave is off.'],
+  ['details:has(> #ignoredTerms) > p', 'Separate words with commas. Matching notes are hidden for this article. These choices save with the article; with autosave off, they are saved when you leave the article or save it to the library.'],
   ['details:has(> #personalWords) > summary', 'Words in my voice'],
   ['details:has(> #personalWords) > p', 'Keep these intentional words out of spelling and word-choice suggestions for this article. Separate words with commas.'],
   ['#advancedReview > summary', 'Advanced review settings'],
