@@ -8,10 +8,8 @@ import {
   ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark,
 } from './readability.js';
 import { applyOverrides, ENGINE_VERSION, CONFIG_VERSION } from './profiles.js';
-import {
-  makeIssue, dedupeSort, findPhrases, inRanges, findPassive, findAdverbs, findRepeated, preserveCase,
-  WORDINESS, HEDGES, FILLER_OPENINGS, SIMPLER, TODO_PATTERNS,
-} from './rules.js';
+import { makeIssue, dedupeSort } from './notes.js';
+import { STYLE_RULES, ruleOn } from './style-rules.js';
 
 /** Warning texts, in the order they are added to a result. */
 export const WARNINGS = Object.freeze({
@@ -113,7 +111,10 @@ export function paragraphWordCounts(text) {
 }
 
 /**
- * The document-wide notes, all on the empty range at 0.
+ * The document-wide notes, all on the empty range at 0 and deterministic.
+ * "paragraph-long" counts blank-line pieces, code and headings included, and
+ * is shown in the Clarity list; the structure report's "long-paragraph"
+ * notes mark each long paragraph block and are shown in the Structure list.
  * @param {string} text
  * @param {number[]} counts paragraph word counts
  * @param {number} charCount
@@ -121,37 +122,24 @@ export function paragraphWordCounts(text) {
  */
 export function documentNotes(text, counts, charCount, config) {
   const notes = [];
+  const add = (ruleId, category, severity, explanation) => notes.push(makeIssue({
+    ruleId, category, severity, confidence: 'deterministic', from: 0, to: 0, text, explanation,
+  }));
   const limit = config.paragraphWords;
   if (limit !== 0) {
     const over = counts.filter((c) => c > limit).length;
     if (over > 0) {
-      notes.push(makeIssue({
-        ruleId: 'paragraph-long', category: 'paragraph', severity: 'info', confidence: 'deterministic',
-        from: 0, to: 0, text,
-        explanation: `${over} paragraph${over > 1 ? 's' : ''} over ${limit} words — advice, not an error.`,
-      }));
+      add('paragraph-long', 'paragraph', 'info',
+        `${over} paragraph${over > 1 ? 's' : ''} over ${limit} words — advice, not an error.`);
     }
   }
   if (config.maxParagraphs !== 0 && counts.length > config.maxParagraphs) {
-    notes.push(makeIssue({
-      ruleId: 'message-paragraphs', category: 'paragraph', severity: 'info', confidence: 'deterministic',
-      from: 0, to: 0, text,
-      explanation: `Document has ${counts.length} paragraphs — consider shortening.`,
-    }));
+    add('message-paragraphs', 'paragraph', 'info', `Document has ${counts.length} paragraphs — consider shortening.`);
   }
   if (config.characterBudget !== 0 && charCount > config.characterBudget) {
-    notes.push(makeIssue({
-      ruleId: 'character-budget', category: 'length', severity: 'limit', confidence: 'deterministic',
-      from: 0, to: 0, text,
-      explanation: `Over character budget (${charCount} / ${config.characterBudget}).`,
-    }));
+    add('character-budget', 'length', 'limit', `Over character budget (${charCount} / ${config.characterBudget}).`);
   }
   return notes;
-}
-
-/** A rule switch is on when true, "normal" or "strict" ("selected" for intensifiers). */
-function switchOn(value, id) {
-  return value === true || value === 'normal' || value === 'strict' || (id === 'intensifier' && value === 'selected');
 }
 
 function lowerSet(list) {
@@ -374,95 +362,51 @@ export function analyze(request) {
   };
 }
 
-/** The style-rule passes, in their fixed order, each behind its switch. */
+const RULE_BY_ID = new Map(STYLE_RULES.map((rule) => [rule.id, rule]));
+
+/**
+ * The style rules, row by row in table order, each behind its switch and its
+ * ignored rule id; the candidates pass the note filter unless the row says
+ * otherwise.
+ */
 function styleNotes(text, tokens, prose, config, ctx) {
   const rules = config.rules || {};
-  const ignored = ctx.ignoredRuleIds;
+  const accepted = new Map();
+  const shared = new Map();
+  const input = {
+    text,
+    tokens,
+    prose,
+    config,
+    accepted: (id) => acceptedOf(RULE_BY_ID.get(id)),
+    once(key, make) {
+      if (!shared.has(key)) shared.set(key, make());
+      return shared.get(key);
+    },
+  };
+  function runs(rule) {
+    if (!ruleOn(rule, rules[rule.id])) return false;
+    // An ignored rule id silences every candidate the filter would see, so
+    // the pass is skipped; it is checked here for unfiltered rows too.
+    return !ctx.ignoredRuleIds.has(rule.id) && !(rule.alsoIgnoredBy && ctx.ignoredRuleIds.has(rule.alsoIgnoredBy));
+  }
+  function acceptedOf(rule) {
+    let list = accepted.get(rule.id);
+    if (list === undefined) {
+      list = runs(rule) ? rule.find(input) : [];
+      if (rule.filtered !== false) list = list.filter((c) => allow(ctx, rule.id, c, c.match));
+      accepted.set(rule.id, list);
+    }
+    return list;
+  }
+
   const notes = [];
-  const ok = (ruleId, range, exactText) => allow(ctx, ruleId, range, exactText);
-  const issue = (fields) => notes.push(makeIssue({ text, ...fields }));
-
-  if (switchOn(rules.passive, 'passive') && !ignored.has('passive')) {
-    for (const c of findPassive(text, prose)) {
-      if (!ok('passive', c)) continue;
-      issue({ ruleId: 'passive', category: 'passive', from: c.from, to: c.to,
-        explanation: 'Possible passive voice. If the actor matters, name them.' });
-    }
-  }
-
-  if ((switchOn(rules.adverb, 'adverb') || switchOn(rules.intensifier, 'intensifier')) && !ignored.has('adverb')) {
-    for (const c of findAdverbs(tokens, config)) {
-      if (!ok(c.kind, c, c.word)) continue;
-      issue({ ruleId: c.kind, category: 'adverb', from: c.from, to: c.to,
-        explanation: c.kind === 'intensifier'
-          ? 'Intensifier — check whether it adds useful detail.'
-          : 'Possible adverb — check whether it adds useful detail.',
-        fix: { replacement: '' } });
-    }
-  }
-
-  const fillerOn = switchOn(rules.filler, 'filler');
-  const fillers = fillerOn ? findPhrases(text, FILLER_OPENINGS).filter((m) => ok('filler', m, m.match)) : [];
-
-  if (switchOn(rules.wordiness, 'wordiness')) {
-    for (const [phrase, replacement] of WORDINESS) {
-      for (const m of findPhrases(text, [phrase])) {
-        if (inRanges(fillers, m) || !ok('wordiness', m, m.match)) continue;
-        issue(replacement
-          ? { ruleId: 'wordiness', category: 'wordiness', from: m.from, to: m.to,
-            explanation: `Wordy — consider “${replacement}”.`, alternatives: [replacement],
-            fix: { replacement: preserveCase(m.match, replacement) } }
-          : { ruleId: 'wordiness', category: 'wordiness', from: m.from, to: m.to,
-            explanation: 'Wordy — consider cutting.' });
-      }
-    }
-  }
-
-  if (rules.hedge === 'note' || rules.hedge === 'strict') {
-    for (const m of findPhrases(text, HEDGES)) {
-      if (!ok('hedge', m, m.match)) continue;
-      issue({ ruleId: 'hedge', category: 'hedge', from: m.from, to: m.to,
-        explanation: 'Hedge — keep if it expresses real uncertainty.' });
-    }
-  }
-
-  for (const m of fillers) {
-    issue({ ruleId: 'filler', category: 'wordiness', from: m.from, to: m.to,
-      explanation: 'Filler opening — consider cutting.' });
-  }
-
-  if (switchOn(rules.simpler, 'simpler')) {
-    for (const [phrase, alternative] of SIMPLER) {
-      for (const m of findPhrases(text, [phrase])) {
-        if (!ok('simpler', m, m.match)) continue;
-        const suggestion = preserveCase(m.match, alternative);
-        issue({ ruleId: 'simpler', category: 'simpler', from: m.from, to: m.to,
-          explanation: `Simpler alternative: “${alternative}” — keep original if meaning differs.`,
-          alternatives: [suggestion], fix: { replacement: suggestion } });
-      }
-    }
-  }
-
-  if (switchOn(rules.repeated, 'repeated')) {
-    // Candidates come in document order, so one forward walk finds each pair's first token.
-    let k = 0;
-    for (const c of findRepeated(tokens, text)) {
-      while (k < tokens.length - 1 && tokens[k].from < c.from) k++;
-      if (!ok('repeated', c)) continue;
-      const first = tokens[k].text;
-      issue({ ruleId: 'repeated', category: 'repeated', from: c.from, to: c.to,
-        explanation: c.word === 'had' || c.word === 'that'
-          ? 'Repeated word — “had had” / “that that” can be intentional; review.'
-          : 'Repeated word — possible duplicate.',
-        alternatives: [first], fix: { replacement: first } });
-    }
-  }
-
-  // Placeholder markers are reported everywhere: they bypass the note filter.
-  if (switchOn(rules.todo, 'todo') && !ignored.has('todo')) {
-    for (const m of findPhrases(text, TODO_PATTERNS)) {
-      issue({ ruleId: 'todo', category: 'todo', from: m.from, to: m.to,
-        explanation: 'Placeholder marker — resolve before sharing.' });
+  for (const rule of STYLE_RULES) {
+    for (const c of acceptedOf(rule)) {
+      notes.push(makeIssue({
+        ruleId: rule.id, category: rule.category, from: c.from, to: c.to, text,
+        explanation: rule.explain(c), alternatives: rule.alternatives?.(c), fix: rule.fix(c),
+      }));
     }
   }
   return notes;

@@ -1,5 +1,6 @@
 // The two built-in writing profiles, the merging of a writer's adjustments
 // into them, their validation, and the engine's version constants.
+import { ruleDefaults } from './style-rules.js';
 
 /** The engine's version, reported with every analysis. */
 export const ENGINE_VERSION = '0.1.3';
@@ -8,21 +9,14 @@ export const CONFIG_VERSION = 2;
 /** Stamped into every built-in profile as `schemaVersion`. */
 export const CONFIG_SCHEMA_VERSION = 2;
 
-function rules() {
-  return {
-    passive: true,
-    adverb: true,
-    intensifier: true,
-    wordiness: true,
-    hedge: 'note',
-    filler: true,
-    simpler: true,
-    repeated: true,
-    todo: true,
-  };
-}
-
-function profile(id, label, targetGrade, yellowWords, redWords, yellowGrade, redGrade, paragraphWords) {
+/**
+ * One built-in profile, fields in their fixed order. The rule switches come
+ * from the rule table; the fields both profiles share have their defaults.
+ */
+function profile({
+  id, label, targetGrade, yellowWords, redWords, yellowGrade, redGrade, minGradeWords = 14, paragraphWords,
+  maxParagraphs = 0, characterBudget = 0, excludeQuotes = true, readingWpm = 200,
+}) {
   return Object.freeze({
     id,
     label,
@@ -31,21 +25,27 @@ function profile(id, label, targetGrade, yellowWords, redWords, yellowGrade, red
     redWords,
     yellowGrade,
     redGrade,
-    minGradeWords: 14,
+    minGradeWords,
     paragraphWords,
-    maxParagraphs: 0,
-    characterBudget: 0,
-    rules: Object.freeze(rules()),
-    excludeQuotes: true,
-    readingWpm: 200,
+    maxParagraphs,
+    characterBudget,
+    rules: Object.freeze(ruleDefaults()),
+    excludeQuotes,
+    readingWpm,
     schemaVersion: CONFIG_SCHEMA_VERSION,
   });
 }
 
 /** The built-in profiles. Frozen: every merge works on a copy. */
 export const MODES = Object.freeze({
-  clear: profile('clear', 'Clear', 8, 25, 40, 12, 16, 120),
-  essay: profile('essay', 'Essay', 12, 35, 55, 14, 18, 180),
+  clear: profile({
+    id: 'clear', label: 'Clear', targetGrade: 8, yellowWords: 25, redWords: 40, yellowGrade: 12, redGrade: 16,
+    paragraphWords: 120,
+  }),
+  essay: profile({
+    id: 'essay', label: 'Essay', targetGrade: 12, yellowWords: 35, redWords: 55, yellowGrade: 14, redGrade: 18,
+    paragraphWords: 180,
+  }),
 });
 
 /**

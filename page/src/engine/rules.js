@@ -1,9 +1,14 @@
-// Style rules: the word lists, the candidate finders and the review note.
-// Every rule is a heuristic and its finders only propose ranges; the analyzer
-// decides which rules run, filters the candidates and words the notes.
-// Nothing here keeps state between calls or changes the text it reads.
+// Style rules: the word lists and the candidate finders. Every rule is a
+// heuristic and its finders only propose ranges; the rule table
+// (style-rules.js) words the notes and the analyzer decides which rules run
+// and filters the candidates. Nothing here keeps state between calls or
+// changes the text it reads.
 
 import { countCodePoints } from './chars.js';
+
+// The review note and its order belong to notes.js; they are named here too,
+// where the engine's callers have always found them.
+export { severityRank, makeIssue, dedupeSort } from './notes.js';
 
 /** Auxiliaries that may open a passive. Straight apostrophes only. */
 export const BE_FORMS = Object.freeze([
@@ -120,57 +125,6 @@ const SENTENCE_STOP = /[.;:!?]/;
 const REGULAR_PARTICIPLE = /[a-z]ed$/;
 const WHITESPACE_ONLY = /^\s*$/;
 const BLANK_LINE = /\n\s*\n/;
-
-
-/** "limit" 0, "review" 1, anything else 2. */
-export function severityRank(severity) {
-  if (severity === 'limit') return 0;
-  if (severity === 'review') return 1;
-  return 2;
-}
-
-/**
- * Builds a review note: fills the defaults, the id and the exact text.
- * @param {{ruleId: string, category: string, severity?: string, confidence?: string, from: number, to: number,
- *   text: string, explanation: string, alternatives?: string[], fix?: {replacement: string}|null}} fields
- */
-export function makeIssue({
-  ruleId, category, severity, confidence, from, to, text, explanation, alternatives, fix,
-}) {
-  return {
-    id: `${ruleId}@${from}-${to}`,
-    ruleId,
-    category,
-    severity: severity ?? 'review',
-    confidence: confidence ?? 'heuristic',
-    from,
-    to,
-    exactText: String(text ?? '').slice(from, to),
-    explanation,
-    alternatives: alternatives ?? [],
-    fix: fix ?? null,
-  };
-}
-
-/**
- * Drops repeated (ruleId, from, to) notes, the first kept, and puts the rest
- * in review order: by start, then severity. The sort is stable, so notes that
- * tie keep the order in which the passes produced them.
- * @template {{ruleId: string, from: number, to: number, severity: string}} N
- * @param {N[]} notes
- * @returns {N[]}
- */
-export function dedupeSort(notes) {
-  const seen = new Set();
-  const kept = [];
-  for (const note of notes) {
-    const key = `${note.ruleId}\u0000${note.from}\u0000${note.to}`;
-    if (seen.has(key)) continue;
-    seen.add(key);
-    kept.push(note);
-  }
-  return kept.sort((a, b) => a.from - b.from || severityRank(a.severity) - severityRank(b.severity));
-}
 
 /**
  * True when `range` overlaps any of `ranges`; a shared boundary is no overlap.

@@ -4,6 +4,7 @@
 import { LocalLinter, Dialect, SuggestionKind, createBinaryModuleFromUrl } from 'harper.js';
 import { binaryInlined } from 'harper.js/binaryInlined';
 import { scanDocument } from '../engine/scanner.js';
+import { proofreadingNote } from '../engine/notes.js';
 
 export const CHECKER_NAME = 'Harper';
 export const CHECKER_VERSION = '2.10.0';
@@ -253,20 +254,10 @@ function readProblem(lint, rule, text, options) {
   } finally {
     suggestions.forEach(release);
   }
-  return {
-    id: `${ruleId}@${from}-${to}`,
-    ruleId,
-    category: spelling ? 'spelling' : 'grammar',
-    severity: 'review',
-    confidence: 'heuristic',
-    from,
-    to,
-    exactText,
-    explanation: lint.message(),
-    source: SOURCE,
-    fix: replacements.length === 0 ? null
-      : { replacement: replacements[0], replacements, consumeAdjacentSpace: false },
-  };
+  return proofreadingNote({
+    ruleId, category: spelling ? 'spelling' : 'grammar', from, to, text, explanation: lint.message(),
+    source: SOURCE, replacements,
+  });
 }
 
 /**

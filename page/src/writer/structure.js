@@ -1,6 +1,7 @@
 // The outline, per-section word counts and structure notes of an article,
 // all derived from its blocks.
 import { articleBlocks } from './blocks.js';
+import { structureNote } from '../engine/notes.js';
 
 /**
  * @typedef {object} Section
@@ -9,16 +10,7 @@ import { articleBlocks } from './blocks.js';
  * @property {number} to
  * @property {number} words
  *
- * @typedef {object} StructureNote
- * @property {number} from
- * @property {number} to
- * @property {string} exactText
- * @property {'structure'} category
- * @property {'heading-gap'|'long-paragraph'|'opening-prompt'} ruleId
- * @property {'info'} severity
- * @property {string} explanation
- * @property {boolean} prompt
- * @property {{replacement: string}} [fix]  heading gaps only
+ * @typedef {import('../engine/notes.js').StructureNote} StructureNote
  */
 
 // A contraction is one word; a decimal point splits a number in two.
@@ -78,6 +70,10 @@ export function structureReport(text, paragraphWords = 120, hasTitle = false) {
     } else if (block.type === 'paragraph') {
       if (!firstParagraph) firstParagraph = block;
       const words = countWords(block.text);
+      // One note per long paragraph block, on its range, shown in the
+      // Structure list. The analyzer's "paragraph-long" covers the same
+      // threshold as one document-wide count of blank-line pieces (code and
+      // headings included) and is shown in the Clarity list; both are kept.
       if (words > paragraphWords) {
         issues.push(note(src, block, 'long-paragraph',
           `This paragraph has ${words} words (profile threshold: ${paragraphWords}). Consider a break where the idea changes.`));
@@ -93,18 +89,9 @@ export function structureReport(text, paragraphWords = 120, hasTitle = false) {
 }
 
 function note(src, block, ruleId, explanation, fix) {
-  const n = {
-    from: block.from,
-    to: block.to,
-    exactText: src.slice(block.from, block.to),
-    category: 'structure',
-    ruleId,
-    severity: 'info',
-    explanation,
-    prompt: ruleId === 'opening-prompt',
-  };
-  if (fix) n.fix = fix;
-  return n;
+  return structureNote({
+    ruleId, from: block.from, to: block.to, text: src, explanation, prompt: ruleId === 'opening-prompt', fix,
+  });
 }
 
 /** Rewrites a heading's source so that it reads as heading level `target`. */
