@@ -33,6 +33,9 @@
             articles: listing.articles,
             location: state.location,
             recovered: state.recovered === true || recoveredIds.length > 0,
+            // Which articles came from a backup, and which could not be read at all.
+            recoveredIds: recoveredIds.slice(),
+            unreadable: listing && Array.isArray(listing.unreadable) ? listing.unreadable.slice() : [],
           };
         });
       });

@@ -159,7 +159,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
       answers: { quorlin_load: [{ ok: true, value: STATE({ doc: { body: 'old' } }), delay: 20 }],
         quorlin_library_load: [{ ok: true, value: LISTING(), delay: 5 }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: false },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: false, recoveredIds: [], unreadable: [] },
     },
     {
       name: 'no folder yet: the dialog comes first, the second load replaces the first',
@@ -170,7 +170,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING({ articles: [] }) }],
       },
       calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: null, articles: [], location: '/lib/chosen', recovered: false },
+      result: { doc: null, prefs: null, articles: [], location: '/lib/chosen', recovered: false, recoveredIds: [], unreadable: [] },
     },
     {
       name: 'the folder dialog cancelled: the default library is listed',
@@ -180,21 +180,23 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING() }],
       },
       calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/default', recovered: false },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/default', recovered: false, recoveredIds: [], unreadable: [] },
     },
     {
       name: 'one recovered article id',
       answers: { quorlin_load: [{ ok: true, value: STATE() }],
-        quorlin_library_load: [{ ok: true, value: LISTING({ recovered: ['a'] }) }] },
+        quorlin_library_load: [{ ok: true, value: LISTING({ recovered: ['a'], unreadable: ['b', 'c'] }) }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true,
+        recoveredIds: ['a'], unreadable: ['b', 'c'] },
     },
     {
       name: 'the legacy draft came from a backup',
       answers: { quorlin_load: [{ ok: true, value: STATE({ recovered: true }) }],
         quorlin_library_load: [{ ok: true, value: LISTING() }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true,
+        recoveredIds: [], unreadable: [] },
     },
     {
       name: 'the first load fails',
@@ -230,7 +232,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
       assert.equal(out.reason, c.rejected, c.name);
     } else {
       assert.deepEqual(out.value, c.result, c.name);
-      assert.deepEqual(out.keys, ['doc', 'prefs', 'articles', 'location', 'recovered'], c.name);
+      assert.deepEqual(out.keys, ['doc', 'prefs', 'articles', 'location', 'recovered', 'recoveredIds', 'unreadable'], c.name);
     }
     assert.deepEqual(errors, [], c.name);
     await page.close();

@@ -1,0 +1,131 @@
+// Leaving the current article: settle it before anything replaces or rewrites
+// the library's view of it, and the keep / save / discard question that asks
+// the writer when it cannot simply be saved.
+import {
+  call, cancelArticleSave, clone, drainQueue, isTrashed, newDoc, notice,
+} from './library-ports.js';
+
+export const LEAVE_TEXT = {
+  changedWhileSaving: 'The article changed while saving. Stay here until the latest changes are saved.',
+  privateMessage: 'This private writing has not been saved. Export it from More before discarding if you want a copy.',
+  unsavedMessage: 'Your latest changes have not been saved. You can keep working, save, or discard this working copy.',
+};
+
+// The question's texts, one row per variant.
+export const LEAVE_VARIANTS = {
+  article: {
+    heading: 'Keep this writing?', keep: 'Keep working', save: 'Save to library', discard: 'Discard unsaved changes',
+  },
+  preferences: {
+    heading: 'Preferences could not be saved',
+    keep: 'Keep working',
+    save: 'Retry saving preferences',
+    discard: 'Exit without saving preferences',
+  },
+};
+
+export function createLeave(ctx) {
+  const { els } = ctx;
+  const st = ctx;
+  let settle = null;
+  let opener = null;
+
+  function finishLeave(choice) {
+    if (!settle) return;
+    const answer = settle;
+    settle = null;
+    const dialog = els.leaveDialog;
+    if (dialog.open) dialog.close();
+    dialog.hidden = true;
+    if (opener && opener.isConnected && typeof opener.focus === 'function') opener.focus();
+    opener = null;
+    answer(choice);
+  }
+
+  function chooseLeave(message, variant = 'article') {
+    if (settle) return Promise.resolve('keep');
+    const texts = LEAVE_VARIANTS[variant] || LEAVE_VARIANTS.article;
+    els.leaveHeading.textContent = texts.heading;
+    els.leaveMessage.textContent = message;
+    els.leaveKeep.textContent = texts.keep;
+    els.leaveSave.textContent = texts.save;
+    els.leaveDiscard.textContent = texts.discard;
+    els.leaveSave.hidden = variant !== 'preferences' && (st.prefs.privateSession === true || !st.libraryReady);
+    const answer = new Promise((resolve) => { settle = resolve; });
+    opener = document.activeElement;
+    const dialog = els.leaveDialog;
+    dialog.hidden = false;
+    // Opened over whatever dialog is open; the others stay open beneath it.
+    if (!dialog.open) dialog.showModal();
+    els.leaveKeep.focus();
+    return answer;
+  }
+
+  /** Discarding while the article stays open shows its stored copy again, so the discarded text cannot be saved later. */
+  function showStoredCopy() {
+    const stored = st.articles.find((a) => a.id === st.state.id && !isTrashed(a))
+      || st.articles.find((a) => a.id === st.state.id);
+    const doc = stored ? clone(stored) : { ...newDoc(ctx), id: st.state.id };
+    ctx.loadDocIntoUI(doc);
+    call(ctx, 'runAnalysis');
+  }
+
+  /** Answers true when the current article may be left. */
+  async function leaveArticle({ staysOpen = false } = {}) {
+    call(ctx, 'rememberWorkspace');
+    cancelArticleSave(ctx);
+    await drainQueue(ctx);
+    if (!st.dirty) return true;
+    const prefs = st.prefs;
+    if (prefs.autosave !== false && !prefs.privateSession) {
+      if (await ctx.store.save()) {
+        if (!st.dirty) return true;
+        notice(ctx, LEAVE_TEXT.changedWhileSaving);
+        return false;
+      }
+    }
+    const choice = await chooseLeave(prefs.privateSession ? LEAVE_TEXT.privateMessage : LEAVE_TEXT.unsavedMessage);
+    if (choice === 'save') {
+      const autosave = st.prefs.autosave;
+      st.prefs.autosave = true;
+      let saved = false;
+      try {
+        saved = await ctx.store.save();
+      } finally {
+        st.prefs.autosave = autosave;
+      }
+      // That one save carried the preferences with autosave on; write the writer's own setting back.
+      call(ctx, 'schedulePrefs');
+      return saved === true && !st.dirty;
+    }
+    if (choice === 'discard') {
+      st.dirty = false;
+      if (staysOpen) showStoredCopy();
+      return true;
+    }
+    return false;
+  }
+
+  function wire() {
+    els.leaveKeep.addEventListener('click', () => finishLeave('keep'));
+    els.leaveSave.addEventListener('click', () => finishLeave('save'));
+    els.leaveDiscard.addEventListener('click', () => finishLeave('discard'));
+    els.leaveDialog.addEventListener('cancel', (event) => {
+      event.preventDefault();
+      finishLeave('keep');
+    });
+  }
+
+  return { chooseLeave, finishLeave, leaveArticle, wire };
+}
+
+export function wireLeave(ctx) {
+  const leave = createLeave(ctx);
+  Object.assign(ctx, {
+    chooseLeave: leave.chooseLeave,
+    finishLeave: leave.finishLeave,
+    leaveArticle: leave.leaveArticle,
+  });
+  leave.wire();
+  return leave;
+}

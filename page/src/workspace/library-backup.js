@@ -1,0 +1,217 @@
+// The library backup file "quorlin-library.json" and its restore: a backup
+// holds every article (trash included) and the preferences; a restore adds
+// the backup's articles one by one, never overwriting one that exists.
+import { validateLibraryBackup } from '../writer/backup.js';
+import { articleId, cleanArticle, sanitizePrefs } from './model.js';
+import { TITLE_LIMIT } from './library.js';
+import {
+  blocked, bridgeOf, call, cancelPrefsSave, clone, drainQueue, nowIso,
+} from './library-ports.js';
+
+export const BACKUP_NAME = 'quorlin-library.json';
+export const COPY_SUFFIX = ' (imported copy)';
+
+export const BACKUP_TEXT = {
+  saved: 'Library backup saved, including trash and settings.',
+  cancelled: 'Backup cancelled.',
+  failed: 'Backup failed. Your library is still on this device.',
+  unreadable: 'Could not read this backup. Nothing changed.',
+  readError: 'Could not read the backup. Nothing changed.',
+  importing: 'Importing articles…',
+  notStarted: 'Import did not start. 0 articles imported; 0 skipped. Current preferences retained.',
+  interrupted: 'Import interrupted: ',
+  saveFailed: 'Saving failed. Existing articles were kept. Current preferences retained.',
+  prefsFailed: 'Preferences could not be saved. Current preferences retained.',
+  prefsRestored: 'Writing preferences restored.',
+  prefsKept: 'Current preferences retained.',
+};
+
+export function backupText(articles, prefs, exportedAt) {
+  return JSON.stringify({
+    app: 'quorlin-library',
+    version: 1,
+    exportedAt,
+    articles,
+    settings: { prefs },
+  }, null, 2);
+}
+
+const hasSettings = (backup) => backup.settings !== null && typeof backup.settings === 'object'
+  && backup.settings.prefs !== null && typeof backup.settings.prefs === 'object' && !Array.isArray(backup.settings.prefs);
+
+export function restoreSummary(backup, existingIds) {
+  const existing = backup.articles.filter((a) => existingIds.has(a.id)).length;
+  return `${backup.articles.length} articles, including trash. ${existing} existing IDs.`
+    + (hasSettings(backup) ? ' Settings are included; choose whether to restore them.' : '');
+}
+
+/** The copy's title keeps its suffix within the title limit. */
+export const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SUFFIX.length) + COPY_SUFFIX;
+
+const countText = (imported, skipped) => `${imported} articles imported; ${skipped} skipped. `;
+
+export function createLibraryBackup(ctx) {
+  const { els } = ctx;
+  const st = ctx;
+  const status = (text) => { els.libraryStatus.textContent = text; };
+  const importStatus = (text) => { els.importStatus.textContent = text; };
+  const dialogOpen = () => els.workspaceDialog.open && !els.libraryPanel.hidden;
+
+  function dropPending() {
+    st.pendingRestore = null;
+    els.restoreChoices.hidden = true;
+  }
+
+  async function backupLibrary() {
+    if (blocked(ctx)) return;
+    importStatus('');
+    if (!await ctx.leaveArticle({ staysOpen: true })) return;
+    await drainQueue(ctx);
+    const text = backupText(st.articles, st.prefs, nowIso(ctx));
+    try {
+      const bridge = bridgeOf(ctx);
+      const written = await bridge.saveFile(BACKUP_NAME, text);
+      status(written ? BACKUP_TEXT.saved : BACKUP_TEXT.cancelled);
+    } catch {
+      status(BACKUP_TEXT.failed);
+    }
+  }
+
+  /** A file chosen in "Restore backup". */
+  async function readBackup(file) {
+    if (blocked(ctx)) return;
+    st.restoreReadRevision += 1;
+    const revision = st.restoreReadRevision;
+    if (!file) return;
+    dropPending();
+    importStatus('');
+    let reading;
+    try {
+      reading = file.text();
+    } catch {
+      reading = Promise.reject(new Error(''));
+    }
+    els.libraryPick.value = '';
+    let text;
+    try {
+      text = await reading;
+    } catch {
+      if (revision === st.restoreReadRevision && !st.transitioning) importStatus(BACKUP_TEXT.readError);
+      return;
+    }
+    if (revision !== st.restoreReadRevision || blocked(ctx)) return;
+    let backup;
+    try {
+      backup = JSON.parse(text);
+      validateLibraryBackup(backup);
+    } catch (e) {
+      importStatus((e && e.message) || BACKUP_TEXT.unreadable);
+      return;
+    }
+    st.pendingRestore = backup;
+    els.restoreChoices.hidden = false;
+    els.restoreSummary.textContent = restoreSummary(backup, new Set(st.articles.map((a) => a.id)));
+    if (dialogOpen()) els.restoreConflict.focus();
+  }
+
+  function cancelRestore() {
+    if (blocked(ctx)) return;
+    st.restoreReadRevision += 1;
+    dropPending();
+    els.libraryRestore.focus();
+  }
+
+  /** The articles dialog closed: a choice not confirmed is dropped; a running restore goes on. */
+  function onDialogClosed() {
+    st.restoreReadRevision += 1;
+    if (!st.transitioning) dropPending();
+    importStatus('');
+  }
+
+  async function restoreBackup() {
+    if (!st.pendingRestore || blocked(ctx)) return;
+    const backup = clone(st.pendingRestore);
+    const policy = els.restoreConflict.value === 'skip' ? 'skip' : 'copy';
+    const withPrefs = els.restoreSettings.checked;
+    st.restoreReadRevision += 1;
+    st.persistenceEpoch += 1;
+    st.importing = true;
+    cancelPrefsSave(ctx);
+    call(ctx, 'cancelWorkspaceTimers');
+    let imported = 0;
+    let skipped = 0;
+    const statusEl = els.importStatus;
+    try {
+      await ctx.runExclusive(async () => {
+        importStatus(BACKUP_TEXT.importing);
+        statusEl.setAttribute('aria-busy', 'true');
+        if (els.workspaceDialog.open) statusEl.focus();
+        try {
+          if (!await ctx.leaveArticle({ staysOpen: true })) {
+            importStatus(BACKUP_TEXT.notStarted);
+            return null;
+          }
+          for (const raw of backup.articles) {
+            const article = cleanArticle(raw);
+            if (st.articles.some((a) => a.id === article.id)) {
+              if (policy === 'skip') { skipped += 1; continue; }
+              article.id = articleId();
+              article.title = copyTitle(article.title);
+            }
+            if (!await ctx.saveLibraryArticle(article)) {
+              importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + BACKUP_TEXT.saveFailed);
+              return null;
+            }
+            imported += 1;
+          }
+          let prefsText = BACKUP_TEXT.prefsKept;
+          if (withPrefs && hasSettings(backup)) {
+            const restored = sanitizePrefs(backup.settings.prefs, st.prefs);
+            try {
+              await ctx.queueNativePreferences(restored);
+            } catch {
+              importStatus(countText(imported, skipped) + BACKUP_TEXT.prefsFailed);
+              return null;
+            }
+            // Adopted only now that they are stored.
+            st.prefs = restored;
+            call(ctx, 'applyPrefs');
+            call(ctx, 'renderProfileControls');
+            call(ctx, 'setReview', restored.review === 'review' ? 'review' : 'write');
+            call(ctx, 'runAnalysis');
+            prefsText = BACKUP_TEXT.prefsRestored;
+          }
+          dropPending();
+          importStatus((imported === 0 && skipped > 0 ? 'All articles skipped. ' : 'Import complete. ')
+            + countText(imported, skipped) + prefsText);
+        } catch {
+          importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + BACKUP_TEXT.prefsKept);
+        }
+        return null;
+      });
+    } finally {
+      call(ctx, 'renderLibrary');
+      statusEl.setAttribute('aria-busy', 'false');
+      st.importing = false;
+    }
+  }
+
+  function wire() {
+    els.libraryBackup.addEventListener('click', () => { backupLibrary(); });
+    els.libraryRestore.addEventListener('click', () => {
+      if (!blocked(ctx)) els.libraryPick.click();
+    });
+    els.libraryPick.addEventListener('change', () => { readBackup(els.libraryPick.files && els.libraryPick.files[0]); });
+    els.restoreCancel.addEventListener('click', cancelRestore);
+    els.restoreConfirm.addEventListener('click', () => { restoreBackup(); });
+    els.workspaceDialog.addEventListener('close', onDialogClosed);
+  }
+
+  return { backupLibrary, readBackup, cancelRestore, restoreBackup, onDialogClosed, wire };
+}
+
+export function wireLibraryBackup(ctx) {
+  const backup = createLibraryBackup(ctx);
+  backup.wire();
+  return backup;
+}

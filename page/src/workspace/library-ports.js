@@ -1,0 +1,74 @@
+// How the library, leave, backup, start-up and close modules reach the shared
+// context: one place that knows the names of the other features' functions,
+// the queue and the bridge, so those modules read as the steps they perform.
+
+import { freshDoc } from './model.js';
+
+export const clone = (value) => JSON.parse(JSON.stringify(value));
+export const now = (ctx) => (ctx.clock && typeof ctx.clock.now === 'function' ? ctx.clock.now() : Date.now());
+export const nowIso = (ctx) => new Date(now(ctx)).toISOString();
+
+/** A new article under the active profile. */
+export const newDoc = (ctx) => freshDoc({ prefs: ctx.prefs, now: () => now(ctx) });
+export const isTrashed = (article) => article != null && article.trashedAt != null;
+
+/** The desktop bridge, looked up at every use. */
+export function bridgeOf(ctx) {
+  const b = typeof ctx.bridge === 'function' ? ctx.bridge() : ctx.bridge;
+  return b || null;
+}
+
+export const libraryMode = (ctx) => {
+  const b = bridgeOf(ctx);
+  return !!(b && b.library === true);
+};
+
+/** Calls a cross-feature function of the context; a missing one does nothing. */
+export function call(ctx, name, ...args) {
+  const fn = ctx[name];
+  return typeof fn === 'function' ? fn(...args) : undefined;
+}
+
+/** Appends a step to the ordered save queue; answers the step's own outcome. */
+export function enqueue(ctx, step) {
+  return ctx.queue.enqueue(step);
+}
+
+/** Waits for everything queued so far. */
+export function drainQueue(ctx) {
+  return Promise.resolve(ctx.queue.drain()).catch(() => {});
+}
+
+export function cancelArticleSave(ctx) {
+  call(ctx, 'cancelSave');
+}
+
+export function cancelPrefsSave(ctx) {
+  call(ctx, 'cancelPrefs');
+}
+
+/** A guard shared by every library trigger: one operation at a time, none while closing. */
+export const blocked = (ctx) => ctx.transitioning || ctx.closePending;
+
+export function notice(ctx, text) {
+  if (typeof ctx.showNotice === 'function') ctx.showNotice(text);
+  else ctx.els.copyNote.textContent = text;
+}
+
+export function announce(ctx, text) {
+  if (typeof ctx.announceStatus === 'function') ctx.announceStatus(text);
+  else ctx.els.srStatus.textContent = text;
+}
+
+/** Replaces a shared record's content, keeping the object every module holds. */
+export function replaceRecord(target, source) {
+  for (const key of Object.keys(target)) delete target[key];
+  Object.assign(target, source);
+  return target;
+}
+
+/** Replaces the in-memory library list's content. */
+export function replaceList(target, items) {
+  target.splice(0, target.length, ...items);
+  return target;
+}

@@ -1,0 +1,364 @@
+// The article library: the list in the articles dialog with its search and
+// trash view, opening, creating, renaming, trashing and restoring articles,
+// importing a text file, and the busy mode every library operation runs in.
+// Every write goes through the save queue; nothing is ever deleted here.
+import { prepareForEditor } from './model.js';
+import {
+  announce, blocked, call, clone, isTrashed, libraryMode, newDoc, notice, nowIso,
+} from './library-ports.js';
+
+export const TITLE_LIMIT = 120;
+
+export const LIBRARY_TEXT = {
+  moved: 'Article moved to trash. Restore it from Show trash.',
+  restored: 'Article restored.',
+  saveFailed: 'Saving failed. Existing articles have been kept; export your current writing.',
+  privateRefused: 'Leave private session before changing the saved library.',
+  unavailable: 'The library is not available, so nothing was changed. Export your current writing or retry the library.',
+  notReady: 'The library is still loading. Try again in a moment.',
+  emptyTrash: 'Trash is empty.',
+  noMatch: 'No matching articles. Create one to start writing.',
+  importUnreadable: 'Could not read that article. Current writing was kept.',
+  replaceQuestion: 'Replace the current draft? Unsaved changes will be lost. Choose Cancel, then Download .md to keep a copy.',
+};
+
+export const displayTitle = (article) => (article && typeof article.title === 'string' && article.title !== ''
+  ? article.title : 'Untitled');
+
+/** The list's entries: the trash view or the rest, filtered by title, newest first. */
+export function libraryEntries(articles, { trash = false, search = '' } = {}) {
+  const needle = String(search).toLowerCase();
+  const text = (a) => (typeof a.updatedAt === 'string' ? a.updatedAt : '');
+  return articles
+    .filter((a) => isTrashed(a) === trash && displayTitle(a).toLowerCase().includes(needle))
+    // Array sort is stable: equal times keep the in-memory order.
+    .sort((a, b) => (text(a) === text(b) ? 0 : text(a) < text(b) ? 1 : -1));
+}
+
+export function entryDate(updatedAt) {
+  const date = typeof updatedAt === 'string' && updatedAt !== '' ? new Date(updatedAt) : null;
+  return date && !Number.isNaN(date.getTime()) ? date.toLocaleString() : 'Unknown date';
+}
+
+/** The title a text file gives: its name without a final .txt, .md or .markdown, at most 120 units. */
+export function importTitle(name) {
+  return String(name).replace(/\.(txt|md|markdown)$/i, '').slice(0, TITLE_LIMIT);
+}
+
+export const toLf = (text) => String(text).replace(/\r\n?/g, '\n');
+
+const BUSY_AREAS = ['preferencesDialog', 'reviewOptionsDialog', 'libraryPanel'];
+const BUSY_IDS = ['btnNew', 'btnOpen', 'btnSample', 'formatBold', 'formatItalic', 'formatHeading', 'formatList',
+  'btnClearData', 'libraryNew', 'libraryBackup', 'libraryRestore', 'libraryPick', 'restoreConfirm', 'restoreCancel',
+  'restoreConflict', 'restoreSettings', 'btnImportSettings', 'settingsPick'];
+
+export function createLibrary(ctx) {
+  const { els } = ctx;
+  const st = ctx;
+  let busyRecord = [];
+
+  function setWorkspaceBusy(busy) {
+    if (busy) {
+      busyRecord = [];
+      for (const area of BUSY_AREAS) {
+        for (const el of els[area].querySelectorAll('input, select, textarea, button')) {
+          if (el.hasAttribute('data-close')) continue;
+          busyRecord.push([el, el.disabled]);
+          el.disabled = true;
+        }
+      }
+      els.editor.readOnly = true;
+      els.docTitle.disabled = true;
+      els.libraryPanel.setAttribute('aria-busy', 'true');
+      for (const id of BUSY_IDS) els[id].disabled = true;
+      return;
+    }
+    for (const [el, was] of busyRecord) el.disabled = was;
+    busyRecord = [];
+    els.editor.readOnly = false;
+    els.docTitle.disabled = false;
+    els.libraryPanel.setAttribute('aria-busy', 'false');
+    for (const id of BUSY_IDS) els[id].disabled = false;
+  }
+
+  /** Runs one library operation with the workspace busy; `focusAfter` is focused once it is given back. */
+  async function exclusive(operation) {
+    st.transitioning = true;
+    setWorkspaceBusy(true);
+    let focusAfter = null;
+    try {
+      focusAfter = await operation();
+    } finally {
+      st.transitioning = false;
+      setWorkspaceBusy(false);
+    }
+    if (focusAfter && typeof focusAfter.focus === 'function') focusAfter.focus();
+  }
+
+  const status = (text) => { els.libraryStatus.textContent = text; };
+
+  function loadDocIntoUI(doc) {
+    if (doc) st.state = doc;
+    const article = st.state;
+    call(ctx, 'closePreview');
+    call(ctx, 'resetAnalysis');
+    if (els.categoryFilter) els.categoryFilter.value = 'all';
+    call(ctx, 'setCategoryFilter', 'all');
+    els.editor.value = typeof article.body === 'string' ? article.body : '';
+    els.docTitle.value = typeof article.title === 'string' ? article.title : '';
+    els.ignoredTerms.value = (Array.isArray(article.ignoredTerms) ? article.ignoredTerms : []).join(', ');
+    els.personalWords.value = (Array.isArray(article.personalWords) ? article.personalWords : []).join(', ');
+    prepareForEditor(article);
+    call(ctx, 'buildRuleToggles');
+    call(ctx, 'updateCustomNote');
+    call(ctx, 'updateSampleVisibility');
+    st.dirty = false;
+  }
+
+  /** Stores one article in the library through the queue; answers true when it was stored. */
+  async function saveLibraryArticle(doc) {
+    if (!st.libraryReady || st.loadFailed) {
+      status(st.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
+      return false;
+    }
+    if (st.prefs.privateSession) {
+      status(LIBRARY_TEXT.privateRefused);
+      return false;
+    }
+    try {
+      // The store's queued step: it lists the stored copy and shows the preferences notice.
+      await ctx.queueNativeArticle(clone(doc));
+      return true;
+    } catch {
+      call(ctx, 'setLibraryUnavailable', false);
+      status(LIBRARY_TEXT.saveFailed);
+      return false;
+    }
+  }
+
+  function renderLibrary() {
+    if (!st.libraryReady) return;
+    const trash = els.libraryTrash.checked;
+    const list = els.libraryList;
+    const entries = libraryEntries(st.articles, { trash, search: els.librarySearch.value });
+    list.replaceChildren();
+    if (!entries.length) {
+      const li = document.createElement('li');
+      li.className = 'library-empty';
+      li.textContent = trash ? LIBRARY_TEXT.emptyTrash : LIBRARY_TEXT.noMatch;
+      list.append(li);
+      return;
+    }
+    for (const article of entries) {
+      const title = displayTitle(article);
+      const li = document.createElement('li');
+      const open = document.createElement('button');
+      open.type = 'button';
+      open.className = 'article-entry';
+      open.dataset.id = article.id;
+      open.setAttribute('aria-label', `Open ${title}`);
+      const strong = document.createElement('strong');
+      strong.textContent = title;
+      open.append(strong, document.createTextNode(` · ${entryDate(article.updatedAt)}`));
+      open.disabled = isTrashed(article);
+      open.setAttribute('aria-current', article.id === st.state.id ? 'true' : 'false');
+      open.addEventListener('click', () => { switchArticle(article.id); });
+      const menu = document.createElement('details');
+      menu.className = 'article-menu';
+      const summary = document.createElement('summary');
+      summary.textContent = 'Actions';
+      summary.setAttribute('aria-label', `Actions for ${title}`);
+      menu.append(summary);
+      const action = (text, label, run) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = text;
+        b.setAttribute('aria-label', label);
+        b.addEventListener('click', () => { menu.open = false; run(); });
+        menu.append(b);
+      };
+      if (isTrashed(article)) {
+        action('Restore', `Restore: ${title}`, () => setTrashed(article.id, false));
+      } else {
+        action('Rename', `Rename ${title}`, () => renameArticle(article.id));
+        action('Move to trash', `Move to trash: ${title}`, () => setTrashed(article.id, true));
+      }
+      li.append(open, menu);
+      list.append(li);
+    }
+  }
+
+  const leave = (options) => ctx.leaveArticle(options);
+  const readOpen = () => !els.readingPreview.hidden;
+
+  async function switchArticle(id) {
+    if (blocked(ctx) || id === st.state.id) return;
+    await exclusive(async () => {
+      if (!await leave()) return null;
+      const entry = st.articles.find((a) => a.id === id && !isTrashed(a));
+      if (!entry) return null;
+      loadDocIntoUI(clone(entry));
+      call(ctx, 'setReview', 'write');
+      call(ctx, 'restoreWorkspace');
+      call(ctx, 'runAnalysis');
+      call(ctx, 'closePanel', 'workspaceDialog');
+      announce(ctx, `Opened ${displayTitle(st.state)}`);
+      return readOpen() ? els.readingPreview : els.editor;
+    });
+  }
+
+  async function newArticle() {
+    if (blocked(ctx)) return;
+    if (!st.libraryReady) {
+      status(st.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
+      return;
+    }
+    await exclusive(async () => {
+      if (!await leave()) return null;
+      const fresh = newDoc(ctx);
+      if (!st.prefs.privateSession && !await saveLibraryArticle(fresh)) return null;
+      loadDocIntoUI(fresh);
+      call(ctx, 'setReview', 'write');
+      call(ctx, 'restoreWorkspace');
+      call(ctx, 'runAnalysis');
+      renderLibrary();
+      call(ctx, 'closePanel', 'workspaceDialog');
+      return els.docTitle;
+    });
+  }
+
+  function confirmReplace() {
+    if (els.editor.value === '') return true;
+    return window.confirm(LIBRARY_TEXT.replaceQuestion) === true;
+  }
+
+  function newSingleDraft() {
+    if (blocked(ctx) || !confirmReplace()) return;
+    loadDocIntoUI(newDoc(ctx));
+    call(ctx, 'setReview', 'write');
+    call(ctx, 'runAnalysis');
+    ctx.store.save();
+  }
+
+  async function renameArticle(id) {
+    if (blocked(ctx)) return;
+    const entry = st.articles.find((a) => a.id === id);
+    if (!entry) return;
+    const answer = window.prompt('Article title', typeof entry.title === 'string' ? entry.title : '');
+    if (answer === null || answer === undefined || blocked(ctx)) return;
+    await exclusive(async () => {
+      if (!await leave({ staysOpen: true })) return null;
+      const current = st.articles.find((a) => a.id === id);
+      if (!current) return null;
+      const copy = { ...clone(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: nowIso(ctx) };
+      if (!await saveLibraryArticle(copy)) return null;
+      if (st.state.id === id) {
+        // The open article now matches its stored copy, so it is not unsaved.
+        st.state.title = copy.title;
+        st.state.updatedAt = copy.updatedAt;
+        els.docTitle.value = copy.title;
+      }
+      renderLibrary();
+      return null;
+    });
+  }
+
+  async function setTrashed(id, toTrash) {
+    if (blocked(ctx)) return;
+    await exclusive(async () => {
+      const leavesCurrent = toTrash && st.state.id === id;
+      if (!await leave({ staysOpen: !leavesCurrent })) return null;
+      const entry = st.articles.find((a) => a.id === id);
+      if (!entry) return null;
+      const at = nowIso(ctx);
+      const copy = { ...clone(entry), trashedAt: toTrash ? at : null, updatedAt: at };
+      if (!await saveLibraryArticle(copy)) return null;
+      if (toTrash && st.state.id === id) {
+        const next = st.articles.find((a) => !isTrashed(a));
+        loadDocIntoUI(next ? clone(next) : newDoc(ctx));
+        call(ctx, 'setReview', 'write');
+        call(ctx, 'runAnalysis');
+      }
+      status(toTrash ? LIBRARY_TEXT.moved : LIBRARY_TEXT.restored);
+      renderLibrary();
+      return els.libraryTrash;
+    });
+  }
+
+  /** A text file chosen in "Import article…". */
+  async function importFile(file) {
+    const picker = els.filePick;
+    if (!file) return;
+    if (blocked(ctx)) { picker.value = ''; return; }
+    const epoch = st.persistenceEpoch;
+    const inLibrary = libraryMode(ctx);
+    if (!inLibrary && !confirmReplace()) { picker.value = ''; return; }
+    const reading = file.text();
+    picker.value = '';
+    let text;
+    try {
+      text = await reading;
+    } catch {
+      notice(ctx, LIBRARY_TEXT.importUnreadable);
+      return;
+    }
+    if (blocked(ctx) || epoch !== st.persistenceEpoch) return;
+    const doc = newDoc(ctx);
+    doc.body = toLf(text);
+    doc.title = importTitle(file.name);
+    if (!inLibrary) {
+      loadDocIntoUI(doc);
+      st.dirty = true;
+      call(ctx, 'setReview', 'write');
+      call(ctx, 'runAnalysis');
+      ctx.store.save();
+      return;
+    }
+    await exclusive(async () => {
+      if (!await leave()) return null;
+      if (!await saveLibraryArticle(doc)) return null;
+      loadDocIntoUI(doc);
+      call(ctx, 'setReview', 'write');
+      call(ctx, 'runAnalysis');
+      call(ctx, 'setSaveState', 'Saved');
+      renderLibrary();
+      return null;
+    });
+  }
+
+  function wire() {
+    els.librarySearch.addEventListener('input', renderLibrary);
+    els.libraryTrash.addEventListener('change', renderLibrary);
+    els.libraryNew.addEventListener('click', () => { newArticle(); });
+    els.btnNew.addEventListener('click', () => {
+      if (libraryMode(ctx)) newArticle(); else newSingleDraft();
+    });
+    els.btnOpen.addEventListener('click', () => {
+      if (!blocked(ctx)) els.filePick.click();
+    });
+    els.filePick.addEventListener('change', () => { importFile(els.filePick.files && els.filePick.files[0]); });
+  }
+
+  return {
+    setWorkspaceBusy, exclusive, loadDocIntoUI, saveLibraryArticle, renderLibrary, switchArticle, newArticle,
+    newSingleDraft, confirmReplace, renameArticle, setTrashed, importFile, wire, status,
+  };
+}
+
+/** Puts the library onto the shared context and wires its controls. */
+export function wireLibrary(ctx) {
+  const library = createLibrary(ctx);
+  Object.assign(ctx, {
+    setWorkspaceBusy: library.setWorkspaceBusy,
+    loadDocIntoUI: library.loadDocIntoUI,
+    saveLibraryArticle: library.saveLibraryArticle,
+    renderLibrary: library.renderLibrary,
+    switchArticle: library.switchArticle,
+    newArticle: library.newArticle,
+    confirmReplace: library.confirmReplace,
+    runExclusive: library.exclusive,
+    setLibraryStatus: library.status,
+  });
+  library.wire();
+  return library;
+}

@@ -1,0 +1,219 @@
+// Start-up: the document shortcuts first, editing off until the stored state
+// is adopted, the load, adoption in isolated steps (one failing step leaves
+// the others working), and the report of what the load found.
+import {
+  cleanArticle, defaultPrefs, migrateLegacyRuleOverrides, prepareForEditor, sanitizePrefs,
+} from './model.js';
+import {
+  bridgeOf, call, clone, isTrashed, libraryMode, newDoc, notice, replaceList,
+} from './library-ports.js';
+
+export const STARTUP_TEXT = {
+  unavailableStatus: 'Library unavailable — changes will not be saved',
+  unavailableNotice: 'Library could not be loaded. Export any new writing or retry the original location.',
+  recoveredStatus: 'Recovered from backup',
+  recoveredNotice: 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.',
+  corrupt: 'Saved draft unreadable and no backup worked: download a copy before writing.',
+  privateStatus: 'Private session — not saved',
+  stepFailed: 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.',
+  unreadable: 'Some articles could not be read and were left as they are on disk: ',
+};
+
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const EDITING = ['editor', 'docTitle', 'btnNew', 'btnOpen'];
+
+/** The page-wide keys; registered before any control is wired so they outlive a failed wiring. */
+export function registerShortcuts(ctx) {
+  const { els } = ctx;
+  document.addEventListener('keydown', (event) => {
+    const mod = event.metaKey || event.ctrlKey;
+    const key = event.key;
+    if (key === 'F2') {
+      event.preventDefault();
+      call(ctx, 'stepIssue', event.shiftKey ? -1 : 1);
+      return;
+    }
+    if (mod && (key === 's' || key === 'S')) {
+      // With the desktop bridge the native menu's "Save As…" owns this key.
+      if (bridgeOf(ctx)) return;
+      event.preventDefault();
+      els.btnDownload.click();
+      return;
+    }
+    if (mod && (key === 'f' || key === 'F')) {
+      event.preventDefault();
+      if (els.findBar.hidden) call(ctx, 'openFind');
+      else { els.findInput.focus(); els.findInput.select(); }
+      return;
+    }
+    if (key === 'Escape') {
+      if (!els.findBar.hidden) {
+        call(ctx, 'closeFind');
+        return;
+      }
+      const open = document.querySelector('details[open]');
+      if (open) {
+        open.open = false;
+        const summary = open.querySelector(':scope > summary');
+        if (summary) summary.focus();
+        event.preventDefault();
+      }
+    }
+  });
+}
+
+export function createStartup(ctx) {
+  const { els } = ctx;
+  const st = ctx;
+
+  function setEditing(on) {
+    for (const id of EDITING) els[id].disabled = !on;
+  }
+
+  /** The article start-up opens: the remembered one, else the newest not in trash, else none. */
+  function chooseArticle(articles, storedPrefs) {
+    const workspace = isObject(storedPrefs) && isObject(storedPrefs.workspace) ? storedPrefs.workspace : null;
+    const activeId = workspace && typeof workspace.activeId === 'string' ? workspace.activeId : null;
+    const remembered = activeId !== null && articles.find((a) => a.id === activeId && !isTrashed(a));
+    if (remembered) return remembered;
+    let newest = null;
+    for (const a of articles) {
+      if (isTrashed(a)) continue;
+      if (!newest || String(a.updatedAt) > String(newest.updatedAt)) newest = a;
+    }
+    return newest;
+  }
+
+  /** Stores each recovered article once more, so its damaged main file is replaced and the notice does not return. */
+  function rewriteRecovered(ids) {
+    if (st.prefs.privateSession) return;
+    for (const id of ids) {
+      if (id === st.state.id) continue;  // the open article is saved by the scheduled save
+      const entry = st.articles.find((a) => a.id === id);
+      if (entry) ctx.saveLibraryArticle(entry);
+    }
+  }
+
+  function initWith(loaded) {
+    const failures = [];
+    const step = (name, fn) => {
+      try {
+        fn();
+      } catch (e) {
+        failures.push(name);
+        console.error(`start-up step "${name}" failed:`, e);
+      }
+    };
+    const result = isObject(loaded) ? loaded : {};
+    let doc = null;
+    if (libraryMode(ctx) && Array.isArray(result.articles)) {
+      replaceList(st.articles, result.articles.filter(isObject).map((a) => cleanArticle(a)));
+      st.libraryReady = true;
+      const chosen = chooseArticle(st.articles, result.prefs);
+      // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
+      doc = chosen ? clone(chosen) : newDoc(ctx);
+      els.libraryPanel.hidden = false;
+      els.portableLibrary.hidden = true;
+      els.saveLocation.textContent = typeof result.location === 'string' && result.location !== ''
+        ? `Saved in: ${result.location}` : 'Saved on this device in the selected library folder.';
+      call(ctx, 'renderLibrary');
+    } else if (isObject(result.doc) && typeof result.doc.body === 'string') {
+      doc = result.doc;
+    }
+    setEditing(true);
+
+    step('preferences', () => {
+      if (isObject(result.prefs)) st.prefs = sanitizePrefs(result.prefs, defaultPrefs());
+      if (!st.loadFailed) st.storedPrefsAdopted = true;
+    });
+    step('article', () => {
+      if (!doc) return;
+      const article = prepareForEditor(cleanArticle(doc));
+      st.state = article;
+      migrateLegacyRuleOverrides(article, st.prefs);
+    });
+    step('apply preferences', () => call(ctx, 'applyPrefs'));
+    step('editor font', () => {
+      if (!document.body.dataset.font) document.body.dataset.font = st.prefs.fontFamily || 'serif';
+    });
+    step('view', () => call(ctx, 'setReview', st.prefs.review === 'review' ? 'review' : 'write'));
+    step('article fields', () => {
+      const a = st.state;
+      els.editor.value = typeof a.body === 'string' ? a.body : '';
+      els.docTitle.value = typeof a.title === 'string' ? a.title : '';
+      els.ignoredTerms.value = (Array.isArray(a.ignoredTerms) ? a.ignoredTerms : []).join(', ');
+      els.personalWords.value = (Array.isArray(a.personalWords) ? a.personalWords : []).join(', ');
+      st.dirty = false;
+    });
+    step('profile controls', () => call(ctx, 'buildRuleToggles'));
+    step('profile note', () => call(ctx, 'updateCustomNote'));
+    step('sample', () => call(ctx, 'updateSampleVisibility'));
+
+    if (result.recovered === true) {
+      st.dirty = true;
+      call(ctx, 'setSaveState', STARTUP_TEXT.recoveredStatus);
+      notice(ctx, STARTUP_TEXT.recoveredNotice);
+      call(ctx, 'scheduleSave');
+    } else if (result.corrupt === true) {
+      call(ctx, 'setSaveState', STARTUP_TEXT.corrupt);
+      notice(ctx, STARTUP_TEXT.corrupt);
+    } else if (st.prefs.privateSession === true) {
+      call(ctx, 'setSaveState', STARTUP_TEXT.privateStatus);
+    } else {
+      call(ctx, 'setSaveState', doc || libraryMode(ctx) ? 'Saved' : 'Ready');
+    }
+    if (Array.isArray(result.unreadable) && result.unreadable.length) {
+      call(ctx, 'showStorageNotice', STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
+    }
+
+    step('workspace', () => call(ctx, 'restoreWorkspace'));
+    st.initializing = false;
+    call(ctx, 'schedulePrefs');
+    step('highlight layer', () => call(ctx, 'syncScroll'));
+    step('analysis', () => call(ctx, 'runAnalysis'));
+    if (st.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
+    if (failures.length) notice(ctx, STARTUP_TEXT.stepFailed);
+    return failures;
+  }
+
+  async function init() {
+    setEditing(false);
+    let loaded = null;
+    try {
+      loaded = ctx.store.load();
+    } catch {
+      loaded = null;
+    }
+    if (!loaded || typeof loaded.then !== 'function') {
+      initWith(loaded);
+      return;
+    }
+    let value;
+    try {
+      value = await loaded;
+    } catch {
+      st.loadFailed = true;
+      initWith(null);
+      call(ctx, 'setLibraryUnavailable', true);
+      call(ctx, 'setSaveState', STARTUP_TEXT.unavailableStatus);
+      notice(ctx, STARTUP_TEXT.unavailableNotice);
+      return;
+    }
+    initWith(value);
+  }
+
+  return { init, initWith, chooseArticle };
+}
+
+/** Starts the page once the document has loaded. Answers the promise of start-up. */
+export function wireStartup(ctx) {
+  const startup = createStartup(ctx);
+  ctx.initWith = startup.initWith;
+  const ready = new Promise((resolve) => {
+    const run = () => { startup.init().then(resolve, resolve); };
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run, { once: true });
+    else run();
+  });
+  ctx.startupDone = ready;
+  return startup;
+}
