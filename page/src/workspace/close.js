@@ -14,9 +14,10 @@ export function createClose(ctx) {
   const articleText = () => JSON.stringify(st.state);
 
   function closeClearConfirmation() {
-    if (els.clearConfirmDialog.hidden) return false;
-    els.clearCancel.click();
+    if (!st.clearConfirmationOpen && els.clearConfirmDialog.hidden) return false;
+    call(ctx, 'closeClearConfirmation');
     els.clearConfirmDialog.hidden = true;
+    st.clearConfirmationOpen = false;
     return true;
   }
 

@@ -2,7 +2,7 @@
 // holds every article (trash included) and the preferences; a restore adds
 // the backup's articles one by one, never overwriting one that exists.
 import { validateLibraryBackup } from '../writer/backup.js';
-import { articleId, cleanArticle, sanitizePrefs } from './model.js';
+import { articleId, sanitizePrefs } from './model.js';
 import { TITLE_LIMIT } from './library.js';
 import {
   blocked, bridgeOf, call, cancelPrefsSave, clone, drainQueue, nowIso,
@@ -152,10 +152,10 @@ export function createLibraryBackup(ctx) {
             return null;
           }
           for (const raw of backup.articles) {
-            const article = cleanArticle(raw);
+            const article = ctx.cleanArticle(raw);
             if (st.articles.some((a) => a.id === article.id)) {
               if (policy === 'skip') { skipped += 1; continue; }
-              article.id = articleId();
+              article.id = articleId({ randomUUID: ctx.randomUUID, now: ctx.clock.now });
               article.title = copyTitle(article.title);
             }
             if (!await ctx.saveLibraryArticle(article)) {

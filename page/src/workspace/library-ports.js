@@ -2,14 +2,12 @@
 // context: one place that knows the names of the other features' functions,
 // the queue and the bridge, so those modules read as the steps they perform.
 
-import { freshDoc } from './model.js';
-
 export const clone = (value) => JSON.parse(JSON.stringify(value));
 export const now = (ctx) => (ctx.clock && typeof ctx.clock.now === 'function' ? ctx.clock.now() : Date.now());
 export const nowIso = (ctx) => new Date(now(ctx)).toISOString();
 
 /** A new article under the active profile. */
-export const newDoc = (ctx) => freshDoc({ prefs: ctx.prefs, now: () => now(ctx) });
+export const newDoc = (ctx) => ctx.freshDoc();
 export const isTrashed = (article) => article != null && article.trashedAt != null;
 
 /** The desktop bridge, looked up at every use. */

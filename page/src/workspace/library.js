@@ -101,9 +101,12 @@ export function createLibrary(ctx) {
     if (doc) st.state = doc;
     const article = st.state;
     call(ctx, 'closePreview');
-    call(ctx, 'resetAnalysis');
-    if (els.categoryFilter) els.categoryFilter.value = 'all';
-    call(ctx, 'setCategoryFilter', 'all');
+    // Analyses still in flight belong to the article that left.
+    st.activeNote = null;
+    st.textRevision += 1;
+    st.lastAnalysis = null;
+    st.activeCatFilter = 'all';
+    els.categoryFilter.value = 'all';
     els.editor.value = typeof article.body === 'string' ? article.body : '';
     els.docTitle.value = typeof article.title === 'string' ? article.title : '';
     els.ignoredTerms.value = (Array.isArray(article.ignoredTerms) ? article.ignoredTerms : []).join(', ');
@@ -330,12 +333,11 @@ export function createLibrary(ctx) {
     els.librarySearch.addEventListener('input', renderLibrary);
     els.libraryTrash.addEventListener('change', renderLibrary);
     els.libraryNew.addEventListener('click', () => { newArticle(); });
-    els.btnNew.addEventListener('click', () => {
-      if (libraryMode(ctx)) newArticle(); else newSingleDraft();
-    });
-    els.btnOpen.addEventListener('click', () => {
-      if (!blocked(ctx)) els.filePick.click();
-    });
+    // The menu items "new" and "open" click these buttons, so they share the action.
+    ctx.actions.define('new', { run: () => (libraryMode(ctx) ? newArticle() : newSingleDraft()) });
+    ctx.actions.define('open', { run: () => { if (!blocked(ctx)) els.filePick.click(); } });
+    ctx.actions.bind(els.btnNew, 'new');
+    ctx.actions.bind(els.btnOpen, 'open');
     els.filePick.addEventListener('change', () => { importFile(els.filePick.files && els.filePick.files[0]); });
   }
 

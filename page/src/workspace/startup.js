@@ -1,9 +1,7 @@
 // Start-up: the document shortcuts first, editing off until the stored state
 // is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
-import {
-  cleanArticle, defaultPrefs, migrateLegacyRuleOverrides, prepareForEditor, sanitizePrefs,
-} from './model.js';
+import { defaultPrefs, prepareForEditor, sanitizePrefs } from './model.js';
 import {
   bridgeOf, call, clone, isTrashed, libraryMode, newDoc, notice, replaceList,
 } from './library-ports.js';
@@ -30,7 +28,8 @@ export function registerShortcuts(ctx) {
     const key = event.key;
     if (key === 'F2') {
       event.preventDefault();
-      call(ctx, 'stepIssue', event.shiftKey ? -1 : 1);
+      // The inspector's own arrows step through the notes (and open Review when needed).
+      (event.shiftKey ? els.prevIssue : els.nextIssue).click();
       return;
     }
     if (mod && (key === 's' || key === 'S')) {
@@ -107,7 +106,7 @@ export function createStartup(ctx) {
     const result = isObject(loaded) ? loaded : {};
     let doc = null;
     if (libraryMode(ctx) && Array.isArray(result.articles)) {
-      replaceList(st.articles, result.articles.filter(isObject).map((a) => cleanArticle(a)));
+      replaceList(st.articles, result.articles.filter(isObject).map((a) => ctx.cleanArticle(a)));
       st.libraryReady = true;
       const chosen = chooseArticle(st.articles, result.prefs);
       // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
@@ -128,9 +127,8 @@ export function createStartup(ctx) {
     });
     step('article', () => {
       if (!doc) return;
-      const article = prepareForEditor(cleanArticle(doc));
-      st.state = article;
-      migrateLegacyRuleOverrides(article, st.prefs);
+      st.state = prepareForEditor(ctx.cleanArticle(doc));
+      ctx.migrateLegacyRuleOverrides();
     });
     step('apply preferences', () => call(ctx, 'applyPrefs'));
     step('editor font', () => {
@@ -205,15 +203,10 @@ export function createStartup(ctx) {
   return { init, initWith, chooseArticle };
 }
 
-/** Starts the page once the document has loaded. Answers the promise of start-up. */
+/** Start-up runs as the context's `init`, once the document has loaded. */
 export function wireStartup(ctx) {
   const startup = createStartup(ctx);
+  ctx.init = startup.init;
   ctx.initWith = startup.initWith;
-  const ready = new Promise((resolve) => {
-    const run = () => { startup.init().then(resolve, resolve); };
-    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run, { once: true });
-    else run();
-  });
-  ctx.startupDone = ready;
   return startup;
 }
