@@ -115,7 +115,6 @@ export function createStartup(ctx) {
       els.portableLibrary.hidden = true;
       els.saveLocation.textContent = typeof result.location === 'string' && result.location !== ''
         ? `Saved in: ${result.location}` : 'Saved on this device in the selected library folder.';
-      call(ctx, 'renderLibrary');
     } else if (isObject(result.doc) && typeof result.doc.body === 'string') {
       doc = result.doc;
     }
@@ -130,6 +129,8 @@ export function createStartup(ctx) {
       st.state = prepareForEditor(ctx.cleanArticle(doc));
       ctx.migrateLegacyRuleOverrides();
     });
+    // Drawn once the open article is known, so the list marks it current.
+    if (st.libraryReady) step('library list', () => call(ctx, 'renderLibrary'));
     step('apply preferences', () => call(ctx, 'applyPrefs'));
     step('editor font', () => {
       if (!document.body.dataset.font) document.body.dataset.font = st.prefs.fontFamily || 'serif';
