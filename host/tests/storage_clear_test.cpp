@@ -28,6 +28,9 @@ class StorageClear : public StoreTest {
   std::string p(const fs::path& path) { return path.string(); }
 };
 
+// What the store would have written under a legacy draft's name.
+const std::string kDraft = R"({"body":"an old draft"})";
+
 TEST_F(StorageClear, NothingOnDiskIsCompleteAndCreatesNothing) {
   EXPECT_EQ(clear(), Json::parse(R"({"status":"complete","removed":[],"failed":[]})"));
   EXPECT_FALSE(is_present(data_dir()));
@@ -38,18 +41,18 @@ TEST_F(StorageClear, ConfiguredAndDefaultFoldersInOrderPointerLast) {
   const fs::path chosen = make_folder("chosen");
   configure(chosen.string() + "/\n");  // a trailing "/" names the same folder
   save_in(chosen, "a1");
-  write_file(chosen / "articles" / "a1.backup.1.json", "{}");
+  write_file(chosen / "articles" / "a1.backup.1.json", article("a1").dump());
   write_file(chosen / "articles" / "a1.tmp", "");
   write_file(chosen / "articles" / "migration-v1.done", "migrated");
   write_file(chosen / "prefs.json", "{}");
   write_file(chosen / "current-draft.txt", "mine.json");
-  write_file(chosen / "mine.json", "{}");
-  write_file(chosen / "mine.backup.2.json", "{}");
+  write_file(chosen / "mine.json", kDraft);
+  write_file(chosen / "mine.backup.2.json", kDraft);
   write_file(chosen / "notes.txt", "the writer's own file");
   write_file(chosen / "prefs.tmp", "left over");
   save_in(default_library(), "b1");
-  write_file(default_library() / "doc.json", "{}");
-  write_file(default_library() / "doc.backup.json", "{}");
+  write_file(default_library() / "doc.json", kDraft);
+  write_file(default_library() / "doc.backup.json", kDraft);
   write_file(config_dir() / "quorlin-folder.tmp", "left over");
 
   const std::string c = chosen.string() + "/", d = default_library().string();
@@ -73,7 +76,7 @@ TEST_F(StorageClear, FixedNamesInTheirOrderAndTheDefaultFolderVisitedOnce) {
   fs::create_directories(default_library());
   for (const char* name : {"prefs.json", "doc.json", "doc.backup.json", "doc.backup.3.json", "doc.backup.2.json",
                            "doc.backup.1.json", "current-draft.txt"})
-    write_file(default_library() / name, "x");
+    write_file(default_library() / name, std::string(name).ends_with(".json") ? kDraft : "x");
   const std::string d = default_library().string() + "/";
   EXPECT_EQ(clear()["removed"],
             Json({d + "current-draft.txt", d + "doc.backup.1.json", d + "doc.backup.2.json", d + "doc.backup.3.json",
@@ -94,7 +97,7 @@ TEST_F(StorageClear, DraftPointerNamingAnotherFile) {
   };
   for (const auto& row : rows) {
     for (const char* name : {"mine.json", "mine.backup.1.json", "mine.backup.3.json", "mine.txt"})
-      write_file(default_library() / name, "x");
+      write_file(default_library() / name, kDraft);
     write_file(default_library() / "current-draft.txt", row.pointer);
     std::vector<std::string> expected = {p(default_library() / "current-draft.txt")};
     for (const auto& name : row.removed_drafts) expected.push_back(p(default_library() / name));
@@ -112,8 +115,8 @@ TEST_F(StorageClear, DraftPointerNamingAnotherFile) {
 TEST_F(StorageClear, InsideArticlesOnlyTheStoresOwnNamesGo) {
   const fs::path articles = default_library() / "articles";
   save_in(default_library(), "a1");
-  for (const char* name : {"a1.backup.1.json", "a1.backup.3.json", "a1.tmp", "migration-v1.tmp"})
-    write_file(articles / name, "x");
+  for (const char* name : {"a1.backup.1.json", "a1.backup.3.json"}) write_file(articles / name, article("a1").dump());
+  for (const char* name : {"a1.tmp", "migration-v1.tmp"}) write_file(articles / name, "x");
   for (const char* name : {"notes.txt", "a1.backup.12.json", "x_y.json", "photo.jpg"}) write_file(articles / name, "mine");
   fs::create_directory(articles / "sub.json");
   write_file(articles / "sub.json" / "inside.json", "mine");
@@ -125,14 +128,16 @@ TEST_F(StorageClear, InsideArticlesOnlyTheStoresOwnNamesGo) {
   const Json report = clear();
   EXPECT_EQ(report["status"], "complete");
   EXPECT_EQ(report["removed"], Json({a + "a1.backup.1.json", a + "a1.backup.3.json", a + "a1.json", a + "a1.tmp",
-                                     a + "b1.json", a + "migration-v1.tmp"}));
+                                     a + "migration-v1.tmp"}));
+  // The store never writes a link: one under an article's name is not its file.
   EXPECT_EQ(snapshot(articles), (std::map<std::string, std::string>{{"a1.backup.12.json", "mine"},
+                                                                    {"b1.json", "<link:" + p(elsewhere / "target.json") + ">"},
                                                                     {"notes.txt", "mine"},
                                                                     {"photo.jpg", "mine"},
                                                                     {"sub.json", "<dir>"},
                                                                     {"sub.json/inside.json", "mine"},
                                                                     {"x_y.json", "mine"}}));
-  EXPECT_EQ(read_file(elsewhere / "target.json"), "linked") << "a link is removed, never what it points to";
+  EXPECT_EQ(read_file(elsewhere / "target.json"), "linked");
 }
 
 TEST_F(StorageClear, ALinkNamedArticlesIsRemovedItself) {
@@ -158,7 +163,7 @@ TEST_F(StorageClear, FailuresKeepThePointer) {
   EXPECT_TRUE(is_present(pointer_file()));
 
   // With something else removed the same failure is partial.
-  write_file(chosen / "doc.json", "{}");
+  write_file(chosen / "doc.json", kDraft);
   report = clear();
   EXPECT_EQ(report["status"], "partial");
   EXPECT_EQ(report["removed"], Json({p(chosen / "doc.json")}));
@@ -167,7 +172,7 @@ TEST_F(StorageClear, FailuresKeepThePointer) {
   // An unreadable draft pointer is reported; the fixed names still go.
   fs::remove(chosen / "prefs.json");
   fs::create_directory(chosen / "current-draft.txt");
-  write_file(chosen / "doc.json", "{}");
+  write_file(chosen / "doc.json", kDraft);
   report = clear();
   EXPECT_EQ(report["status"], "partial");
   EXPECT_EQ(report["failed"], Json({p(chosen) + ": could not read draft pointer: Is a directory (os error 21)",

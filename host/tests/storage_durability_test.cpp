@@ -77,20 +77,20 @@ class StorageDurability : public StoreTest {
 
 TEST_F(StorageDurability, DurableWriteFlushesTheSiblingThenRenamesThenFlushesTheFolder) {
   const fs::path folder = make_folder("articles");
-  EXPECT_EQ(calls_of(&storage::write_durable, folder / "a1.json"),
+  EXPECT_EQ(calls_of(&storage::replace_file_and_sync_folder, folder / "a1.json"),
             (std::vector<std::string>{"fsync a1.tmp", "rename a1.tmp a1.json", "fsync articles"}));
   EXPECT_EQ(read_file(folder / "a1.json"), "content");
 }
 
 TEST_F(StorageDurability, ReplaceFlushesTheSiblingBeforeItsRename) {
   const fs::path folder = make_folder("library");
-  EXPECT_EQ(calls_of(&storage::write_replace, folder / "prefs.json"),
+  EXPECT_EQ(calls_of(&storage::replace_file, folder / "prefs.json"),
             (std::vector<std::string>{"fsync prefs.tmp", "rename prefs.tmp prefs.json"}));
 }
 
 TEST_F(StorageDurability, InterruptedFlushesAreRetried) {
   const fs::path folder = make_folder("articles");
-  EXPECT_EQ(calls_of(&storage::write_durable, folder / "a1.json", 2),
+  EXPECT_EQ(calls_of(&storage::replace_file_and_sync_folder, folder / "a1.json", 2),
             (std::vector<std::string>{"fsync a1.tmp EINTR", "fsync a1.tmp EINTR", "fsync a1.tmp",
                                       "rename a1.tmp a1.json", "fsync articles"}));
   EXPECT_EQ(read_file(folder / "a1.json"), "content");

@@ -95,9 +95,9 @@ TEST_F(StorageListing, RecoveryFromEachBackup) {
        {{"a1.json", R"({"id":"a1","title":"t","body":"b","x":)" + std::string(200000, '[') + std::string(200000, ']') + "}"},
         {"a1.backup.1.json", text_of(article("a1", "b1"))}},
        "b1"},
-      {"nothing usable",
+      {"nothing usable: left out and named",
        {{"a1.json", "x"}, {"a1.backup.1.json", "x"}, {"a1.backup.2.json", "x"}, {"a1.backup.3.json", "x"}, {"a1.backup.9.json", text_of(article("a1"))}},
-       "!Article a1 is unreadable and no backup worked. Original files have been preserved."},
+       ""},
       {"valid file, other id", {{"a1.json", text_of(article("a2"))}, {"a1.backup.1.json", text_of(article("a1"))}},
        "!Article a1 has mismatched identity"},
       {"backup with other id", {{"a1.json", "x"}, {"a1.backup.1.json", text_of(article("a2"))}},
@@ -110,7 +110,9 @@ TEST_F(StorageListing, RecoveryFromEachBackup) {
     for (const auto& [name, content] : row.files) put(name, content);
     const auto before = snapshot(library_);
     const Json listing = list();
-    if (row.body.front() == '!') {
+    if (row.body.empty()) {
+      EXPECT_EQ(listing, Json::parse(R"({"articles":[],"recovered":[],"unreadable":["a1"]})")) << row.label;
+    } else if (row.body.front() == '!') {
       EXPECT_EQ(listing, row.body) << row.label;
     } else {
       ASSERT_TRUE(listing.is_object()) << row.label << ": " << listing;

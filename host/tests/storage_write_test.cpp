@@ -2,8 +2,10 @@
 // handling of short, interrupted and refused system writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 #include "storage/safe_write.h"
@@ -26,7 +28,7 @@ std::string failure_of(WriteFn write, const fs::path& target, std::string_view b
 const struct {
   const char* name;
   WriteFn write;
-} kWriters[] = {{"write_replace", &storage::write_replace}, {"write_durable", &storage::write_durable}};
+} kWriters[] = {{"replace_file", &storage::replace_file}, {"replace_file_and_sync_folder", &storage::replace_file_and_sync_folder}};
 
 class StorageSafeWrite : public StoreTest {};
 
@@ -81,7 +83,7 @@ TEST_F(StorageSafeWrite, MissingFolderFailsAndCreatesNothing) {
   }
 }
 
-TEST_F(StorageSafeWrite, FailedRenameKeepsTheTargetAndLeavesTheSiblingWithTheNewContent) {
+TEST_F(StorageSafeWrite, FailedRenameKeepsTheTargetAndRemovesTheSibling) {
   const fs::path folder = make_folder("lib");
   for (const auto& w : kWriters) {
     const fs::path target = folder / (std::string(w.name) + ".json");
@@ -89,16 +91,47 @@ TEST_F(StorageSafeWrite, FailedRenameKeepsTheTargetAndLeavesTheSiblingWithTheNew
     write_file(target / "inside", "kept");
     EXPECT_EQ(failure_of(w.write, target, "new"), "Is a directory (os error 21)") << w.name;
     EXPECT_EQ(read_file(target / "inside"), "kept") << w.name;
-    EXPECT_EQ(read_file(storage::temp_sibling(target)), "new") << w.name;
+    EXPECT_FALSE(is_present(storage::temp_sibling(target))) << w.name << ": a failed write leaves no partial file";
   }
 }
 
-TEST_F(StorageSafeWrite, AnExistingSiblingIsTruncatedAndReused) {
+// Whatever lies under the sibling's name is replaced by a fresh file: never
+// written through (a link to a file outside), never waited on (a pipe),
+// never the source of the new file's permissions.
+TEST_F(StorageSafeWrite, WhateverLiesUnderTheSiblingNameIsReplacedNeverWrittenThrough) {
   const fs::path folder = make_folder("lib");
-  write_file(folder / "prefs.tmp", "left over from an earlier failure, long");
-  storage::write_replace(folder / "prefs.json", "{}");
-  EXPECT_EQ(read_file(folder / "prefs.json"), "{}");
-  EXPECT_FALSE(is_present(folder / "prefs.tmp"));
+  const fs::path outside = make_folder("outside") / "secret.txt";
+  const mode_t old_mask = ::umask(022);
+  const struct {
+    const char* label;
+    std::function<void(const fs::path&)> plant;
+  } rows[] = {
+      {"a stale file", [](const fs::path& at) { write_file(at, "left over from an earlier failure, long"); }},
+      {"a link to an outside file", [&](const fs::path& at) { fs::create_symlink(outside, at); }},
+      {"a dangling link", [&](const fs::path& at) { fs::create_symlink(folder / "nowhere", at); }},
+      {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+  };
+  for (const auto& row : rows) {
+    for (const auto& w : kWriters) {
+      write_file(outside, "the writer's secret");
+      fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+      const fs::path target = folder / "prefs.json";
+      const fs::path sibling = storage::temp_sibling(target);
+      row.plant(sibling);
+      const auto answer = within_seconds(20, [&] { return failure_of(w.write, target, "{}"); });
+      ASSERT_EQ(answer, "") << row.label << ", " << w.name << " (nullopt: it hung)";
+      EXPECT_EQ(read_file(target), "{}") << row.label << ", " << w.name;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << row.label << ", " << w.name;
+      EXPECT_FALSE(is_present(sibling)) << row.label << ", " << w.name;
+      struct stat st;
+      ASSERT_EQ(::stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0644u) << row.label << ", " << w.name;
+      EXPECT_EQ(read_file(outside), "the writer's secret") << row.label << ", " << w.name;
+      ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << row.label << ", " << w.name;
+    }
+  }
+  ::umask(old_mask);
 }
 
 // A scripted system write: each step answers a count or fails with an errno.

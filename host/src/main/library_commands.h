@@ -27,10 +27,12 @@ std::string cmd_choose_folder(shell::App& app);
 // quorlin_clear: the ClearReport.
 std::string cmd_clear(shell::App& app);
 
-// Runs `body` holding storage_lock. A reported failure passes through; any
-// other exception marks the lock failed before it propagates, and from then
-// on every locked command fails with "poisoned lock: another task failed
-// inside".
+// Runs `body` holding storage_lock, the whole body counting as one step that
+// changes files. A reported failure passes through; any other exception
+// marks the lock failed before it propagates, and from then on every locked
+// command fails with "poisoned lock: another task failed inside". (The
+// commands themselves mark only their writing steps, so a fault while they
+// merely read leaves the lock usable.)
 std::string with_storage_lock(const std::function<std::string()>& body);
 
 }  // namespace host

@@ -1,4 +1,3 @@
-#include "storage/fs.h"
 #include "storage/articles.h"
 
 #include <cerrno>
@@ -40,15 +39,6 @@ void make_well_formed(Json& value) {
     }
   }
   text = utf8_lossy(out);
-}
-
-// Whether the value nests deeper than `limit`; never descends further.
-bool deeper_than(const Json& value, int limit) {
-  if (!value.is_structured()) return false;
-  if (limit == 0) return true;
-  for (const auto& item : value)
-    if (deeper_than(item, limit - 1)) return true;
-  return false;
 }
 
 }  // namespace
@@ -110,9 +100,13 @@ std::string validate_article(const Json& article) {
 }
 
 std::optional<Json> read_article_file(const fs::path& file) {
-  const TextRead read = read_text(file);
+  const TextRead read = read_text(file, Links::refuse);
   if (read.outcome != TextRead::Outcome::Ok) return std::nullopt;
-  auto value = parse_json(read.text);
+  return article_in(read.text);
+}
+
+std::optional<Json> article_in(std::string_view text) {
+  auto value = parse_json(text);
   if (!value) return std::nullopt;
   try {
     validate_article(*value);
@@ -136,36 +130,49 @@ fs::path article_file(const fs::path& articles, std::string_view id) {
   return articles / (std::string(id) + ".json");
 }
 
+std::string backup_name(std::string_view stem, int number) {
+  return std::string(stem) + std::string(kBackupInfix) + std::to_string(number) + ".json";
+}
+
 fs::path backup_file(const fs::path& articles, std::string_view id, int number) {
-  return articles / (std::string(id) + ".backup." + std::to_string(number) + ".json");
+  return articles / backup_name(id, number);
 }
 
 void save_article(const fs::path& library, const Json& article) {
   const std::string id = validate_article(article);
-  // Stored, it could never be read back, and the whole library would fail to list.
-  if (deeper_than(article, kMaxNesting)) fail("Invalid article");
+  std::string text;
+  if (has_ill_formed_text(article)) {
+    Json repaired = article;
+    make_well_formed(repaired);
+    text = to_stored_json(repaired);
+  } else {
+    text = to_stored_json(article);
+  }
+  // Stored, it could never be read back, and the article would not list.
+  if (nests_deeper_than(text, kMaxNesting)) fail("Invalid article");
   const fs::path articles = library / kArticlesFolder;
   ensure_articles_dir(library, articles);
   const fs::path current = article_file(articles, id);
   // A damaged current file never enters the backups: they keep the last
-  // good versions.
-  if (read_article_file(current)) {
-    // Each copy goes through the article's own sibling and a rename, so a
-    // crash in the middle never leaves a half-copied backup.
-    const fs::path via = temp_sibling(current);
-    if (has_metadata(backup_file(articles, id, 2)))
-      copy_through(backup_file(articles, id, 2), via, backup_file(articles, id, 3));
-    if (has_metadata(backup_file(articles, id, 1)))
-      copy_through(backup_file(articles, id, 1), via, backup_file(articles, id, 2));
-    copy_through(current, via, backup_file(articles, id, 1));
+  // good versions. When backup 1 already holds the current bytes (a retry
+  // after a failed write, or a save of an unchanged article) rotating would
+  // only push an older version out.
+  const TextRead now = read_text(current, Links::refuse);
+  if (now.outcome == TextRead::Outcome::Ok && article_in(now.text)) {
+    const TextRead newest = read_text(backup_file(articles, id, 1), Links::refuse);
+    if (newest.outcome != TextRead::Outcome::Ok || newest.text != now.text) {
+      // Each copy goes through the article's own sibling and a rename, so a
+      // crash in the middle never leaves a half-copied backup. Only regular
+      // files are copied on: a link or a pipe under a backup name is not the
+      // store's and is replaced, never read through.
+      const fs::path via = temp_sibling(current);
+      for (int number = kBackupCount - 1; number >= 1; --number)
+        if (is_regular_entry(backup_file(articles, id, number)))
+          copy_through(backup_file(articles, id, number), via, backup_file(articles, id, number + 1));
+      copy_through(current, via, backup_file(articles, id, 1));
+    }
   }
-  if (has_ill_formed_text(article)) {
-    Json repaired = article;
-    make_well_formed(repaired);
-    write_durable(current, to_stored_json(repaired));
-  } else {
-    write_durable(current, to_stored_json(article));
-  }
+  replace_file_and_sync_folder(current, text);
 }
 
 }  // namespace storage

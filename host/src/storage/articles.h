@@ -16,6 +16,12 @@ using Json = nlohmann::json;
 
 inline constexpr const char* kArticlesFolder = "articles";
 inline constexpr const char* kPrefsFile = "prefs.json";
+// In "articles": written once the legacy draft has been moved in.
+inline constexpr const char* kMigrationMarker = "migration-v1.done";
+inline constexpr std::string_view kMigrationMarkerContent = "migrated";
+// Articles and legacy drafts keep this many numbered backups, 1 the newest.
+inline constexpr int kBackupCount = 3;
+inline constexpr std::string_view kBackupInfix = ".backup.";
 
 // The stored form of JSON: keys in ascending byte order (the value type keeps
 // objects sorted), two-space indent, UTF-8, no final line end. A string that
@@ -35,12 +41,18 @@ bool nests_deeper_than(std::string_view text, int limit);
 bool is_valid_id(std::string_view id);
 // The article's id, or a Failure "Missing article ID" / "Invalid article".
 std::string validate_article(const Json& article);
+// The article in a text, or nullopt when it is not JSON or not a valid article.
+std::optional<Json> article_in(std::string_view text);
 // The article in the file, or nullopt for any failure (missing, unreadable,
-// not UTF-8, not JSON, not a valid article).
+// not UTF-8, not JSON, not a valid article). A link at the name reads as
+// damaged: the store never writes one, so it is not the store's file.
 std::optional<Json> read_article_file(const fs::path& file);
 void ensure_articles_dir(const fs::path& library, const fs::path& articles);
 void save_article(const fs::path& library, const Json& article);
 
+// The name of a numbered backup: stem + ".backup." + number + ".json", for
+// an article (the stem is its id) and for a legacy draft alike.
+std::string backup_name(std::string_view stem, int number);
 // Names inside "articles".
 fs::path article_file(const fs::path& articles, std::string_view id);
 fs::path backup_file(const fs::path& articles, std::string_view id, int number);

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstring>
+#include <memory>
 
 namespace storage {
 
@@ -162,25 +162,37 @@ bool has_metadata(const fs::path& path) {
   return sys_stat(path, st) == 0;
 }
 
-TextRead read_text(const fs::path& path) {
+bool is_regular_entry(const fs::path& path) {
+  struct stat st;
+  return sys_lstat(path, st) == 0 && S_ISREG(st.st_mode);
+}
+
+TextRead read_text(const fs::path& path, Links links) {
   TextRead result;
-  // Non-blocking, so a pipe under a store name reads as empty instead of
-  // waiting for a writer forever (with the store's lock held).
-  const int fd = sys_open(path, O_RDONLY | O_NONBLOCK);
+  const int fd = sys_open(path, O_RDONLY | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0));
   if (fd < 0) {
     result.outcome = errno == ENOENT ? TextRead::Outcome::NotFound : TextRead::Outcome::Failed;
     result.failure = os_text(errno);
     return result;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    result.text.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0) {
+    result.failure = os_text(errno);
+    ::close(fd);
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // A folder answers as reading it would; anything else is refused.
+    result.failure = S_ISDIR(st.st_mode) ? os_text(EISDIR) : std::string(kNotRegular);
+    ::close(fd);
+    return result;
+  }
+  if (st.st_size > 0) result.text.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) break;
       result.failure = os_text(errno);
       ::close(fd);
       result.text.clear();
@@ -197,6 +209,23 @@ TextRead read_text(const fs::path& path) {
   }
   result.outcome = TextRead::Outcome::Ok;
   return result;
+}
+
+std::vector<std::string> entry_names(const fs::path& folder) {
+  if (has_nul(folder)) fail_os(EINVAL);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir) fail_os(errno);
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno != 0) fail_os(errno);
+      return names;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
 }
 
 void create_dir_all(const fs::path& path) {

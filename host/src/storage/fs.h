@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace storage {
 
@@ -40,14 +41,23 @@ std::string path_text(const fs::path& path);
 std::string_view trim_white_space(std::string_view text);
 bool begins_or_ends_with_white_space(std::string_view text);
 
-// Reading a whole file as UTF-8 text.
+// Reading a whole file as UTF-8 text. Only a regular file is read, opened
+// without blocking, so a pipe under a store name never holds the store up.
+// With Links::refuse a symbolic link at the path is not followed and reads
+// as a failure: names the store writes itself are never links.
+enum class Links { follow, refuse };
 struct TextRead {
   enum class Outcome { Ok, NotFound, Failed };
   Outcome outcome = Outcome::Failed;
   std::string text;     // when Ok
   std::string failure;  // when not Ok: the failure text
 };
-TextRead read_text(const fs::path& path);
+TextRead read_text(const fs::path& path, Links links = Links::follow);
+inline constexpr std::string_view kNotRegular = "not a regular file";
+
+// The names in a folder, "." and ".." left out, in the order the system
+// gives them. A Failure with the failure text of opening or reading it.
+std::vector<std::string> entry_names(const fs::path& folder);
 
 // System calls on paths. A path holding a NUL byte cannot name a file: these
 // answer EINVAL for it rather than act on the shorter path the NUL would cut.
@@ -61,6 +71,7 @@ int sys_unlink(const fs::path& path);
 int sys_rmdir(const fs::path& path);
 
 bool has_metadata(const fs::path& path);  // its metadata can be read (links followed)
+bool is_regular_entry(const fs::path& path);  // a regular file itself, not a link to one
 // The folder and every missing parent (0777 less the mask); an existing
 // folder is success. Fails with the failure text of the creation.
 void create_dir_all(const fs::path& path);

@@ -1,10 +1,6 @@
-#include "storage/fs.h"
 #include "storage/listing.h"
 
-#include <dirent.h>
-
 #include <cerrno>
-#include <memory>
 #include <set>
 
 #include "storage/location.h"
@@ -15,7 +11,7 @@ std::optional<std::string> id_of_entry(std::string_view name) {
   constexpr std::string_view kJson = ".json";
   if (name.size() < kJson.size() || !name.ends_with(kJson)) return std::nullopt;
   std::string_view stem = name.substr(0, name.size() - kJson.size());
-  if (const auto at = stem.find(".backup."); at != std::string_view::npos) stem = stem.substr(0, at);
+  if (const auto at = stem.find(kBackupInfix); at != std::string_view::npos) stem = stem.substr(0, at);
   if (!is_valid_id(stem)) return std::nullopt;
   return std::string(stem);
 }
@@ -31,30 +27,27 @@ Json list_library(const fs::path& library) {
     return listing;
   }
   std::set<std::string> ids;  // byte order, each id once
-  {
-    if (articles.native().find('\0') != std::string::npos) fail_os(EINVAL);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(articles.c_str()), &::closedir);
-    if (!dir) fail_os(errno);
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(dir.get());
-      if (!entry) {
-        if (errno != 0) fail_os(errno);
-        break;
-      }
-      if (auto id = id_of_entry(utf8_lossy(entry->d_name))) ids.insert(std::move(*id));
-    }
-  }
+  for (const std::string& name : entry_names(articles))
+    if (auto id = id_of_entry(utf8_lossy(name))) ids.insert(std::move(*id));
+  // An id none of whose files reads as an article is left out and named, so
+  // one damaged or foreign entry never hides the rest of the library; its
+  // files stay as they are.
+  Json unreadable = Json::array();
   for (const std::string& id : ids) {
     std::optional<Json> article = read_article_file(article_file(articles, id));
     if (!article) {
-      for (int number = 1; number <= 3 && !article; ++number) article = read_article_file(backup_file(articles, id, number));
-      if (!article) fail("Article " + id + " is unreadable and no backup worked. Original files have been preserved.");
+      for (int number = 1; number <= kBackupCount && !article; ++number)
+        article = read_article_file(backup_file(articles, id, number));
+      if (!article) {
+        unreadable.push_back(id);
+        continue;
+      }
       listing["recovered"].push_back(id);
     }
     if ((*article)["id"] != id) fail("Article " + id + " has mismatched identity");
     listing["articles"].push_back(std::move(*article));
   }
+  if (!unreadable.empty()) listing["unreadable"] = std::move(unreadable);
   return listing;
 }
 

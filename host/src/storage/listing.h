@@ -7,9 +7,10 @@
 namespace storage {
 
 // {"articles": [...], "recovered": [...]}, articles in byte order of their
-// ids. A Failure when the folder fails its probe, "articles" cannot be read,
-// an article and all its backups are unusable, or an article's id differs
-// from its file name.
+// ids, and "unreadable": the ids whose article file and backups all failed,
+// when there are any (left out of "articles", their files untouched). A
+// Failure when the folder fails its probe, "articles" cannot be read, or an
+// article's id differs from its file name.
 Json list_library(const fs::path& library);
 
 // The article id a file name in "articles" stands for (a1.json,

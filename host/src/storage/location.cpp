@@ -1,41 +1,25 @@
 #include "storage/location.h"
 
 #include <cerrno>
-#include <exception>
 
 namespace storage {
-namespace {
 
-// The path resolver's own failure text is the message.
-template <class Resolve>
-fs::path resolve(Resolve&& resolve_folder) {
-  try {
-    return resolve_folder();
-  } catch (const Failure&) {
-    throw;
-  } catch (const std::exception& e) {
-    fail(e.what());
-  }
+fs::path folder_config_path(const AppFolders& folders) {
+  return folders.config / kPointerFileName;
 }
 
-}  // namespace
-
-fs::path folder_config_path(const shell::App& app) {
-  return resolve([&] { return app.config_dir(); }) / kPointerFileName;
+fs::path default_library_dir(const AppFolders& folders) {
+  return folders.data / kDefaultLibraryName;
 }
 
-fs::path default_library_dir(const shell::App& app) {
-  return resolve([&] { return app.data_dir(); }) / kDefaultLibraryName;
-}
-
-fs::path ensure_default_library_dir(const shell::App& app) {
-  fs::path folder = default_library_dir(app);
+fs::path ensure_default_library_dir(const AppFolders& folders) {
+  fs::path folder = default_library_dir(folders);
   create_dir_all(folder);
   return folder;
 }
 
-std::optional<fs::path> read_library_config(const shell::App& app) {
-  const fs::path pointer = folder_config_path(app);
+std::optional<fs::path> read_library_config(const AppFolders& folders) {
+  const fs::path pointer = folder_config_path(folders);
   TextRead read = read_text(pointer);
   if (read.outcome == TextRead::Outcome::NotFound) {
     struct stat st;
@@ -59,9 +43,9 @@ void check_library_dir(const fs::path& folder) {
     fail("Configured library is unreadable: " + os_text(error_number));
 }
 
-fs::path library_dir(const shell::App& app) {
-  if (auto configured = read_library_config(app)) return *configured;
-  return ensure_default_library_dir(app);
+fs::path library_dir(const AppFolders& folders) {
+  if (auto configured = read_library_config(folders)) return *configured;
+  return ensure_default_library_dir(folders);
 }
 
 }  // namespace storage

@@ -52,15 +52,38 @@ void flush_folder(const fs::path& folder) {
     if (errno != EINTR) fail_os(errno);
 }
 
-Descriptor open_sibling(const fs::path& sibling, mode_t mode = 0666) {
-  const int fd = sys_open(sibling, O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (fd < 0) fail_os(errno);
-  return Descriptor(fd);
-}
+// A sibling created by this write, removed again unless it was renamed into
+// place: a failed write leaves no partial file eating the last free space.
+class Sibling {
+ public:
+  // Removes whatever stale entry has the name, then creates the file afresh:
+  // exclusive and without following links, so nothing planted there is
+  // written through.
+  Sibling(const fs::path& path, mode_t mode) : path_(path), file_(create(path, mode)) {}
+  Sibling(const Sibling&) = delete;
+  Sibling& operator=(const Sibling&) = delete;
+  ~Sibling() {
+    if (!renamed_) sys_unlink(path_);
+  }
+  Descriptor& file() { return file_; }
+  void rename_over(const fs::path& target) {
+    if (sys_rename(path_, target) != 0) fail_os(errno);
+    renamed_ = true;
+  }
 
-void rename_over(const fs::path& from, const fs::path& to) {
-  if (sys_rename(from, to) != 0) fail_os(errno);
-}
+ private:
+  static int create(const fs::path& path, mode_t mode) {
+    // A folder of that name is never removed: it is reported as one.
+    if (sys_unlink(path) != 0 && errno != ENOENT) fail_os(errno);
+    const int fd = sys_open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    if (fd < 0) fail_os(errno);
+    return fd;
+  }
+
+  fs::path path_;
+  Descriptor file_;
+  bool renamed_ = false;
+};
 
 }  // namespace
 
@@ -91,38 +114,35 @@ void write_all(int fd, std::string_view bytes, WriteCall write_call, std::size_t
 
 }  // namespace detail
 
-void write_replace(const fs::path& target, std::string_view bytes) {
-  const fs::path sibling = temp_sibling(target);
-  {
-    Descriptor file = open_sibling(sibling);
-    detail::write_all(file.get(), bytes, &system_write);
-    flush_file(file.get());
-    if (const int error_number = file.close()) fail_os(error_number);
-  }
-  rename_over(sibling, target);
+void replace_file(const fs::path& target, std::string_view bytes) {
+  Sibling sibling(temp_sibling(target), 0666);
+  detail::write_all(sibling.file().get(), bytes, &system_write);
+  flush_file(sibling.file().get());
+  if (const int error_number = sibling.file().close()) fail_os(error_number);
+  sibling.rename_over(target);
 }
 
-void write_durable(const fs::path& target, std::string_view bytes) {
-  const fs::path sibling = temp_sibling(target);
+void replace_file_and_sync_folder(const fs::path& target, std::string_view bytes) {
   {
-    Descriptor file = open_sibling(sibling);
-    detail::write_all(file.get(), bytes, &system_write);
-    flush_file(file.get());
-    rename_over(sibling, target);
+    Sibling sibling(temp_sibling(target), 0666);
+    detail::write_all(sibling.file().get(), bytes, &system_write);
+    flush_file(sibling.file().get());
+    sibling.rename_over(target);
   }  // closed here, on every path
   flush_folder(target.parent_path());
 }
 
 void copy_through(const fs::path& source, const fs::path& via, const fs::path& destination) {
-  const int fd = sys_open(source, O_RDONLY);
+  const int fd = sys_open(source, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) fail_os(errno);
   Descriptor in(fd);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) fail_os(errno);
   if (S_ISDIR(st.st_mode)) fail_os(EISDIR);
+  if (!S_ISREG(st.st_mode)) fail(std::string(kNotRegular));
   const mode_t permissions = st.st_mode & 07777;
   {
-    Descriptor out = open_sibling(via, permissions);
+    Sibling out(via, permissions);
     char buffer[1 << 16];
     for (;;) {
       const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -131,13 +151,13 @@ void copy_through(const fs::path& source, const fs::path& via, const fs::path& d
         fail_os(errno);
       }
       if (n == 0) break;
-      detail::write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)), &system_write);
+      detail::write_all(out.file().get(), std::string_view(buffer, static_cast<std::size_t>(n)), &system_write);
     }
-    // The sibling may have existed with other bits; the copy carries the source's.
-    if (::fchmod(out.get(), permissions) != 0) fail_os(errno);
-    if (const int error_number = out.close()) fail_os(error_number);
+    // The mask may have narrowed the bits at creation; the copy carries the source's.
+    if (::fchmod(out.file().get(), permissions) != 0) fail_os(errno);
+    if (const int error_number = out.file().close()) fail_os(error_number);
+    out.rename_over(destination);
   }
-  rename_over(via, destination);
 }
 
 }  // namespace storage

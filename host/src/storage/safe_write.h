@@ -1,6 +1,11 @@
 // Files of the store are replaced whole: the new content goes into a sibling
 // named with the extension "tmp", which is then renamed over the target, so
 // the target holds either its old or its new content, never a mixture.
+//
+// The sibling is always created fresh (a stale entry of that name removed
+// first, then created exclusively without following links), so a link or a
+// pipe planted under the sibling's name is never written through or waited
+// on; and a failed write removes the sibling it created.
 #pragma once
 
 #include <sys/types.h>
@@ -18,16 +23,16 @@ fs::path temp_sibling(const fs::path& target);
 
 // Sibling written, flushed and closed, then renamed over the target. The
 // flush keeps a crash from leaving the target empty.
-void write_replace(const fs::path& target, std::string_view bytes);
+void replace_file(const fs::path& target, std::string_view bytes);
 
-// Sibling written and flushed to stable storage, renamed over the target,
-// then the target's folder flushed, so a save reported as done survives a
-// power loss.
-void write_durable(const fs::path& target, std::string_view bytes);
+// As replace_file, and the target's folder flushed after the rename, so the
+// new name itself survives a power loss: a save reported as done stays done.
+void replace_file_and_sync_folder(const fs::path& target, std::string_view bytes);
 
-// Copies a file's content and permission bits to `destination` through the
-// sibling `via` and a rename, so a crash never leaves a half-copied
-// destination. Not flushed.
+// Copies a regular file's content and permission bits to `destination`
+// through the sibling `via` and a rename, so a crash never leaves a
+// half-copied destination. A source that is a link or not a regular file is
+// refused. Not flushed.
 void copy_through(const fs::path& source, const fs::path& via, const fs::path& destination);
 
 namespace detail {

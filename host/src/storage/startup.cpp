@@ -1,6 +1,6 @@
 #include "storage/startup.h"
 
-#include "storage/location.h"
+#include <vector>
 
 namespace storage {
 namespace {
@@ -21,31 +21,36 @@ std::optional<std::string> draft_name_in(std::string_view pointer_text) {
   return std::string(name);
 }
 
+std::string draft_stem(std::string_view draft_name) {
+  return std::string(draft_name.substr(0, draft_name.size() - std::string_view(".json").size()));
+}
+
+std::optional<Json> read_draft_file(const fs::path& file) {
+  auto value = read_json_file(file);
+  if (!value || !value->is_object()) return std::nullopt;
+  const auto body = value->find("body");
+  if (body == value->end() || !body->is_string()) return std::nullopt;
+  return value;
+}
+
 std::optional<Draft> load_draft(const fs::path& folder) {
   std::string name = kLegacyDraftFile;
   if (const TextRead pointer = read_text(folder / kDraftPointerFile); pointer.outcome == TextRead::Outcome::Ok)
     if (auto named = draft_name_in(pointer.text)) name = std::move(*named);
-  const std::string stem = name.substr(0, name.size() - 5);
-  const std::string candidates[] = {name, stem + ".backup.1.json", stem + ".backup.2.json", stem + ".backup.3.json",
-                                    kLegacyBackupFile};
-  bool first = true;
-  for (const std::string& candidate : candidates) {
-    auto value = read_json_file(folder / candidate);
-    if (value && value->is_object()) {
-      const auto body = value->find("body");
-      if (body != value->end() && body->is_string()) return Draft{std::move(*value), !first};
-    }
-    first = false;
-  }
+  std::vector<std::string> candidates{name};
+  for (int number = 1; number <= kBackupCount; ++number) candidates.push_back(backup_name(draft_stem(name), number));
+  candidates.emplace_back(kLegacyBackupFile);
+  for (std::size_t at = 0; at < candidates.size(); ++at)
+    if (auto value = read_draft_file(folder / candidates[at])) return Draft{std::move(*value), at != 0};
   return std::nullopt;
 }
 
-LoadState load_state(const shell::App& app) {
-  const std::optional<fs::path> configured = read_library_config(app);
-  const fs::path fallback = default_library_dir(app);
+LoadState load_state(const AppFolders& folders) {
+  const std::optional<fs::path> configured = read_library_config(folders);
+  const fs::path fallback = default_library_dir(folders);
   LoadState state;
   state.needs_folder = !configured;
-  state.location = configured ? *configured : ensure_default_library_dir(app);
+  state.location = configured ? *configured : ensure_default_library_dir(folders);
   state.draft = load_draft(state.location);
   if (!state.draft && configured) state.draft = load_draft(fallback);
   auto prefs = read_json_file(state.location / kPrefsFile);

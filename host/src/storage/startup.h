@@ -3,8 +3,8 @@
 // store still on disk.
 #pragma once
 
-#include "shell/shell.h"
 #include "storage/articles.h"
+#include "storage/location.h"
 
 namespace storage {
 
@@ -28,11 +28,16 @@ struct LoadState {
 // file name of at least 5 bytes ending in ".json" (after trimming).
 std::optional<std::string> draft_name_in(std::string_view pointer_text);
 
+// The draft name without its final ".json".
+std::string draft_stem(std::string_view draft_name);
+// The draft a file holds (an object whose "body" is a string), or nullopt.
+std::optional<Json> read_draft_file(const fs::path& file);
+
 // The legacy draft of one folder, falling back through its backups. Never fails.
 std::optional<Draft> load_draft(const fs::path& folder);
 
 // A Failure only for a broken library location.
-LoadState load_state(const shell::App& app);
+LoadState load_state(const AppFolders& folders);
 
 // The reply of quorlin_load: doc, prefs, recovered, needs_folder, location.
 std::string load_state_answer(const LoadState& state);

@@ -1,5 +1,7 @@
 #include "storage_fixture.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,17 +75,63 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
   if (!fs::exists(folder, ec)) return entries;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const std::string name = fs::relative(it->path(), folder).string();
+    const std::string name = it->path().lexically_relative(folder).string();  // a link named, not followed
     if (it->is_symlink()) {
       entries[name] = "<link:" + fs::read_symlink(it->path()).string() + ">";
       it.disable_recursion_pending();
     } else if (it->is_directory()) {
       entries[name] = "<dir>";
+    } else if (!it->is_regular_file()) {
+      entries[name] = "<other>";  // a pipe is never opened: that would wait for a writer
     } else {
       entries[name] = read_file(it->path());
     }
   }
   return entries;
+}
+
+namespace {
+
+// Writes all of `text` to a descriptor, as far as it goes.
+void write_out(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> within_seconds(int seconds, const std::function<std::string()>& body) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    write_out(pipe_fds[1], body());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string answer;
+  bool finished = false;
+  char buffer[4096];
+  pollfd ready{pipe_fds[0], POLLIN, 0};
+  while (::poll(&ready, 1, seconds * 1000) > 0) {
+    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+    if (n <= 0) {
+      finished = n == 0;
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  if (!finished) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!finished || !WIFEXITED(status)) return std::nullopt;
+  return answer;
 }
 
 bool running_as_root() { return ::geteuid() == 0; }

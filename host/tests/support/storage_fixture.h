@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "fake_shell.h"
 #include "main/commands.h"
 #include "storage/fs.h"
+#include "storage/location.h"
 
 namespace storetest {
 
@@ -60,6 +62,8 @@ class StoreTest : public testing::Test {
   // Writes the pointer file (creating the configuration folder).
   void configure(const std::string& content);
   fake::FakeApp& app() { return *app_; }
+  // The two folders as the store is given them.
+  storage::AppFolders folders() const { return {config_dir(), data_dir()}; }
 
   std::unique_ptr<fake::FakeApp> app_;
 
@@ -84,6 +88,11 @@ std::map<std::string, std::string> snapshot(const fs::path& folder);
 // "" when the child could not switch user or crashed. Paths it touches must
 // be reachable by that user (see open_up).
 std::string as_unprivileged(const std::function<std::string()>& body);
+// Runs `body` in a child process and answers what it returned, or nullopt
+// when it did not finish within `seconds` (the child is then killed) or
+// crashed: a store operation that would block forever fails the test
+// instead of hanging it.
+std::optional<std::string> within_seconds(int seconds, const std::function<std::string()>& body);
 // Makes a folder tree traversable and writable by everyone.
 void open_up(const fs::path& folder);
 bool running_as_root();
