@@ -3,56 +3,32 @@
 #include <algorithm>
 #include <set>
 
+#include "shell/builtins.h"
+
 namespace config {
 namespace {
 
-// The built-in command groups of the shell with their default sets. The
-// core group bundles the defaults of the nine built-in groups.
+// The shell's permission manifests, read from its table of built-ins: one
+// per group (every command, and the default set), then the core bundle of
+// the built-in groups' defaults.
 std::vector<PermissionManifest> manifests() {
-  auto all = [](std::vector<std::string> c) { return PermissionManifest{"", c, c}; };
   std::vector<PermissionManifest> m;
-  auto add = [&](std::string group, PermissionManifest pm) {
-    pm.group = std::move(group);
+  PermissionManifest core{"core", {}, {}};
+  for (const auto& group : shell::builtin_groups()) {
+    PermissionManifest pm{std::string(group.name), {}, {}};
+    for (const auto& b : shell::builtins()) {
+      if (b.group != group.name) continue;
+      pm.commands.emplace_back(b.command);
+      if (b.granted == shell::Granted::ByDefault) pm.defaults.emplace_back(b.command);
+    }
+    if (!group.service) core.defaults.push_back(pm.group);
     m.push_back(std::move(pm));
-  };
-  add("app", all({"name", "version", "identifier", "bundle_type", "shell_version", "supports_multiple_windows",
-                  "register_listener", "remove_listener"}));
-  add("event", all({"listen", "unlisten", "emit", "emit_to"}));
-  add("image", all({"new", "from_bytes", "from_path", "rgba", "size"}));
-  add("menu", all({"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup",
-                   "create_default", "set_as_app_menu", "set_as_window_menu", "set_as_windows_menu",
-                   "set_as_help_menu", "text", "set_text", "is_enabled", "set_enabled", "is_checked", "set_checked",
-                   "set_accelerator", "set_icon"}));
-  add("path", all({"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
-                   "is_absolute"}));
-  add("resources", all({"close"}));
-  add("tray", all({"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template",
-                   "set_icon_with_template_flag", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
-                   "set_title", "set_tooltip", "set_visible"}));
-  add("webview", all({"get_all_webviews", "webview_position", "webview_size", "toggle_devtools"}));
-  {
-    std::vector<std::string> defaults = {
-        "get_all_windows", "title",          "theme",          "scale_factor",    "inner_position",
-        "outer_position",  "inner_size",     "outer_size",     "current_monitor", "primary_monitor",
-        "monitor_from_point", "available_monitors", "cursor_position", "is_fullscreen", "is_minimized",
-        "is_maximized",    "is_focused",     "is_decorated",   "is_resizable",    "is_maximizable",
-        "is_minimizable",  "is_closable",    "is_visible",     "is_enabled",      "is_always_on_top",
-        "activity_name",   "scene_identifier", "toggle_maximize"};
-    std::vector<std::string> commands = defaults;
-    for (const char* c : {"set_title", "close", "destroy", "minimize", "maximize", "show", "hide", "set_size",
-                          "set_position", "set_fullscreen", "set_focus", "start_dragging", "set_always_on_top",
-                          "set_decorations", "set_resizable", "center"})
-      commands.emplace_back(c);
-    add("window", PermissionManifest{"", commands, defaults});
   }
-  add("core", PermissionManifest{"", {}, {"app", "event", "image", "menu", "path", "resources", "tray", "webview",
-                                          "window"}});
-  add("clipboard", PermissionManifest{"", {"write_text", "read_text", "write_html", "clear"}, {}});
-  add("dialog", PermissionManifest{"", {"open", "save", "message", "ask", "confirm"}, {}});
+  m.push_back(std::move(core));
   return m;
 }
 
-// The grants: the core bundle's defaults plus four single commands.
+// The grants: the core bundle's defaults plus the single grants.
 std::vector<Grant> resolve_allow_list(const std::vector<PermissionManifest>& m) {
   auto find = [&](const std::string& g) -> const PermissionManifest& {
     return *std::find_if(m.begin(), m.end(), [&](const auto& pm) { return pm.group == g; });
@@ -60,8 +36,8 @@ std::vector<Grant> resolve_allow_list(const std::vector<PermissionManifest>& m) 
   std::vector<std::string> commands;
   for (const auto& group : find("core").defaults)
     for (const auto& c : find(group).defaults) commands.push_back(group + "." + c);
-  for (const char* single : {"window.set_title", "dialog.open", "dialog.save", "clipboard.write_text"})
-    commands.emplace_back(single);
+  for (const auto& b : shell::builtins())
+    if (b.granted == shell::Granted::Single) commands.push_back(b.name());
   std::vector<Grant> grants;
   std::set<std::string> seen;
   for (auto& c : commands)

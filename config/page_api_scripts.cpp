@@ -1,13 +1,62 @@
 // The shell's page API scripts, added to every page load after the shell's
 // command bridge and before the page's own scripts: the global page API
-// object, then its clipboard and dialog members.
+// object, then one script per service group (clipboard, dialog). Every
+// function comes from the shell's table of built-ins, so the page API, the
+// allow-list and the dispatch name the same commands.
 #include <string>
 #include <vector>
 
-namespace config {
+#include "shell/builtins.h"
 
-std::vector<std::string> page_api_scripts() {
-  static const char* core = R"JS((() => {
+namespace config {
+namespace {
+
+std::string camel(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '_' && i + 1 < name.size()) out.push_back(static_cast<char>(name[++i] - 'a' + 'A'));
+    else out.push_back(name[i]);
+  }
+  return out;
+}
+
+// "message, options = {}" -> "message, options"
+std::string param_names(std::string_view params) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < params.size()) {
+    std::size_t end = params.find(',', at);
+    if (end == std::string_view::npos) end = params.size();
+    std::string_view one = params.substr(at, end - at);
+    one = one.substr(0, one.find('='));
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    if (!out.empty()) out += ", ";
+    out += one;
+    at = end + 1;
+  }
+  return out;
+}
+
+// The quoted command names of one core group, for the script's group().
+std::string command_list(std::string_view group) {
+  std::string out;
+  for (const auto& b : shell::builtins()) {
+    if (b.group != group) continue;
+    if (!out.empty()) out += ", ";
+    out += "'" + std::string(b.command) + "'";
+  }
+  return out;
+}
+
+std::string core_script() {
+  std::string groups;
+  for (const auto& g : shell::builtin_groups()) {
+    // The event member wraps the bridge's own listener table, below.
+    if (g.service || g.name == "event") continue;
+    groups += "    " + std::string(g.name) + ": group('" + std::string(g.name) + "', [" + command_list(g.name) + "]),\n";
+  }
+  return R"JS((() => {
   const S = window.__QUORLIN_SHELL_INTERNALS__;
   if (!S || window.__QUORLIN_SHELL__) return;
   const camel = (s) => s.replace(/_([a-z])/g, (_, c) => c.toUpperCase());
@@ -17,9 +66,7 @@ std::vector<std::string> page_api_scripts() {
     return g;
   };
   const api = {
-    app: group('app', ['name', 'version', 'identifier', 'bundle_type', 'shell_version',
-      'supports_multiple_windows', 'register_listener', 'remove_listener']),
-    core: { invoke: (cmd, args = {}) => S.invoke(cmd, args) },
+)JS" + groups + R"JS(    core: { invoke: (cmd, args = {}) => S.invoke(cmd, args) },
     dpi: {
       LogicalSize: class { constructor(width, height) { this.type = 'Logical'; this.width = width; this.height = height; } },
       PhysicalSize: class { constructor(width, height) { this.type = 'Physical'; this.width = width; this.height = height; } },
@@ -36,52 +83,37 @@ std::vector<std::string> page_api_scripts() {
       emit: (event, payload) => S.invoke('shell:event.emit', { event, payload }),
       emitTo: (target, event, payload) => S.invoke('shell:event.emit_to', { target, event, payload }),
     },
-    image: group('image', ['new', 'from_bytes', 'from_path', 'rgba', 'size']),
-    menu: group('menu', ['new', 'append', 'prepend', 'insert', 'remove', 'remove_at', 'items', 'get', 'popup',
-      'create_default', 'set_as_app_menu', 'set_as_window_menu', 'set_as_windows_menu', 'set_as_help_menu',
-      'text', 'set_text', 'is_enabled', 'set_enabled', 'is_checked', 'set_checked', 'set_accelerator', 'set_icon']),
-    path: group('path', ['resolve_directory', 'resolve', 'normalize', 'join', 'dirname', 'extname', 'basename',
-      'is_absolute']),
-    resources: group('resources', ['close']),
-    tray: group('tray', ['new', 'get_by_id', 'remove_by_id', 'set_icon', 'set_icon_as_template',
-      'set_icon_with_template_flag', 'set_menu', 'set_show_menu_on_left_click', 'set_temp_dir_path', 'set_title',
-      'set_tooltip', 'set_visible']),
-    webview: group('webview', ['get_all_webviews', 'webview_position', 'webview_size', 'toggle_devtools']),
-    window: group('window', ['get_all_windows', 'title', 'theme', 'scale_factor', 'inner_position',
-      'outer_position', 'inner_size', 'outer_size', 'current_monitor', 'primary_monitor', 'monitor_from_point',
-      'available_monitors', 'cursor_position', 'is_fullscreen', 'is_minimized', 'is_maximized', 'is_focused',
-      'is_decorated', 'is_resizable', 'is_maximizable', 'is_minimizable', 'is_closable', 'is_visible',
-      'is_enabled', 'is_always_on_top', 'activity_name', 'scene_identifier', 'toggle_maximize', 'set_title',
-      'close', 'destroy', 'minimize', 'maximize', 'show', 'hide', 'set_size', 'set_position', 'set_fullscreen',
-      'set_focus', 'start_dragging', 'set_always_on_top', 'set_decorations', 'set_resizable', 'center']),
   };
   Object.defineProperty(window, '__QUORLIN_SHELL__', { value: api, enumerable: false, configurable: false, writable: false });
 })();
 )JS";
-  static const char* clipboard = R"JS((() => {
+}
+
+std::string service_script(std::string_view group) {
+  const std::string name(group);
+  std::string members;
+  for (const auto& b : shell::builtins()) {
+    if (b.group != group) continue;
+    const std::string names = param_names(b.params);
+    members += "    " + camel(b.command) + ": (" + std::string(b.params) + ") => S.invoke('shell:" + b.name() +
+               "', {" + (names.empty() ? "" : " " + names + " ") + "}),\n";
+  }
+  return R"JS((() => {
   const S = window.__QUORLIN_SHELL_INTERNALS__, api = window.__QUORLIN_SHELL__;
-  if (!S || !api || api.clipboard) return;
-  api.clipboard = {
-    writeText: (text) => S.invoke('shell:clipboard.write_text', { text }),
-    readText: () => S.invoke('shell:clipboard.read_text', {}),
-    writeHtml: (html) => S.invoke('shell:clipboard.write_html', { html }),
-    clear: () => S.invoke('shell:clipboard.clear', {}),
-  };
+  if (!S || !api || api.)JS" + name + R"JS() return;
+  api.)JS" + name + R"JS( = {
+)JS" + members + R"JS(  };
 })();
 )JS";
-  static const char* dialog = R"JS((() => {
-  const S = window.__QUORLIN_SHELL_INTERNALS__, api = window.__QUORLIN_SHELL__;
-  if (!S || !api || api.dialog) return;
-  api.dialog = {
-    open: (options = {}) => S.invoke('shell:dialog.open', { options }),
-    save: (options = {}) => S.invoke('shell:dialog.save', { options }),
-    message: (message, options = {}) => S.invoke('shell:dialog.message', { message, options }),
-    ask: (message, options = {}) => S.invoke('shell:dialog.ask', { message, options }),
-    confirm: (message, options = {}) => S.invoke('shell:dialog.confirm', { message, options }),
-  };
-})();
-)JS";
-  return {core, clipboard, dialog};
+}
+
+}  // namespace
+
+std::vector<std::string> page_api_scripts() {
+  std::vector<std::string> scripts{core_script()};
+  for (const auto& g : shell::builtin_groups())
+    if (g.service) scripts.push_back(service_script(g.name));
+  return scripts;
 }
 
 }  // namespace config

@@ -57,9 +57,9 @@ struct FileFilter {
   std::vector<std::string> extensions;
 };
 
-// Native file dialogs. Each call blocks the calling worker thread until the
-// writer answers; the dialog itself runs on the main thread. nullopt means
-// the writer cancelled.
+// Native file dialogs. Each call blocks the calling thread (a dialog task's,
+// never the main loop) until the writer answers; the dialog itself runs on
+// the main thread. nullopt means the writer cancelled.
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
@@ -107,6 +107,9 @@ class App {
   virtual std::filesystem::path data_dir() const = 0;
   // Runs a task on the shell's pool of worker threads.
   virtual void spawn(std::function<void()> task) = 0;
+  // Runs a task that waits for a file dialog on a short-lived thread of its
+  // own, so an open dialog never holds a worker of the pool.
+  virtual void spawn_dialog_task(std::function<void()> task) = 0;
   virtual FileDialogs& dialogs() = 0;
   virtual Clipboard& clipboard() = 0;
 };

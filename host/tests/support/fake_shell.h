@@ -83,6 +83,8 @@ class FakeApp : public shell::App {
   std::filesystem::path config_dir() const override { return config_dir_; }
   std::filesystem::path data_dir() const override { return data_dir_; }
   void spawn(std::function<void()> task) override;
+  // Counted with the tasks; the fake runs every task on a thread of its own.
+  void spawn_dialog_task(std::function<void()> task) override { spawn(std::move(task)); }
   shell::FileDialogs& dialogs() override { return dialogs_; }
   shell::Clipboard& clipboard() override { return clipboard_; }
 

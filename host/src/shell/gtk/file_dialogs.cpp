@@ -1,0 +1,84 @@
+#include "shell/gtk/file_dialogs.h"
+
+#include <future>
+#include <stdexcept>
+
+#include "shell/gtk/main_loop.h"
+
+namespace shell::gtk {
+namespace {
+
+struct Pending {
+  std::promise<std::optional<PickedLocation>> answer;
+};
+
+std::optional<PickedLocation> picked_of(GtkFileChooser* chooser) {
+  GFile* file = gtk_file_chooser_get_file(chooser);
+  if (!file) return std::nullopt;
+  PickedLocation loc;
+  if (char* path = g_file_get_path(file)) {
+    loc.is_local = true;
+    loc.path = path;
+    g_free(path);
+  } else {
+    char* uri = g_file_get_uri(file);
+    loc.uri = uri ? uri : "";
+    g_free(uri);
+  }
+  g_object_unref(file);
+  return loc;
+}
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  // Escape answers DELETE_EVENT here: every answer but accept is a cancel.
+  pending->answer.set_value(response == GTK_RESPONSE_ACCEPT ? picked_of(GTK_FILE_CHOOSER(dialog)) : std::nullopt);
+  delete pending;
+  // Released after the key or click that answered it has been handled:
+  // freeing the dialog inside its own event leaves GTK a dead widget.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean {
+    g_object_unref(d);
+    return G_SOURCE_REMOVE;
+  }, dialog, nullptr);
+}
+
+}  // namespace
+
+std::optional<PickedLocation> GtkDialogs::pick_folder(const std::string& title) {
+  return run(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, std::nullopt, "");
+}
+std::optional<PickedLocation> GtkDialogs::pick_file(const FileFilter& filter) {
+  return run(GTK_FILE_CHOOSER_ACTION_OPEN, "", filter, "");
+}
+std::optional<PickedLocation> GtkDialogs::save_file(const std::string& suggested_name) {
+  return run(GTK_FILE_CHOOSER_ACTION_SAVE, "", std::nullopt, suggested_name);
+}
+
+std::optional<PickedLocation> GtkDialogs::run(GtkFileChooserAction action, std::string title,
+                                              std::optional<FileFilter> filter, std::string suggested) {
+  if (on_main_thread()) throw std::logic_error("a file dialog must be awaited off the main thread");
+  auto* pending = new Pending;
+  auto answer = pending->answer.get_future();
+  run_on_main([this, pending, action, title = std::move(title), filter = std::move(filter),
+               suggested = std::move(suggested)] {
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), *parent_, action, nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    if (filter) {
+      GtkFileFilter* f = gtk_file_filter_new();
+      gtk_file_filter_set_name(f, filter->name.c_str());
+      for (const auto& ext : filter->extensions) gtk_file_filter_add_pattern(f, ("*." + ext).c_str());
+      gtk_file_chooser_add_filter(chooser, f);
+    }
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      gtk_file_chooser_set_current_name(chooser, suggested.c_str());
+    }
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+    g_signal_connect(native, "response", G_CALLBACK(&on_response), pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+  });
+  return answer.get();
+}
+
+}  // namespace shell::gtk

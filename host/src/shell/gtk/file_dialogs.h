@@ -1,0 +1,25 @@
+// The native folder, open and save dialogs (GtkFileChooserNative).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "shell/shell.h"
+
+namespace shell::gtk {
+
+// Each dialog is shown on the main loop; the caller, a dialog task's own
+// thread, waits for the writer's answer.
+class GtkDialogs : public FileDialogs {
+ public:
+  explicit GtkDialogs(GtkWindow** parent) : parent_(parent) {}
+  std::optional<PickedLocation> pick_folder(const std::string& title) override;
+  std::optional<PickedLocation> pick_file(const FileFilter& filter) override;
+  std::optional<PickedLocation> save_file(const std::string& suggested_name) override;
+
+ private:
+  std::optional<PickedLocation> run(GtkFileChooserAction action, std::string title, std::optional<FileFilter> filter,
+                                    std::string suggested);
+  GtkWindow** parent_;
+};
+
+}  // namespace shell::gtk

@@ -1,0 +1,115 @@
+#include "shell/gtk/gtk_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "shell/gtk/main_loop.h"
+#include "shell/gtk/menu_bar.h"
+#include "shell/gtk/page_server.h"
+#include "shell/gtk/web_view.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr int kWorkerThreads = 8;
+
+std::string to_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+GtkApp::GtkApp(const config::AppContext& context, std::string key, Handlers handlers)
+    : context_(context), key_(std::move(key)), handlers_(std::move(handlers)), pool_(kWorkerThreads),
+      dialogs_(&parent_) {}
+
+void GtkApp::build() {
+  if (!gtk_init_check(nullptr, nullptr)) throw BuildError("cannot open the display");
+  if (handlers_.clipboard) clipboard_.open();
+  create_window(*this);
+  parent_ = window_.gtk_window();
+  if (handlers_.menu) install_menu(*this, handlers_.menu(*this));
+  load_page(*this);
+  gtk_widget_show_all(window_.window_);
+  gtk_window_present(window_.gtk_window());
+}
+
+bool GtkApp::emit(const std::string& event, const Json& payload) {
+  std::string script = "(function(){var s=window.__QUORLIN_SHELL_INTERNALS__;return s?s.dispatch(" +
+                       to_json(Json(event)) + "," + to_json(payload) + "):-1;})()";
+  run_on_main([this, script = std::move(script)] {
+    if (window_.view_)
+      webkit_web_view_evaluate_javascript(window_.view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+  });
+  return window_.view_ != nullptr;
+}
+
+void GtkApp::request_exit(int code) {
+  run_on_main([this, code] { raise_exit(code, false); }, When::Later);
+}
+
+void GtkApp::request_restart() {
+  run_on_main([this] { raise_exit(kRestartCode, true); }, When::Later);
+}
+
+Window* GtkApp::window(const std::string& label) {
+  return (window_.view_ && label == window_.label_) ? &window_ : nullptr;
+}
+
+std::filesystem::path GtkApp::config_dir() const {
+  return std::filesystem::path(g_get_user_config_dir()) / context_.identity.identifier;
+}
+
+std::filesystem::path GtkApp::data_dir() const {
+  return std::filesystem::path(g_get_user_data_dir()) / context_.identity.identifier;
+}
+
+void GtkApp::spawn_dialog_task(std::function<void()> task) {
+  std::thread([task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+    }
+  }).detach();
+}
+
+void GtkApp::run(RunEventHandler on_run_event) {
+  on_run_event_ = std::move(on_run_event);
+  gtk_main();
+  finish(exit_code_);
+}
+
+void GtkApp::raise_exit(std::optional<int> code, bool restart) {
+  RunEvent event{RunEvent::Kind::ExitRequested, code, false};
+  if (on_run_event_) on_run_event_(*this, event);
+  if (event.prevent_exit) return;
+  restart_ = restart;
+  exit_code_ = restart ? 0 : code.value_or(0);
+  gtk_main_quit();
+}
+
+void GtkApp::quit_loop() {
+  run_on_main([this] {
+    exit_code_ = 0;
+    gtk_main_quit();
+  }, When::Later);
+}
+
+void GtkApp::finish(int code) {
+  clipboard_.store();
+  if (window_.window_) {
+    GtkWidget* w = window_.window_;
+    window_.view_ = nullptr;
+    window_.window_ = nullptr;
+    gtk_widget_destroy(w);  // ends the web process with the view
+  }
+  std::fflush(stderr);
+  if (restart_) {
+    char* argv[] = {const_cast<char*>("quorlin"), nullptr};
+    execv("/proc/self/exe", argv);
+  }
+  _exit(code);
+}
+
+}  // namespace shell::gtk
