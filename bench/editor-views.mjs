@@ -5,7 +5,7 @@
 // paragraph of text nodes per block of the same text. Goals: each within 3×
 // its floor.
 //
-//   node bench/editor-views.mjs [words]     (after `make build`)
+//   node bench/editor-views.mjs [words] [chromium|webview]     (after `make build`)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, newHome, startDisplay } from '../tests/e2e/harness.mjs';
@@ -13,6 +13,7 @@ import { builtPageDir, launch, openPage, serve } from '../page/tests/browser/har
 
 const WORDS = Number(process.argv[2] || 100000);
 const ROUNDS = 7;
+const WHERE = process.argv[3] || 'both';
 
 // Runs in the page: builds the article, then times each step ROUNDS times.
 const MEASURE = `(async (words, rounds) => {
@@ -43,13 +44,12 @@ const MEASURE = `(async (words, rounds) => {
   await frame();
   const field = document.getElementById('findInput');
   for (let i = 0; i < rounds; i++) {
-    // Find: Enter on a new query searches at once, without the typing pause.
-    document.getElementById('findClose').click();
+    // Find: opening the bar with the query in its field searches at once,
+    // without the typing pause.
     editor.setSelectionRange(0, 0);
-    window.dispatchEvent(new Event('quorlin-find'));
     field.value = 'the';
     let t = performance.now();
-    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+    window.dispatchEvent(new Event('quorlin-find'));
     if (!/^1 of /.test(document.getElementById('findCount').textContent)) throw new Error('find gave no count');
     void document.body.offsetHeight;
     out.find.push(performance.now() - t);
@@ -135,5 +135,5 @@ async function webViewRun() {
   }
 }
 
-await chromiumRun();
-await webViewRun();
+if (WHERE !== 'webview') await chromiumRun();
+if (WHERE !== 'chromium') await webViewRun();

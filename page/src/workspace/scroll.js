@@ -37,7 +37,10 @@ export function createScroller({ editor, backdrop, masthead, inspector, previewO
     const text = editor.value;
     const mark = doc.createElement('span');
     mark.textContent = '\u200b';
-    mirror.append(text.slice(0, offset), mark, text.slice(offset));
+    // Text after the offset's own line cannot move it: leaving it out keeps
+    // the measurement cheap near the start of a long article.
+    const lineEnd = text.indexOf('\n', offset);
+    mirror.append(text.slice(0, offset), mark, text.slice(offset, lineEnd === -1 ? text.length : lineEnd));
     doc.body.append(mirror);
     try {
       return mark.getBoundingClientRect().top - mirror.getBoundingClientRect().top;
