@@ -23,22 +23,32 @@ export function textDiff(before, after) {
   return { start, removed: before.length - start - end, inserted: after.slice(start, after.length - end) };
 }
 
+/** The text nodes of the layer in order, with the offset each starts at. */
+function layerTexts(layer) {
+  const out = [];
+  let at = 0;
+  for (let n = layer.firstChild; n; n = n.nextSibling) {
+    const t = n.nodeType === 3 ? n : n.firstChild;
+    if (!t || t.nodeType !== 3 || (n.nodeType !== 3 && t !== n.lastChild)) return null;
+    out.push({ node: t, at });
+    at += t.data.length;
+  }
+  return out;
+}
+
 /**
  * The highlight layer's plain text, kept in step cheaply. Rebuilding the
  * layer from the whole text at every keystroke costs several times the
- * editor's own work on a long article; instead an edit patches the layer's
- * one text node where it changed, and while the layer is not shown it is only
- * marked stale and brought up to date when it next shows.
+ * editor's own work on a long article; instead an edit takes the mark's
+ * colour away and patches the one text node where the text changed, and
+ * while the layer is not shown it is only marked stale and brought up to
+ * date when it next shows.
  */
 export function createPlainLayer(layer, isShown) {
   let stale = false;
   function fill(text) {
     layer.textContent = text;
     stale = false;
-  }
-  function soleText() {
-    const node = layer.firstChild;
-    return node && node === layer.lastChild && node.nodeType === 3 ? node : null;
   }
   return {
     /** After an edit: the layer holds `text` without any highlight. */
@@ -47,13 +57,24 @@ export function createPlainLayer(layer, isShown) {
         stale = true;
         return;
       }
-      const node = soleText();
-      if (stale || !node) {
+      const texts = stale ? null : layerTexts(layer);
+      if (!texts || !texts.length) {
         fill(text);
         return;
       }
-      const d = textDiff(node.data, text);
-      if (d.removed || d.inserted) node.replaceData(d.start, d.removed, d.inserted);
+      for (let n = layer.firstChild; n; n = n.nextSibling) {
+        if (n.nodeType === 1 && n.className) n.className = '';
+      }
+      // The end marker a highlighted layer carries goes first.
+      const last = texts[texts.length - 1].node;
+      if (last.data.endsWith('\u200b') && !text.endsWith('\u200b')) last.deleteData(last.data.length - 1, 1);
+      const current = texts.map((t) => t.node.data).join('');
+      const d = textDiff(current, text);
+      if (!d.removed && !d.inserted) return;
+      // The changed stretch must lie inside one node, its ends included.
+      const hit = texts.find((t) => d.start >= t.at && d.start + d.removed <= t.at + t.node.data.length);
+      if (hit) hit.node.replaceData(d.start - hit.at, d.removed, d.inserted);
+      else fill(text);
     },
     /** When the layer shows again and nothing redraws it. */
     refresh(text) {

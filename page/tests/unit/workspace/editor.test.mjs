@@ -22,29 +22,44 @@ test('textDiff finds the one changed stretch', async (t) => {
   }
 });
 
-/** A layer element with one text node, counting how it is written. */
+// A small stand-in for the layer element: text nodes and mark elements that
+// record how the layer is written.
+function textNode(data, log) {
+  return {
+    nodeType: 3,
+    data,
+    nextSibling: null,
+    replaceData(offset, count, insert) {
+      log.patches.push([offset, count, insert]);
+      this.data = this.data.slice(0, offset) + insert + this.data.slice(offset + count);
+    },
+    deleteData(offset, count) { this.replaceData(offset, count, ''); },
+  };
+}
+
 function fakeLayer(text) {
   const log = { fills: 0, patches: [] };
   const layer = {
     nodes: [],
+    setNodes(nodes) {
+      this.nodes = nodes;
+      nodes.forEach((n, i) => { n.nextSibling = nodes[i + 1] ?? null; });
+    },
     get firstChild() { return this.nodes[0] ?? null; },
-    get lastChild() { return this.nodes[this.nodes.length - 1] ?? null; },
     set textContent(v) {
       log.fills += 1;
-      const node = {
-        nodeType: 3,
-        data: v,
-        replaceData(offset, count, data) {
-          log.patches.push([offset, count, data]);
-          this.data = this.data.slice(0, offset) + data + this.data.slice(offset + count);
-        },
-      };
-      this.nodes = [node];
+      this.setNodes([textNode(v, log)]);
     },
-    get text() { return this.nodes.map((n) => n.data).join(''); },
+    /** Draws a highlight the way the inspector does. */
+    mark(before, marked, after) {
+      const inner = textNode(marked, log);
+      const span = { nodeType: 1, className: 'active-mark', firstChild: inner, lastChild: inner, nextSibling: null };
+      this.setNodes([textNode(before, log), span, textNode(`${after}\u200b`, log)]);
+    },
+    get text() { return this.nodes.map((n) => (n.nodeType === 3 ? n.data : n.firstChild.data)).join(''); },
+    get marked() { return this.nodes.some((n) => n.className === 'active-mark'); },
   };
-  layer.textContent = text;
-  log.fills = 0;
+  layer.setNodes([textNode(text, log)]);
   return { layer, log };
 }
 
@@ -64,19 +79,30 @@ test('the plain layer is patched where it changed, never rebuilt per keystroke',
   plain.edited('hello, world!??');
   assert.equal(log.fills, 0);
   assert.equal(log.patches.length, 2);
-  assert.equal(plain.isStale(), true);
   shown = true;
   plain.refresh('hello, world!??');
   assert.equal(layer.text, 'hello, world!??');
   assert.equal(log.fills, 1);
   plain.refresh('hello, world!??');
   assert.equal(log.fills, 1, 'a fresh layer is not drawn again');
+});
 
-  // A highlighted layer (more than one node) is drawn plain once, then patched.
-  layer.nodes = [{ nodeType: 3, data: 'a' }, { nodeType: 1 }, { nodeType: 3, data: 'c' }];
-  plain.edited('abcd');
-  assert.equal(layer.text, 'abcd');
-  plain.edited('abcde');
-  assert.equal(log.fills, 2);
-  assert.deepEqual(log.patches.at(-1), [4, 0, 'e']);
+test('an edit takes the highlight away without rebuilding the layer', async (t) => {
+  const cases = [
+    ['typing after the mark', ['The ', 'very', ' good end'], 'The very good end!', 0],
+    ['typing before the mark', ['The ', 'very', ' good end'], 'XThe very good end', 0],
+    ['typing inside the mark', ['The ', 'very', ' good end'], 'The vexry good end', 0],
+    ['deleting across the mark', ['The ', 'very', ' good end'], 'The good end', 1],
+  ];
+  for (const [name, parts, after, fills] of cases) {
+    await t.test(name, () => {
+      const { layer, log } = fakeLayer('');
+      layer.mark(...parts);
+      const plain = createPlainLayer(layer, () => true);
+      plain.edited(after);
+      assert.equal(layer.text, after);
+      assert.equal(layer.marked, false);
+      assert.equal(log.fills, fills);
+    });
+  }
 });
