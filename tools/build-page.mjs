@@ -46,32 +46,41 @@ function inline(code, what) {
   return `<script>\n${code}\n</script>`;
 }
 
-function readIf(path, fallback = '') {
-  return existsSync(path) ? readFileSync(path, 'utf8') : fallback;
+function readPart(path) {
+  return readFileSync(entry(path), 'utf8');
+}
+
+/** An entry module that must exist: a page without it is a broken page. */
+function entry(path) {
+  const full = src(path);
+  if (!existsSync(full)) throw new Error(`missing entry module ${path}`);
+  return full;
 }
 
 async function main() {
-  // Script 1 and the worker share one engine bundle, so they cannot drift.
-  const engineEntry = src('page/src/engine/page-engine.js');
-  const engine = existsSync(engineEntry) ? await bundle(engineEntry, 'QuorlinEngine') : 'var QuorlinEngine = {};';
+  // Every entry is checked before any bundling, so a missing one fails fast.
+  const entries = {
+    engine: entry('page/src/engine/page-engine.js'),
+    worker: entry('page/src/engine/worker.js'),
+    proofWorker: entry('page/src/proofreader/worker.js'),
+    proofClient: entry('page/src/proofreader/client.js'),
+    workspace: entry('page/src/workspace/index.js'),
+  };
+  for (const part of ['page/ui/styles.css', 'page/ui/body.html', 'page/ui/desktop-adapter.js']) entry(part);
 
-  const workerEntry = src('page/src/engine/worker.js');
-  const workerHandler = existsSync(workerEntry) ? await bundle(workerEntry) : '';
+  // Script 1 and the worker share one engine bundle, so they cannot drift.
+  const engine = await bundle(entries.engine, 'QuorlinEngine');
+  const workerHandler = await bundle(entries.worker);
   const workerSrc = `${engine}\n${workerHandler}`;
 
-  const proofWorkerEntry = src('page/src/proofreader/worker.js');
-  const proofClientEntry = src('page/src/proofreader/client.js');
-  const proofWorker = existsSync(proofWorkerEntry)
-    ? await bundle(proofWorkerEntry, undefined, { external: ['fs'] }) : '';
-  const proofClient = existsSync(proofClientEntry)
-    ? await bundle(proofClientEntry, 'QuorlinProofreader') : 'var QuorlinProofreader = undefined;';
+  const proofWorker = await bundle(entries.proofWorker, undefined, { external: ['fs'] });
+  const proofClient = await bundle(entries.proofClient, 'QuorlinProofreader');
 
-  const appEntry = src('page/ui/app.js');
-  const app = existsSync(appEntry) ? await bundle(appEntry, 'QuorlinWorkspace') : 'var QuorlinWorkspace = undefined;';
+  const app = await bundle(entries.workspace, 'QuorlinWorkspace');
 
-  const styles = readIf(src('page/ui/styles.css'));
-  const body = readIf(src('page/ui/body.html'));
-  const adapter = readIf(src('page/ui/desktop-adapter.js'));
+  const styles = readPart('page/ui/styles.css');
+  const body = readPart('page/ui/body.html');
+  const adapter = readPart('page/ui/desktop-adapter.js');
 
   const page = [
     '<!DOCTYPE html>',

@@ -3,7 +3,7 @@
 // XDG folders in a temporary directory, the page driven through the web
 // view's remote inspector, the desktop driven with xdotool and wmctrl.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -88,9 +88,26 @@ export function appEnv(home, display, port) {
   return env;
 }
 
-export function newHome() {
+/** The application's own folder names under the XDG folders. */
+export const IDENTIFIER = 'app.quorlin.writer';
+
+/** The library folder a test home is configured with. */
+export const libraryDir = (home) => join(home, 'Library');
+
+/**
+ * A fresh HOME. By default the library folder is already chosen (the pointer
+ * file names `libraryDir(home)`), so start-up opens no folder dialog;
+ * `{ configured: false }` gives a first run with nothing on disk.
+ */
+export function newHome({ configured = true } = {}) {
   const home = mkdtempSync(join(tmpdir(), 'quorlin-e2e-'));
   mkdirSync(join(home, 'run'), { mode: 0o700 });
+  if (configured) {
+    mkdirSync(libraryDir(home), { recursive: true });
+    const config = join(home, '.config', IDENTIFIER);
+    mkdirSync(config, { recursive: true });
+    writeFileSync(join(config, 'quorlin-folder.txt'), `${libraryDir(home)}\n`);
+  }
   return home;
 }
 

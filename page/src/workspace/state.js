@@ -1,0 +1,75 @@
+// The shared records and flags of the interface controller, under the names
+// every feature module uses. One instance per page; modules read and write
+// them through the context (ctx.state, ctx.dirty, …) and never keep a copy
+// of a record that may be replaced.
+import { defaultPrefs, freshDoc } from './model.js';
+
+/**
+ * @param {{ now?: () => number, id?: () => string }} [deps]
+ */
+export function createState(deps = {}) {
+  const prefs = defaultPrefs();
+  return {
+    // Records.
+    /** The current article, the one in the editor. Replaced, never merged. */
+    state: freshDoc({ ...deps, prefs }),
+    /** Every article of the library, trashed ones included, in listing order. */
+    articles: [],
+    /** The one preferences record. Replaced by every adoption. */
+    prefs,
+
+    // Persistence.
+    /** The current article has changes not yet saved. */
+    dirty: false,
+    /** Raised by clearing local data and by restoring a backup. */
+    persistenceEpoch: 0,
+    /** Raised by every scheduled preferences save; only the latest reports. */
+    preferencesStatusRevision: 0,
+    /** Library mode: the library was listed (start-up or retry). */
+    libraryReady: false,
+    /** Library mode: the library is unavailable and writes are blocked. */
+    loadFailed: false,
+    /** Single-draft mode: the last load or save worked; else the start-up text. */
+    storageOK: true,
+    storageMsg: '',
+    /** Start-up (or a retry) has adopted what the store holds as preferences; until
+     *  then nothing may write the preferences in memory over them. */
+    storedPrefsAdopted: false,
+    /** The storage notice in the notice line: { message, kind } or null. */
+    storageNotice: null,
+
+    // Operations that own the data for a while.
+    /** Start-up has not yet adopted the loaded state. */
+    initializing: true,
+    /** Close preparation runs. */
+    closePending: false,
+    /** Local data is being cleared. */
+    clearing: false,
+    /** Local data was completely cleared and nothing has been saved since. */
+    localDataCleared: false,
+    /** The clear-data confirmation is open. */
+    clearConfirmationOpen: false,
+    /** A confirmed library backup restore runs. */
+    importing: false,
+    /** One library operation runs. */
+    transitioning: false,
+    /** A validated backup waiting for the writer's confirmation. */
+    pendingRestore: null,
+    /** A backup read whose number is no longer current is dropped. */
+    restoreReadRevision: 0,
+
+    // Editor and review, shared between features.
+    /** The text revision: raised on every change of the body; older analyses are dropped. */
+    textRevision: 0,
+    /** The last analysis result, or null. */
+    lastAnalysis: null,
+    /** The Read view is open. */
+    previewOpen: false,
+    /** The note the review inspector shows, or null. */
+    activeNote: null,
+    /** The category filter of the review inspector. */
+    activeCatFilter: 'all',
+    /** An input method composition runs in the editor. */
+    composing: false,
+  };
+}

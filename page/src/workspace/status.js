@@ -1,0 +1,96 @@
+// The save status line, the storage notice, the preferences status line and
+// the library-unavailable banner: every text they show, in one table each.
+// All texts reach the page as textContent.
+
+export const SAVE_TEXT = {
+  ready: 'Ready',
+  saved: 'Saved',
+  saving: 'Saving…',
+  editing: 'Editing…',
+  autosaveOff: 'Autosave off',
+  private: 'Private session — not saved',
+  privateOff: '—',
+  storageUnavailable: 'Storage unavailable — export your article',
+  libraryFailed: 'Saving failed — export your article to keep a copy.',
+  browserFailed: 'Saving failed',
+  availableUnsaved: 'Library available — changes not yet saved',
+  available: 'Library available',
+  cleared: 'Local data cleared',
+  recovered: 'Recovered from backup',
+  draftUnreadable: 'Saved draft unreadable and no backup worked: download a copy before writing.',
+  libraryUnavailable: 'Library unavailable — changes will not be saved',
+};
+
+export const PREFS_TEXT = {
+  saving: 'Saving settings…',
+  saved: 'Settings saved on this device.',
+  failed: 'Settings could not be saved. Try changing a setting again. Your article is kept separately.',
+  private: 'Private session: changes are temporary and are not saved.',
+  unavailable: 'Settings cannot be saved while the library is unavailable.',
+};
+
+export const NOTICE_TEXT = {
+  prefsNotSavedWithArticle: 'Your article was saved, but preferences could not be saved.',
+  prefsNotSaved: 'Preferences could not be saved. Your article is kept separately.',
+  browserStorageFailed: 'Saving failed (storage full or blocked): Download .md to keep a copy.',
+};
+
+export const BANNER_TEXT = {
+  unavailable: 'Library unavailable. Your writing is still here. Export a copy, or retry the original library location.',
+  stillUnavailable: 'Library is still unavailable. Your writing is unchanged. Export a copy, or retry the original library location.',
+};
+
+export const DETAILS_LIMIT = 350;
+
+/** A status text is failed when it says so in any letter case. */
+export function isFailedText(text) {
+  return /failed|unavailable|unreadable/i.test(String(text));
+}
+
+/**
+ * @param {object} ctx the shared context: els and the storage notice slot
+ */
+export function createStatus(ctx) {
+  const { els } = ctx;
+
+  /** Any message for the notice line; a storage notice keeps its slot. */
+  function showNotice(text) {
+    els.copyNote.textContent = String(text);
+  }
+
+  function showStorageNotice(message, kind) {
+    ctx.storageNotice = { message: String(message), kind };
+    els.copyNote.textContent = String(message);
+  }
+
+  function clearStorageNotice(kind) {
+    const slot = ctx.storageNotice;
+    if (!slot || slot.kind !== kind) return;
+    // A message written to the line since then stays.
+    if (els.copyNote.textContent === slot.message) els.copyNote.textContent = '';
+    ctx.storageNotice = null;
+  }
+
+  function setSaveState(text) {
+    const failed = isFailedText(text);
+    els.statusSave.textContent = text;
+    els.statusSave.dataset.failed = failed ? 'true' : 'false';
+    if (failed) showStorageNotice(text, 'article');
+    else if (text === SAVE_TEXT.saved) clearStorageNotice('article');
+  }
+
+  function preferenceStatus(message, failed = false) {
+    els.preferencesStatus.textContent = message;
+    els.preferencesStatus.dataset.failed = failed ? 'true' : 'false';
+  }
+
+  function announceStatus(text) {
+    els.srStatus.textContent = String(text);
+  }
+
+  return { showNotice, showStorageNotice, clearStorageNotice, setSaveState, preferenceStatus, announceStatus };
+}
+
+export function wireStatus(ctx) {
+  Object.assign(ctx, createStatus(ctx));
+}

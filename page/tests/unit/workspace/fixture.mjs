@@ -1,0 +1,132 @@
+// Fakes for the workspace's persistence tests: page elements with just the
+// members the modules touch, a manual clock, a scripted desktop bridge and a
+// browser storage that can be made to fail.
+import { ELEMENT_IDS } from '../../../src/workspace/dom.js';
+import { createContext } from '../../../src/workspace/context.js';
+import { wireModel } from '../../../src/workspace/model.js';
+import { wireStatus } from '../../../src/workspace/status.js';
+import { wireStore } from '../../../src/workspace/store.js';
+import { wireAvailability } from '../../../src/workspace/availability.js';
+
+function fakeElement(id) {
+  const listeners = {};
+  return {
+    id, textContent: '', value: '', hidden: false, disabled: false, open: false, dataset: {},
+    selectionStart: 0, selectionEnd: 0, selectionDirection: 'none', scrollTop: 0,
+    addEventListener(type, fn) { (listeners[type] ||= []).push(fn); },
+    dispatch(type) { for (const fn of listeners[type] || []) fn({ type }); },
+    click() { if (!this.disabled) this.dispatch('click'); },
+    focus() { fakeDocument.activeElement = this; },
+    setSelectionRange(a, b) { this.selectionStart = a; this.selectionEnd = b; },
+    querySelectorAll: () => [],
+  };
+}
+const fakeDocument = { activeElement: null };
+
+export function fakeEls() {
+  return Object.fromEntries(ELEMENT_IDS.map((id) => [id, fakeElement(id)]));
+}
+
+/** Timers that run only when the test advances the clock. */
+export function manualClock(start = Date.UTC(2024, 4, 1)) {
+  let now = start;
+  let next = 1;
+  const timers = new Map();
+  return {
+    now: () => now,
+    setTimeout(fn, ms) { const id = next++; timers.set(id, { at: now + ms, fn }); return id; },
+    clearTimeout(id) { timers.delete(id); },
+    pending: () => timers.size,
+    /** Moves time on, running each due timer at its own time, in order. */
+    async advance(ms) {
+      const end = now + ms;
+      for (;;) {
+        const due = [...timers.entries()].filter(([, t]) => t.at <= end).sort((a, b) => a[1].at - b[1].at || a[0] - b[0])[0];
+        if (!due) break;
+        timers.delete(due[0]);
+        now = due[1].at;
+        due[1].fn();
+        await settle();
+      }
+      now = end;
+      await settle();
+    },
+  };
+}
+
+/** Lets every pending promise callback run. */
+export async function settle() {
+  for (let i = 0; i < 5; i += 1) await new Promise((ok) => setImmediate(ok));
+}
+
+/**
+ * A desktop bridge whose answers the test gives. Each call is recorded as
+ * { name, args, resolve, reject }; with `auto`, calls answer at once.
+ */
+export function scriptedBridge({ auto = null } = {}) {
+  const calls = [];
+  const call = (name) => (...args) => new Promise((resolve, reject) => {
+    const entry = { name, args: structuredClone(args), resolve, reject };
+    calls.push(entry);
+    if (auto && auto[name]) {
+      const answer = auto[name](...args);
+      if (answer instanceof Error) reject(answer); else resolve(answer);
+    }
+  });
+  return {
+    calls,
+    names: () => calls.map((c) => c.name),
+    bridge: {
+      library: true,
+      loadDoc: call('loadDoc'),
+      retryLibrary: call('retryLibrary'),
+      saveDoc: call('saveDoc'),
+      savePrefs: call('savePrefs'),
+    },
+  };
+}
+
+/** Browser storage over a Map; `failWrites` holds keys whose writes throw. */
+export function fakeStorage(entries = {}) {
+  const map = new Map(Object.entries(entries));
+  const failWrites = new Set();
+  const writes = [];
+  return {
+    map, failWrites, writes,
+    failReads: false,
+    getItem(k) { if (this.failReads) throw new Error('blocked'); return map.has(k) ? map.get(k) : null; },
+    setItem(k, v) {
+      if (failWrites.has(k) || failWrites.has('*')) throw new Error('QuotaExceededError');
+      writes.push(k);
+      map.set(k, String(v));
+    },
+    removeItem(k) { map.delete(k); },
+  };
+}
+
+/** A context with the model wired, past start-up, in library or single-draft mode. */
+export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manualClock(), ready = true } = {}) {
+  const els = fakeEls();
+  let uuid = 0;
+  const ctx = createContext({
+    els, storage, clock, getBridge: () => bridge, document: fakeDocument,
+    randomUUID: () => `00000000-0000-4000-8000-${String(++uuid).padStart(12, '0')}`,
+  });
+  wireModel(ctx);
+  wireStatus(ctx);
+  wireStore(ctx);
+  wireAvailability(ctx);
+  ctx.state.id = 'article-one';
+  ctx.initializing = false;
+  ctx.libraryReady = ready;
+  ctx.storedPrefsAdopted = ready;
+  return { ctx, els, clock, storage };
+}
+
+/** Types into the current article as the editor would. */
+export function edit(ctx, body) {
+  ctx.state.body = body;
+  ctx.dirty = true;
+  ctx.setSaveState('Editing…');
+  ctx.scheduleSave();
+}
