@@ -80,6 +80,8 @@ for (const [size, [width, height]] of Object.entries({ wide: [1180, 760], narrow
 // one screenshot shows only the editor's text, the other only the layer's, in
 // one colour; any difference in font, size, wrapping, tab stops or scrolling
 // moves glyphs and shows up as differing pixels.
+/** Width kept clear of the editor's overlay scroll bar at its right edge. */
+const SCROLL_BAR_ROOM = 14;
 const PARAGRAPH = 'Clear writing\tkeeps  its promises. It names the thing, says what happens to it, and stops. '
   + 'Long sentences are not wrong, yet each clause asks the reader to hold one more idea in mind before the point arrives. ';
 const LONG = `${PARAGRAPH.repeat(5)}\n\n${'x'.repeat(40)}https://example.invalid/${'averyverylongpathsegment'.repeat(6)}\n${PARAGRAPH.repeat(12)}`;
@@ -121,10 +123,25 @@ test('in the real web view the highlight layer draws its text exactly where the 
         await settle();
         paths.push(shoot(`webview-text-${who}-${font}-${size}.png`));
       }
+      // Only the editor's text box is compared: overlay scroll bars (the
+      // editor's at its right edge, the window's) fade on their own clock
+      // after a scroll or a reflow and can show in one shot but not the other.
+      const box = await page.evaluate(`(() => {
+        const r = document.getElementById('editor').getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height].map(Math.round);
+      })()`);
+      const geometry = x(display.display, 'xdotool', ['getwindowgeometry', win]).match(/Geometry: (\d+)x(\d+)/);
+      const menuBar = Number(geometry[2]) - await page.evaluate('innerHeight');
+      const crop = `${box[2] - SCROLL_BAR_ROOM}x${box[3]}+${box[0]}+${box[1] + menuBar}`;
+      const texts = paths.map((p) => {
+        const out = p.replace(/\.png$/, '-text.png');
+        execFileSync('convert', [p, '-crop', crop, '+repage', out]);
+        return out;
+      });
       // compare prints the count of differing pixels on stderr and exits 1 when they differ.
       let differing;
       try {
-        execFileSync('compare', ['-metric', 'AE', '-fuzz', '8%', ...paths, 'null:'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+        execFileSync('compare', ['-metric', 'AE', '-fuzz', '8%', ...texts, 'null:'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
         differing = 0;
       } catch (e) {
         differing = Number(String(e.stderr).trim().split(/\s+/)[0]);
