@@ -1,0 +1,213 @@
+// Autosave in the real window: what the writer types reaches the library
+// folder through the one save queue, with the status line telling the truth
+// at each step, also when the library or prefs.json cannot be written.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchApp, libraryDir, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+
+const TIME = { timeout: 240000 };
+const SAVED_BUT_PREFS = 'Your article was saved, but preferences could not be saved.';
+const LIBRARY_FAILED = 'Saving failed — export your article to keep a copy.';
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+/** Records every status text and every saveDoc call the page makes, with their times. */
+const RECORDER = `(() => {
+  window.__statuses = [];
+  const status = document.getElementById('statusSave');
+  new MutationObserver(() => __statuses.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+  window.__inputs = [];
+  document.getElementById('editor').addEventListener('input', () => __inputs.push(performance.now()));
+  window.__saves = [];
+  const bridge = window.__QUORLIN_DESKTOP__;
+  const saveDoc = bridge.saveDoc;
+  bridge.saveDoc = (payload) => { __saves.push({ at: performance.now(), body: payload.doc.body }); return saveDoc(payload); };
+  return true;
+})()`;
+
+async function start(home) {
+  const app = await launchApp({ display: display.display, home });
+  const page = await app.loadedPage('!document.getElementById("editor").disabled');
+  await page.evaluate(RECORDER);
+  const win = await app.windowId();
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await page.evaluate('document.getElementById("editor").focus(), true');
+  return { app, page };
+}
+
+async function finish(app, name, ok) {
+  if (!ok) console.error(`screenshot: ${screenshot(display.display, name)}`);
+  await app.stop();
+  app.removeHome();
+}
+
+const type = (text, delay = 12) => x(display.display, 'xdotool', ['type', '--delay', String(delay), text]);
+const status = (page) => page.evaluate('document.getElementById("statusSave").textContent');
+const waitStatus = (page, text, ms = 30000) => until(`the status "${text}"`, async () => (await status(page)) === text, ms);
+
+function articleFiles(home) {
+  const dir = join(libraryDir(home), 'articles');
+  return existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith('.json')).sort() : [];
+}
+const mainFile = (home) => articleFiles(home).find((f) => !f.includes('.backup.'));
+const readArticle = (home, name) => JSON.parse(readFileSync(join(libraryDir(home), 'articles', name), 'utf8'));
+
+test('typing is saved after a pause, backed up on the next save, and debounced while the writer types', TIME, async () => {
+  const home = newHome();
+  const { app, page } = await start(home);
+  let ok = false;
+  try {
+    type('Hello world');
+    await waitStatus(page, 'Saved');
+    const seen = await page.evaluate('__statuses');
+    assert.ok(seen.indexOf('Saving…') >= 0 && seen.indexOf('Saving…') < seen.lastIndexOf('Saved'), `statuses: ${seen}`);
+    const name = mainFile(home);
+    assert.ok(name, `an article file in ${articleFiles(home)}`);
+    const id = name.replace(/\.json$/, '');
+    assert.match(id, /^article-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    assert.equal(readArticle(home, name).body, 'Hello world');
+
+    type(' again');
+    await until('the second save', async () => (await page.evaluate('__saves.length')) === 2 && (await status(page)) === 'Saved');
+    assert.equal(readArticle(home, name).body, 'Hello world again');
+    assert.equal(readArticle(home, `${id}.backup.1.json`).body, 'Hello world', 'the prior text is the first backup');
+
+    // Keys well under 800 ms apart for about five seconds: one write, about 800 ms after the last key.
+    await page.evaluate('__saves.length = 0, __inputs.length = 0');
+    type(' typed slowly enough', 250);
+    await waitStatus(page, 'Saved');
+    await sleep(300);
+    const { saves, inputs } = await page.evaluate('({ saves: __saves, inputs: __inputs })');
+    const gaps = inputs.slice(1).map((t, i) => t - inputs[i]);
+    assert.ok(inputs.length >= 15 && Math.max(...gaps) < 800, `keys were under 800 ms apart: ${gaps.map(Math.round)}`);
+    assert.equal(saves.length, 1, `one write, not ${saves.length}`);
+    const after = saves[0].at - inputs.at(-1);
+    assert.ok(after >= 790 && after < 2500, `the write came ${Math.round(after)} ms after the last key`);
+    assert.equal(readArticle(home, name).body, 'Hello world again typed slowly enough');
+    ok = true;
+  } finally {
+    await finish(app, 'persistence-typing', ok);
+  }
+});
+
+test('an unwritable library and prefs.json: the failure is shown, the text kept, and a retry brings saving back', TIME, async () => {
+  const home = newHome();
+  const { app, page } = await start(home);
+  const articles = join(libraryDir(home), 'articles');
+  const prefsPath = join(libraryDir(home), 'prefs.json');
+  let mounted = false;
+  let ok = false;
+  try {
+    type('First words.');
+    await waitStatus(page, 'Saved');
+    const name = mainFile(home);
+
+    // prefs.json replaced by a folder: the article is saved, the preferences are not.
+    rmSync(prefsPath, { force: true });
+    mkdirSync(prefsPath);
+    type(' More.');
+    await until('the notice about preferences', async () => (await status(page)) === 'Saved'
+      && (await page.evaluate('document.getElementById("copyNote").textContent')) === SAVED_BUT_PREFS);
+    assert.equal(readArticle(home, name).body, 'First words. More.');
+    rmSync(prefsPath, { recursive: true });
+
+    // The articles folder made read-only underneath the running app.
+    execFileSync('mount', ['--bind', articles, articles]);
+    mounted = true;
+    execFileSync('mount', ['-o', 'remount,ro,bind', articles]);
+    type(' Kept.');
+    await waitStatus(page, LIBRARY_FAILED);
+    const failed = await page.evaluate(`({
+      failed: document.getElementById('statusSave').dataset.failed,
+      banner: !document.getElementById('libraryRecovery').hidden,
+      message: document.getElementById('libraryRecoveryMessage').textContent,
+      text: document.getElementById('editor').value,
+      caret: document.getElementById('editor').selectionStart,
+    })`);
+    assert.equal(failed.failed, 'true');
+    assert.ok(failed.banner, 'the library-unavailable banner shows');
+    assert.match(failed.message, /^Library unavailable\. Your writing is still here\. .* Details: .*Read-only file system/);
+    assert.equal(failed.text, 'First words. More. Kept.');
+    assert.equal(readArticle(home, name).body, 'First words. More.', 'the file keeps the last saved text');
+
+    execFileSync('umount', [articles]);
+    mounted = false;
+    await page.evaluate('document.getElementById("retryLibrary").focus(), document.getElementById("retryLibrary").click(), true');
+    await waitStatus(page, 'Library available — changes not yet saved');
+    await waitStatus(page, 'Saved');
+    const back = await page.evaluate(`({
+      banner: !document.getElementById('libraryRecovery').hidden,
+      focused: document.activeElement.id,
+      caret: document.getElementById('editor').selectionStart,
+    })`);
+    assert.deepEqual(back, { banner: false, focused: 'editor', caret: failed.caret });
+    assert.equal(readArticle(home, name).body, 'First words. More. Kept.');
+    await until('prefs.json written again', () => existsSync(prefsPath) && JSON.parse(readFileSync(prefsPath, 'utf8')).theme === 'system');
+    ok = true;
+  } finally {
+    if (mounted) execFileSync('umount', [articles]);
+    await finish(app, 'persistence-failures', ok);
+  }
+});
+
+test('stored preferences are cleaned and written back; autosave off writes no article but still saves preferences', TIME, async () => {
+  const home = newHome();
+  const prefsPath = join(libraryDir(home), 'prefs.json');
+  writeFileSync(prefsPath, JSON.stringify({ autosave: false, fontSize: 99, theme: 'purple', wpm: 250, stray: true }));
+  const { app, page } = await start(home);
+  let ok = false;
+  try {
+    const cleaned = await until('prefs.json rewritten clean', () => {
+      const p = JSON.parse(readFileSync(prefsPath, 'utf8'));
+      return p.fontSize === 16 ? p : null;
+    });
+    assert.equal(cleaned.theme, 'system');
+    assert.equal(cleaned.autosave, false);
+    assert.equal(cleaned.wpm, 250);
+    assert.equal('stray' in cleaned, false);
+
+    type('Not saved yet');
+    await waitStatus(page, 'Autosave off');
+    assert.ok((await page.evaluate('__statuses')).includes('Editing…'));
+    assert.deepEqual(articleFiles(home), []);
+    // Moving the caret is remembered in the preferences, which still save.
+    x(display.display, 'xdotool', ['key', 'Home']);
+    await until('the caret position in prefs.json', () => {
+      const p = JSON.parse(readFileSync(prefsPath, 'utf8'));
+      return Object.values(p.workspace.positions).some((r) => r.start === 0 && r.end === 0) && p.workspace.activeId;
+    });
+    assert.deepEqual(articleFiles(home), []);
+    ok = true;
+  } finally {
+    await finish(app, 'persistence-autosave-off', ok);
+  }
+});
+
+test('a private session writes neither the article nor the preferences', TIME, async () => {
+  const home = newHome();
+  const prefsPath = join(libraryDir(home), 'prefs.json');
+  const stored = `${JSON.stringify({ privateSession: true, fontSize: 18 }, null, 2)}\n`;
+  writeFileSync(prefsPath, stored);
+  const { app, page } = await start(home);
+  let ok = false;
+  try {
+    assert.equal(await status(page), 'Private session — not saved');
+    type('Secret words');
+    x(display.display, 'xdotool', ['key', 'Home']);
+    await until('the edit', async () => (await page.evaluate('document.getElementById("editor").value')) === 'Secret words');
+    // Longer than both debounces and the workspace timer together.
+    await sleep(2000);
+    assert.equal(await status(page), 'Private session — not saved');
+    assert.equal(await page.evaluate('__saves.length'), 0);
+    assert.equal(readFileSync(prefsPath, 'utf8'), stored);
+    assert.deepEqual(articleFiles(home), []);
+    ok = true;
+  } finally {
+    await finish(app, 'persistence-private', ok);
+  }
+});
