@@ -1,6 +1,7 @@
 // Clearing local data: what is removed from the configured and the default
 // folder, in which order, what stays, and the report's status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "main/commands.h"
 #include "main/library_commands.h"
@@ -138,6 +139,48 @@ TEST_F(StorageClear, InsideArticlesOnlyTheStoresOwnNamesGo) {
                                                                     {"sub.json/inside.json", "mine"},
                                                                     {"x_y.json", "mine"}}));
   EXPECT_EQ(read_file(elsewhere / "target.json"), "linked");
+}
+
+// A folder the writer also uses for other things: under the store's names,
+// only what the store would have written there goes.
+TEST_F(StorageClear, FilesUnderTheStoresNamesGoOnlyWhenTheyAreTheStoresOwn) {
+  const fs::path library = default_library();
+  fs::create_directories(library / "articles");
+  write_file(library / "current-draft.txt", "mine.json");
+  const struct {
+    const char* name;
+    std::string content;  // "<dir>" for a folder, "<pipe>" for a pipe
+    bool removed;
+  } rows[] = {
+      {"articles/a1.json", article("a1").dump(), true},
+      {"articles/a1.backup.2.json", article("a1", "older").dump(), true},
+      {"articles/a1.tmp", "{partial", true},
+      {"articles/a2.json", article("a3").dump(), false},  // an article, but not this name's
+      {"articles/a2.backup.1.json", "{broken", false},
+      {"articles/notes.json", R"({"shopping":["milk"]})", false},
+      {"articles/list.json", "<dir>", false},
+      {"articles/pipe.json", "<pipe>", false},
+      {"doc.json", R"({"title":"my own file, no body"})", false},
+      {"doc.backup.1.json", "[1,2]", false},
+      {"doc.backup.json", "<dir>", false},
+      {"mine.json", "plain notes, not JSON", false},
+      {"mine.backup.1.json", kDraft, true},
+  };
+  for (const auto& row : rows) {
+    const fs::path at = library / row.name;
+    if (row.content == "<dir>")
+      fs::create_directory(at);
+    else if (row.content == "<pipe>")
+      ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    else
+      write_file(at, row.content);
+  }
+  const auto report = within_seconds(20, [&] { return clear().dump(); });
+  ASSERT_TRUE(report) << "clearing hung";
+  EXPECT_EQ(Json::parse(*report)["status"], "complete") << *report;
+  for (const auto& row : rows) EXPECT_EQ(is_present(library / row.name), !row.removed) << row.name;
+  EXPECT_FALSE(is_present(library / "current-draft.txt"));
+  EXPECT_TRUE(fs::is_directory(library / "articles")) << "the writer's entries keep the folder";
 }
 
 TEST_F(StorageClear, ALinkNamedArticlesIsRemovedItself) {
