@@ -11,6 +11,7 @@ import { wireStore } from './store.js';
 import { wireAvailability } from './availability.js';
 import { wireWorkspaceMemory } from './workspace-memory.js';
 import { wireProvisionalStartup } from './provisional-startup.js';
+import { wireSettings } from './settings-wiring.js';
 
 /** Browser storage, or null where the page may not use it. */
 function browserStorage() {
@@ -35,6 +36,7 @@ wireStore(ctx);
 wireAvailability(ctx);
 wireWorkspaceMemory(ctx);
 wireProvisionalStartup(ctx);
+wireSettings(ctx);
 
 // Every feature has had its say: from here on a misspelt field throws
 // instead of quietly becoming a new one.

@@ -1,0 +1,188 @@
+// Wires the settings dialog, the panels, the settings file and clearing into
+// the page, and puts the functions other features call on the shared
+// context: applyPrefs, openPanel, closePanel, showNavigation, the profile
+// controls, the word lists and closeClearConfirmation.
+import { createSettings } from './settings.js';
+import { applyPrefsToPage } from './prefs-view.js';
+import { createPanels } from './panels.js';
+import { createClearing, clearBrowserStorage } from './clearing.js';
+import { createSettingsFile, applySettingsImport } from './settings-file.js';
+import { sanitizePrefs, sanitizeOverrides } from './model.js';
+
+const call = (ctx, name, ...args) => (typeof ctx[name] === 'function' ? ctx[name](...args) : undefined);
+
+/** Clears the store of the mode in force: the native library, or browser storage. */
+export function clearStore(ctx) {
+  const bridge = ctx.bridge;
+  if (bridge && bridge.library === true) {
+    if (typeof bridge.clearAll !== 'function') return Promise.reject(new Error('The library cannot be cleared.'));
+    return bridge.clearAll();
+  }
+  if (!ctx.storage) throw new Error('Browser storage is not available.');
+  return clearBrowserStorage(ctx.storage);
+}
+
+/**
+ * @param {object} ctx  the shared context
+ * @param {{ proofreader?: { reset: Function } | null }} [inject]
+ */
+export function wireSettings(ctx, inject = {}) {
+  const { els } = ctx;
+  const doc = els.editor.ownerDocument;
+  const proofreader = () => ('proofreader' in inject ? inject.proofreader : globalThis.QuorlinProofreader);
+  const markDirty = () => { ctx.dirty = true; };
+
+  function applyPrefs() {
+    applyPrefsToPage(els, ctx.prefs, {
+      body: doc.body, root: doc.documentElement, alignLayer: () => call(ctx, 'syncScroll'),
+    });
+  }
+
+  const settings = createSettings({
+    els,
+    getPrefs: () => ctx.prefs,
+    getDoc: () => ctx.state,
+    isDirty: () => ctx.dirty === true,
+    markDirty,
+    applyPrefs: () => ctx.applyPrefs(),
+    runAnalysis: () => call(ctx, 'runAnalysis'),
+    scheduleSave: () => call(ctx, 'scheduleSave'),
+    schedulePrefs: () => call(ctx, 'schedulePrefs'),
+    setSaveStatus: (text) => call(ctx, 'setSaveState', text),
+  });
+
+  const clearing = createClearing({
+    els,
+    isBusy: () => !!(ctx.transitioning || ctx.clearing || ctx.closePending),
+    beginClear() {
+      ctx.transitioning = true;
+      ctx.clearing = true;
+      // Saves scheduled before the clear, the workspace timer among them,
+      // find the epoch moved and do nothing.
+      ctx.persistenceEpoch += 1;
+      ctx.restoreReadRevision += 1;
+      call(ctx, 'cancelSave');
+      call(ctx, 'cancelPrefs');
+    },
+    endClear() {
+      ctx.clearing = false;
+      ctx.transitioning = false;
+    },
+    setWorkspaceBusy: (busy) => call(ctx, 'setWorkspaceBusy', busy),
+    waitForQueue: () => Promise.resolve(ctx.queue.drain()).catch(() => {}),
+    clearStore: () => ctx.store.clear(),
+    onCleared() {
+      const client = proofreader();
+      if (client && typeof client.reset === 'function') client.reset();
+      ctx.articles.splice(0);
+      call(ctx, 'renderLibrary');
+      ctx.loadDocIntoUI(ctx.freshDoc());
+      call(ctx, 'runAnalysis');
+      // The preferences in memory stay, and are not written back at exit.
+      ctx.localDataCleared = true;
+      call(ctx, 'setSaveState', 'Local data cleared');
+    },
+    markDirty,
+  });
+
+  createSettingsFile({
+    els,
+    getPrefs: () => ctx.prefs,
+    getDoc: () => ctx.state,
+    getBridge: () => ctx.bridge,
+    showNotice: (text) => call(ctx, 'showNotice', text),
+    isBusy: () => !!(ctx.transitioning || ctx.closePending),
+    epoch: () => ctx.persistenceEpoch,
+    applyImport: (data) => applySettingsImport(data, {
+      getPrefs: () => ctx.prefs,
+      setPrefs: (p) => { ctx.prefs = p; },
+      sanitizePrefs: (p) => sanitizePrefs(p, ctx.prefs),
+      sanitizeOverrides,
+      getDoc: () => ctx.state,
+      migrateLegacyRuleOverrides: () => call(ctx, 'migrateLegacyRuleOverrides'),
+      applyPrefs: () => ctx.applyPrefs(),
+      renderProfileControls: () => ctx.renderProfileControls(),
+      showView: (view) => call(ctx, 'setReview', view),
+      loadDocIntoUI: (article) => ctx.loadDocIntoUI(article),
+      markDirty,
+      runAnalysis: () => call(ctx, 'runAnalysis'),
+      scheduleSave: () => call(ctx, 'scheduleSave'),
+    }),
+  });
+
+  const panels = createPanels({
+    els,
+    document: doc,
+    isInitializing: () => ctx.initializing === true,
+    beforeClose(id) {
+      if (id === 'preferencesDialog') {
+        if (clearing.isConfirmationOpen()) { clearing.closeClearConfirmation(); return false; }
+        els.clearStatus.textContent = '';
+      }
+      if (id === 'workspaceDialog') {
+        // A backup read still under way is dropped; a pending one is
+        // dropped too unless a restore already runs with it.
+        ctx.restoreReadRevision += 1;
+        if (!ctx.transitioning && !ctx.importing) {
+          ctx.pendingRestore = null;
+          els.restoreChoices.hidden = true;
+        }
+        els.importStatus.textContent = '';
+      }
+      return true;
+    },
+    libraryReady: () => ctx.libraryReady === true,
+    desktopLibrary: () => !!(ctx.bridge && ctx.bridge.library === true),
+    renderLibrary: () => call(ctx, 'renderLibrary'),
+  });
+
+  // The openers: buttons, the native menu (through the adapter) and the
+  // keyboard all go through the same actions.
+  const define = (id, run) => {
+    if (ctx.actions && typeof ctx.actions.define === 'function') ctx.actions.define(id, { run });
+  };
+  define('settings', () => { settings.showSettings('Appearance'); panels.openPanel('preferencesDialog', els.themeSel); });
+  define('articles', () => {
+    panels.showNavigation('articles');
+    panels.openPanel('workspaceDialog', ctx.libraryReady ? els.librarySearch : els.navOutline);
+  });
+  define('outline', () => { panels.showNavigation('outline'); panels.openPanel('workspaceDialog', els.navOutline); });
+  define('metrics', () => panels.openPanel('metricsDialog'));
+  const bind = (el, id) => el.addEventListener('click', () => ctx.actions.dispatch(id));
+  bind(els.openPreferences, 'settings');
+  bind(els.openArticles, 'articles');
+  bind(els.openOutline, 'outline');
+  bind(els.openMetrics, 'metrics');
+  bind(els.openReviewMetrics, 'metrics');
+  els.reviewOptions.addEventListener('click', () => panels.openPanel('reviewOptionsDialog'));
+  els.openRules.addEventListener('click', () => {
+    settings.showSettings('Review');
+    panels.openPanel('preferencesDialog', els.profileSel);
+  });
+  els.navArticles.addEventListener('click', () => panels.showNavigation('articles'));
+  els.navOutline.addEventListener('click', () => panels.showNavigation('outline'));
+
+  ctx.store.clear = () => clearStore(ctx);
+  Object.assign(ctx, {
+    applyPrefs,
+    openPanel: panels.openPanel,
+    closePanel: panels.closePanel,
+    showNavigation: panels.showNavigation,
+    renderProfileControls: settings.renderProfileControls,
+    // Whoever redraws the rule selects (start-up, every loaded article) gets
+    // the profile select and the threshold fields drawn with them: all three
+    // show the same profile in force.
+    buildRuleToggles: settings.renderProfileControls,
+    updateCustomNote: settings.updateCustomNote,
+    renderWordLists: settings.renderWordLists,
+    persistProfileField: settings.persistProfileField,
+    showSettings: settings.showSettings,
+    activeProfileConfig: settings.activeProfileConfig,
+    closeClearConfirmation: () => { if (clearing.isConfirmationOpen()) clearing.closeClearConfirmation(); },
+  });
+  // The confirmation's state, as the other features read it.
+  Object.defineProperty(ctx, 'clearConfirmationOpen', {
+    get: () => clearing.isConfirmationOpen(), set: () => {}, enumerable: true, configurable: true,
+  });
+  return { settings, panels, clearing };
+}

@@ -1,0 +1,123 @@
+// The built page in library mode against a scripted desktop bridge, on the
+// page's own save queue and timers (driven by a controlled clock): which
+// writes each settings change reaches the host with, with autosave on and
+// off.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowserPage } from './harness.mjs';
+
+const shared = useBrowserPage();
+
+// Installed before any page script: the bridge answers at once and records
+// each write with what it carried.
+function scriptedBridge() {
+  const calls = [];
+  window.__calls = calls;
+  window.__clearReport = { status: 'complete', removed: ['/lib/articles', '/lib/prefs.json'], failed: [] };
+  const article = {
+    id: 'article-one', title: 'One', modeId: 'clear', body: 'A plain first article.',
+    createdAt: '2024-05-01T09:30:00.000Z', updatedAt: '2024-05-01T09:30:00.000Z',
+    ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [],
+  };
+  window.__QUORLIN_DESKTOP__ = {
+    loadDoc: () => Promise.resolve({ doc: null, prefs: null, articles: [article], location: '/lib', recovered: false }),
+    retryLibrary: () => Promise.reject('not scripted'),
+    library: true,
+    chooseFolder: () => Promise.resolve(null),
+    saveDoc: (p) => { calls.push(['saveDoc', p.doc, p.prefs]); return Promise.resolve({ preferencesSaved: true, preferencesError: null }); },
+    savePrefs: (p) => { calls.push(['savePrefs', p]); return Promise.resolve(null); },
+    clearAll: () => { calls.push(['clearAll']); return Promise.resolve(window.__clearReport); },
+    copyText: () => Promise.resolve(null),
+    saveFile: () => Promise.resolve(true),
+  };
+}
+
+async function open() {
+  const page = await shared.browser.context.newPage();
+  await page.clock.install();
+  await page.addInitScript(scriptedBridge);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(shared.server.url, { waitUntil: 'load' });
+  await page.clock.runFor(2000);
+  await page.waitForFunction(() => document.getElementById('saveLocation').textContent === 'Saved in: /lib');
+  await page.clock.runFor(2000);
+  await takeCalls(page);
+  return { page, errors };
+}
+
+/** The writes since the last call, as [command, what it carried]. */
+/** Runs the page's clock on until the page expression holds. */
+async function until(page, expression) {
+  for (let i = 0; i < 100; i += 1) {
+    if (await page.evaluate(expression)) return;
+    await page.clock.runFor(200);
+  }
+  throw new Error(`never held: ${expression}`);
+}
+const takeCalls = (page) => page.evaluate(() => window.__calls.splice(0));
+const writes = async (page) => {
+  await page.clock.runFor(1500);
+  return (await takeCalls(page)).map((c) => c[0]);
+};
+const set = (page, id, value, event = 'change') => page.evaluate(([i, v, e]) => {
+  const el = document.getElementById(i);
+  if (el.type === 'checkbox') el.checked = v; else el.value = v;
+  el.dispatchEvent(new Event(e, { bubbles: true }));
+}, [id, value, event]);
+const edit = (page) => page.evaluate(() => {
+  const e = document.getElementById('editor');
+  e.value += ' More.';
+  e.dispatchEvent(new Event('input', { bubbles: true }));
+});
+
+test('each settings change reaches the host with the writes it owns, autosave on and off', async () => {
+  const { page, errors } = await open();
+  // [control, value, event, writes with a clean article]
+  const rows = [
+    ['themeSel', 'dark', 'change', ['savePrefs']],
+    ['fontSize', '18', 'input', ['savePrefs']],
+    ['optSpelling', false, 'change', ['savePrefs']],
+    ['proofreadingDialect', 'british', 'change', ['savePrefs']],
+    ['wpm', '260', 'change', ['savePrefs']],
+    ['profileSel', 'essay', 'change', ['saveDoc']],
+    ['yellowWords', '30', 'change', ['saveDoc']],
+    ['rule-passive', 'strict', 'change', ['saveDoc']],
+    ['ignoredTerms', 'alpha,, beta,', 'change', ['saveDoc']],
+  ];
+  for (const [id, value, event, want] of rows) {
+    await set(page, id, value, event);
+    assert.deepEqual(await writes(page), want, `${id} ${value}`);
+  }
+  // The article save carries the preferences as they now stand.
+  await set(page, 'yellowWords', '31');
+  await page.clock.runFor(1500);
+  const [[, doc, prefs]] = await takeCalls(page);
+  assert.equal(prefs.profiles.essay.yellowWords, 31);
+  assert.equal(prefs.theme, 'dark');
+  assert.equal(doc.modeId, 'essay');
+  assert.deepEqual(doc.ignoredTerms, ['alpha', 'beta']);
+
+  // With unsaved writing, an appearance change saves the article as well.
+  await edit(page);
+  await set(page, 'themeSel', 'light');
+  assert.deepEqual((await writes(page)).sort(), ['saveDoc', 'savePrefs']);
+
+  // Autosave off: the article is not written, the preferences still are,
+  // profile changes included.
+  await set(page, 'optAutoSave', false);
+  assert.deepEqual(await writes(page), ['savePrefs']);
+  assert.equal(await page.evaluate(() => document.getElementById('statusSave').textContent), 'Autosave off');
+  for (const [id, value] of [['profileSel', 'clear'], ['yellowWords', '28'], ['rule-adverb', 'off']]) {
+    await set(page, id, value);
+    assert.deepEqual(await writes(page), ['savePrefs'], `${id} with autosave off`);
+  }
+  await page.evaluate(() => document.getElementById('btnResetMode').click());
+  await page.clock.runFor(1500);
+  const reset = await takeCalls(page);
+  assert.deepEqual(reset.map((c) => c[0]), ['savePrefs']);
+  assert.equal(reset[0][1].profiles.clear, undefined, 'Reset removes the active entry');
+  assert.equal(reset[0][1].profiles.essay.yellowWords, 31, 'the other profile keeps its entry');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
