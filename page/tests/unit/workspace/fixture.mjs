@@ -105,11 +105,11 @@ export function fakeStorage(entries = {}) {
 }
 
 /** A context with the model wired, past start-up, in library or single-draft mode. */
-export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manualClock(), ready = true } = {}) {
+export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manualClock(), ready = true, window = null } = {}) {
   const els = fakeEls();
   let uuid = 0;
   const ctx = createContext({
-    els, storage, clock, getBridge: () => bridge, document: fakeDocument,
+    els, storage, clock, getBridge: () => bridge, document: fakeDocument, window,
     randomUUID: () => `00000000-0000-4000-8000-${String(++uuid).padStart(12, '0')}`,
   });
   wireModel(ctx);
@@ -121,6 +121,18 @@ export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manual
   ctx.libraryReady = ready;
   ctx.storedPrefsAdopted = ready;
   return { ctx, els, clock, storage };
+}
+
+/** A window with a vertical scroll offset and its scroll listeners. */
+export function fakeWindow() {
+  const listeners = [];
+  return {
+    scrollY: 0,
+    scrolledTo: [],
+    addEventListener(type, fn) { if (type === 'scroll') listeners.push(fn); },
+    scroll() { for (const fn of listeners) fn(); },
+    scrollTo(x, y) { this.scrolledTo.push(y); this.scrollY = y; },
+  };
 }
 
 /** Types into the current article as the editor would. */
