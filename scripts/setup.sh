@@ -9,6 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
   libgtest-dev libgmock-dev
   xvfb openbox xdotool wmctrl xclip x11-utils imagemagick chromium
+  xfce4-clipman trayer
 )
 # Node.js may come from elsewhere; Debian's is used only when there is none.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
