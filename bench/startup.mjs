@@ -1,11 +1,13 @@
 // Start-up benchmark: the real executable against the shell serving a
-// one-line page (the floor), under Xvfb, side by side in one run.
+// one-line page (the floor), under Xvfb, side by side in one run; then the
+// time until the editor is editable with the last article adopted and its
+// first review drawn, for a library of 1 and of 1,000 articles.
 //
 //   node bench/startup.mjs [launches]     (after `make build`)
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, startDisplay, until, sleep } from '../tests/e2e/harness.mjs';
+import { buildDir, launchApp, newHome, startDisplay, until, sleep } from '../tests/e2e/harness.mjs';
 
 const launches = Number(process.argv[2] || 5);
 
@@ -32,6 +34,48 @@ async function measure(display, exe) {
   }
 }
 
+const IDENTIFIER = 'app.quorlin.writer';
+const BODY = 'The library opens the article written last. It keeps every other one on disk, ready to open.\n\n'
+  + 'Each paragraph here is short. The review counts its words and sentences once the editor is ready.';
+
+/** A HOME whose library holds `count` articles, the last one remembered as open. */
+function libraryHome(count) {
+  const home = newHome();
+  const library = `${home}/library`;
+  mkdirSync(`${library}/articles`, { recursive: true });
+  const ids = [];
+  for (let i = 0; i < count; i += 1) {
+    const id = `article-${String(i).padStart(5, '0')}`;
+    ids.push(id);
+    const at = new Date(Date.UTC(2024, 0, 1, 0, 0, i)).toISOString();
+    const article = { body: `${BODY}\n\nArticle ${i}.`, createdAt: at, id, ignoredRuleIds: [], ignoredTerms: [],
+      modeId: 'clear', personalWords: [], ruleOverrides: {}, title: `Article ${i}`, updatedAt: at };
+    writeFileSync(`${library}/articles/${id}.json`, JSON.stringify(article, null, 2));
+  }
+  writeFileSync(`${library}/prefs.json`, JSON.stringify({ workspace: { activeId: ids.at(-1), positions: {} } }, null, 2));
+  mkdirSync(`${home}/.config/${IDENTIFIER}`, { recursive: true });
+  writeFileSync(`${home}/.config/${IDENTIFIER}/quorlin-folder.txt`, library);
+  return { home, title: `Article ${count - 1}` };
+}
+
+/** exec -> DOMContentLoaded and exec -> editable with the article adopted and its review drawn. */
+async function measureLibrary(display, count) {
+  const { home, title } = libraryHome(count);
+  const app = await launchApp({ display, home });
+  try {
+    const page = await app.page();
+    const ready = `(() => { const e = document.getElementById('editor'); return !e.disabled && !e.readOnly
+      && document.getElementById('docTitle').value === ${JSON.stringify(title)}
+      && !/^0 words/.test(document.getElementById('statusWords').textContent) ? Date.now() : 0; })()`;
+    const at = await until('the editor ready', () => page.evaluate(ready), 120000, 20);
+    const dcl = await page.evaluate('performance.timing.domContentLoadedEventEnd');
+    return { dcl: dcl - app.startedAt, ready: at - app.startedAt };
+  } finally {
+    await app.stop();
+    app.removeHome();
+  }
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const display = await startDisplay();
 try {
@@ -47,6 +91,18 @@ try {
   console.log('launch  exec->DCL page  exec->DCL floor  web RSS page  web RSS floor');
   rows.page.forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(r.dcl).padStart(11)} ms  ${String(rows.floor[i].dcl).padStart(12)} ms  ${(r.rss ?? 0).toFixed(0).padStart(9)} MB  ${(rows.floor[i].rss ?? 0).toFixed(0).padStart(10)} MB`));
   console.log(`median: page ${pageDcl} ms, floor ${floorDcl} ms, ratio ${(pageDcl / floorDcl).toFixed(2)}x`);
+
+  const lib = { 1: [], 1000: [] };
+  for (let i = 0; i < launches; i++) {
+    for (const n of [1, 1000]) lib[n].push(await measureLibrary(display.display, n));
+  }
+  console.log('launch  lib 1: exec->DCL  exec->ready  lib 1000: exec->DCL  exec->ready');
+  lib[1].forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(r.dcl).padStart(13)} ms  ${String(r.ready).padStart(8)} ms  ${String(lib[1000][i].dcl).padStart(16)} ms  ${String(lib[1000][i].ready).padStart(8)} ms`));
+  const ready1 = median(lib[1].map((r) => r.ready));
+  const ready1000 = median(lib[1000].map((r) => r.ready));
+  const dcl1 = median(lib[1].map((r) => r.dcl));
+  console.log(`median: ready with 1 article ${ready1} ms (${(ready1 / dcl1).toFixed(2)}x its DCL ${dcl1} ms), `
+    + `with 1000 ${ready1000} ms (${(ready1000 / ready1).toFixed(2)}x the one-article library)`);
 } finally {
   await display.stop();
 }

@@ -1,0 +1,538 @@
+// The library workspace, start-up and close preparation on the built page in
+// chromium, with a scripted desktop bridge in place of the host: every write
+// the page makes is logged, and each answer can be scripted to fail or wait.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowserPage } from './harness.mjs';
+
+const shared = useBrowserPage();
+
+const art = (id, title, updatedAt, extra = {}) => ({
+  id, title, body: `Body of ${id}.`, modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z', updatedAt,
+  ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [], ...extra,
+});
+
+// Installed before any page script. Answers are scripted per bridge member:
+// { fail: text } rejects, { hold: true } waits for release(), { value } answers.
+function installBridge(config) {
+  const log = [];
+  const scripts = { saveDoc: [], savePrefs: [], saveFile: [] };
+  const held = [];
+  const copy = (v) => JSON.parse(JSON.stringify(v));
+  function answer(kind, fallback) {
+    const next = scripts[kind].shift();
+    if (!next) return Promise.resolve(fallback);
+    if (next.fail) return Promise.reject(next.fail);
+    if (next.hold) return new Promise((ok) => held.push(() => ok('value' in next ? next.value : fallback)));
+    return Promise.resolve('value' in next ? next.value : fallback);
+  }
+  window.__bridge = { log, scripts, release: () => { while (held.length) held.shift()(); }, held };
+  window.__QUORLIN_DESKTOP__ = {
+    loadDoc() {
+      log.push({ op: 'loadDoc' });
+      if (config.loadFails) return Promise.reject(config.loadFails);
+      return Promise.resolve({
+        doc: null, prefs: config.prefs ?? null, articles: config.articles ?? [], location: config.location ?? '/lib',
+        recovered: config.recovered ?? false, recoveredIds: config.recoveredIds ?? [], unreadable: config.unreadable ?? [],
+      });
+    },
+    retryLibrary() { return Promise.reject('not scripted'); },
+    library: true,
+    chooseFolder() { return Promise.resolve(null); },
+    saveDoc(payload) {
+      log.push({ op: 'saveDoc', doc: copy(payload.doc), prefs: copy(payload.prefs) });
+      return answer('saveDoc', { preferencesSaved: true, preferencesError: null });
+    },
+    savePrefs(prefs) {
+      log.push({ op: 'savePrefs', prefs: copy(prefs) });
+      return answer('savePrefs', null);
+    },
+    clearAll() { return Promise.reject('not scripted'); },
+    copyText() { return Promise.resolve(null); },
+    saveFile(name, text) {
+      log.push({ op: 'saveFile', name, text });
+      return answer('saveFile', true);
+    },
+  };
+}
+
+/** Opens the page over a scripted library, runs `body` with it and closes it. */
+async function withApp(config, body) {
+  const page = await shared.browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  try {
+    await page.addInitScript(installBridge, config);
+    await page.goto(shared.server.url, { waitUntil: 'load', timeout: 90000 });
+    await page.waitForFunction(() => !document.getElementById('editor').disabled, null, { timeout: 60000 });
+    await body(page);
+    assert.deepEqual(errors, [], 'no page errors');
+  } finally {
+    await page.close();
+  }
+}
+
+const log = (page, op) => page.evaluate((o) => window.__bridge.log.filter((e) => !o || e.op === o), op);
+const script = (page, op, ...answers) => page.evaluate(([o, a]) => { window.__bridge.scripts[o].push(...a); }, [op, answers]);
+const text = (page, id) => page.evaluate((i) => document.getElementById(i).textContent, id);
+const value = (page, id) => page.evaluate((i) => document.getElementById(i).value, id);
+const click = (page, id) => page.evaluate((i) => { document.getElementById(i).click(); }, id);
+const waitText = (page, id, expected) => page.waitForFunction(([i, t]) => document.getElementById(i).textContent === t,
+  [id, expected], { timeout: 15000 });
+const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 15000 });
+const saveCount = (page) => page.evaluate(() => window.__bridge.log.filter((e) => e.op === 'saveDoc').length);
+
+/** The list as drawn: each entry's name, text, state and its menu's actions. */
+const entries = (page) => page.evaluate(() => [...document.querySelectorAll('#libraryList > li')].map((li) => {
+  const open = li.querySelector('.article-entry');
+  if (!open) return { empty: li.textContent };
+  return {
+    name: open.getAttribute('aria-label'),
+    text: open.textContent,
+    disabled: open.disabled,
+    current: open.getAttribute('aria-current'),
+    actions: [...li.querySelectorAll('.article-menu button')].map((b) => b.getAttribute('aria-label')),
+  };
+}));
+
+const setField = (page, id, v) => page.evaluate(([i, x]) => {
+  const el = document.getElementById(i);
+  if (el.type === 'checkbox') { el.checked = x; el.dispatchEvent(new Event('change', { bubbles: true })); return; }
+  el.value = x;
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}, [id, v]);
+
+/** Runs an article's action from its Actions menu. */
+const entryAction = (page, label) => page.evaluate((l) => {
+  const b = [...document.querySelectorAll('#libraryList .article-menu button')].find((x) => x.getAttribute('aria-label') === l);
+  if (!b) throw new Error(`no action ${l}`);
+  b.click();
+}, label);
+
+const openEntry = (page, title) => page.evaluate((t) => {
+  const b = [...document.querySelectorAll('#libraryList .article-entry')].find((x) => x.getAttribute('aria-label') === `Open ${t}`);
+  if (!b) throw new Error(`no entry ${t}`);
+  b.click();
+}, title);
+
+const type = async (page, body) => {
+  await page.locator('#editor').fill(body);
+};
+
+const leaveOpen = (page) => page.evaluate(() => document.getElementById('leaveDialog').open);
+
+const TWO = [art('p1', 'Open one', '2024-05-02T00:00:00.000Z'), art('p2', 'Other', '2024-05-01T00:00:00.000Z')];
+const OPEN_P1 = { workspace: { activeId: 'p1', positions: {} } };
+const UNSAVED = 'Your latest changes have not been saved. You can keep working, save, or discard this working copy.';
+const PRIVATE = 'This private writing has not been saved. Export it from More before discarding if you want a copy.';
+const questionOpen = (page) => waitFor(page, () => document.getElementById('leaveDialog').open);
+const questionClosed = (page) => waitFor(page, () => !document.getElementById('leaveDialog').open);
+const opened = (page, title) => waitFor(page, (t) => document.getElementById('docTitle').value === t
+  && !document.getElementById('editor').readOnly, title);
+
+/** Shows the articles dialog with its options, as the writer sees it. */
+const showDialog = (page) => page.evaluate(() => {
+  const d = document.getElementById('workspaceDialog');
+  d.hidden = false;
+  if (!d.open) d.showModal();
+  document.querySelector('#libraryPanel details').open = true;
+});
+
+test('the list: trash view, title search in any case, newest first with ties kept, entry texts and the open article', async () => {
+  await withApp({
+    articles: [
+      art('a', 'Beta', '2024-05-03T10:00:00.000Z'),
+      art('b', '', '2024-05-02T10:00:00.000Z'),
+      art('c', 'alpha notes', '2024-05-02T10:00:00.000Z'),
+      art('d', 'Gamma', 'soon'),
+      art('e', 'Old draft', '2024-05-04T10:00:00.000Z', { trashedAt: '2024-05-04T10:00:00.000Z' }),
+    ],
+    prefs: { workspace: { activeId: 'a', positions: {} } },
+  }, async (page) => {
+    const shown = await entries(page);
+    assert.deepEqual(shown.map((e) => e.name), ['Open Gamma', 'Open Beta', 'Open Untitled', 'Open alpha notes']);
+    assert.equal(shown[0].text, 'Gamma · Unknown date');
+    assert.match(shown[1].text, /^Beta · (?!Unknown date).+/);
+    assert.deepEqual(shown.map((e) => e.current), ['false', 'true', 'false', 'false']);
+    assert.ok(shown.every((e) => !e.disabled));
+    assert.deepEqual(shown[1].actions, ['Rename Beta', 'Move to trash: Beta']);
+    assert.equal(await value(page, 'docTitle'), 'Beta');
+
+    const cases = [
+      { search: 'UNTI', trash: false, names: ['Open Untitled'] },
+      { search: 'a', trash: false, names: ['Open Gamma', 'Open Beta', 'Open alpha notes'] },
+      { search: 'zzz', trash: false, empty: 'No matching articles. Create one to start writing.' },
+      { search: '', trash: true, names: ['Open Old draft'] },
+      { search: 'beta', trash: true, empty: 'Trash is empty.' },
+    ];
+    for (const c of cases) {
+      await setField(page, 'libraryTrash', c.trash);
+      await setField(page, 'librarySearch', c.search);
+      const got = await entries(page);
+      if (c.empty) assert.deepEqual(got, [{ empty: c.empty }], JSON.stringify(c));
+      else assert.deepEqual(got.map((e) => e.name), c.names, JSON.stringify(c));
+    }
+    await setField(page, 'librarySearch', '');
+    const trashed = (await entries(page))[0];
+    assert.equal(trashed.disabled, true);
+    assert.deepEqual(trashed.actions, ['Restore: Old draft']);
+    assert.deepEqual(await log(page, 'saveDoc'), []);
+  });
+});
+
+test('trashing the open article opens the first one left in list order; restore brings it back; nothing is deleted', async () => {
+  await withApp({
+    articles: [art('x1', 'First', '2024-05-01T00:00:00.000Z'), art('x2', 'Second', '2024-05-02T00:00:00.000Z'),
+      art('x3', 'Third', '2024-05-03T00:00:00.000Z')],
+  }, async (page) => {
+    assert.equal(await value(page, 'docTitle'), 'Third', 'the newest article opens without a remembered one');
+    await showDialog(page);
+    await entryAction(page, 'Move to trash: Third');
+    await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
+    const [saved] = await log(page, 'saveDoc');
+    assert.equal(saved.doc.id, 'x3');
+    assert.equal(typeof saved.doc.trashedAt, 'string');
+    assert.equal(saved.doc.updatedAt, saved.doc.trashedAt);
+    assert.equal(saved.doc.body, 'Body of x3.');
+    assert.equal(await value(page, 'docTitle'), 'First');
+    assert.equal(await value(page, 'editor'), 'Body of x1.');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'libraryTrash');
+
+    await setField(page, 'libraryTrash', true);
+    await entryAction(page, 'Restore: Third');
+    await waitText(page, 'libraryStatus', 'Article restored.');
+    const restored = (await log(page, 'saveDoc'))[1].doc;
+    assert.equal(restored.id, 'x3');
+    assert.equal(restored.trashedAt, null);
+    await setField(page, 'libraryTrash', false);
+    assert.equal((await entries(page)).length, 3);
+    assert.equal(await value(page, 'docTitle'), 'First', 'a restore does not change the open article');
+  });
+
+  // With every other article in trash, a fresh empty article takes its place and is not saved.
+  await withApp({
+    articles: [art('y1', 'Kept', '2024-05-05T00:00:00.000Z'),
+      art('y2', 'Gone', '2024-05-01T00:00:00.000Z', { trashedAt: '2024-05-01T00:00:00.000Z' })],
+  }, async (page) => {
+    await entryAction(page, 'Move to trash: Kept');
+    await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
+    assert.equal(await value(page, 'editor'), '');
+    assert.equal(await value(page, 'docTitle'), '');
+    assert.equal(await saveCount(page), 1);
+    assert.deepEqual(await entries(page), [{ empty: 'No matching articles. Create one to start writing.' }]);
+  });
+});
+
+test('leaving with autosave off asks: keep, a second question kept at once, discard while staying, save once, discard', async () => {
+  await withApp({ articles: TWO, prefs: { autosave: false, ...OPEN_P1 } }, async (page) => {
+    await type(page, 'Edited text');
+    // Escape and "Keep working" both keep the article and its text.
+    for (const answer of ['Escape', 'leaveKeep']) {
+      await openEntry(page, 'Other');
+      await questionOpen(page);
+      assert.equal(await text(page, 'leaveHeading'), 'Keep this writing?');
+      assert.equal(await text(page, 'leaveMessage'), UNSAVED);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'leaveKeep');
+      assert.equal(await page.evaluate(() => document.getElementById('leaveSave').hidden), false);
+      if (answer === 'Escape') await page.keyboard.press('Escape');
+      else await click(page, answer);
+      await questionClosed(page);
+      await opened(page, 'Open one');
+      assert.equal(await value(page, 'editor'), 'Edited text', answer);
+    }
+
+    // The backup does not mark the workspace busy: a second one asks a second question, answered "keep" at once.
+    await click(page, 'libraryBackup');
+    await questionOpen(page);
+    await click(page, 'libraryBackup');
+    await page.waitForTimeout(100);
+    assert.equal(await page.evaluate(() => document.getElementById('leaveDialog').open), true, 'the first question stays');
+    await click(page, 'leaveKeep');
+    await questionClosed(page);
+    await page.waitForTimeout(100);
+    assert.deepEqual(await log(page, 'saveFile'), []);
+
+    // Discarding while the article stays open (renaming another one) shows its stored copy again.
+    page.once('dialog', (d) => d.accept('Renamed'));
+    await entryAction(page, 'Rename Other');
+    await questionOpen(page);
+    await click(page, 'leaveDiscard');
+    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label') === 'Open Renamed'));
+    assert.equal(await value(page, 'editor'), 'Body of p1.');
+    assert.deepEqual((await log(page, 'saveDoc')).map((s) => [s.doc.id, s.doc.title]), [['p2', 'Renamed']]);
+
+    // "Save to library": one save with autosave on for it alone, then the writer's setting is written back.
+    await type(page, 'Saved once');
+    await openEntry(page, 'Renamed');
+    await questionOpen(page);
+    await click(page, 'leaveSave');
+    await opened(page, 'Renamed');
+    const saves = await log(page, 'saveDoc');
+    assert.equal(saves.length, 2);
+    assert.equal(saves[1].doc.body, 'Saved once');
+    assert.equal(saves[1].prefs.autosave, true);
+    await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'savePrefs'));
+    assert.equal((await log(page, 'savePrefs')).at(-1).prefs.autosave, false);
+
+    // "Discard unsaved changes" leaves without saving.
+    await type(page, 'Thrown away');
+    await openEntry(page, 'Open one');
+    await questionOpen(page);
+    await click(page, 'leaveDiscard');
+    await opened(page, 'Open one');
+    assert.equal(await value(page, 'editor'), 'Saved once');
+    assert.equal(await saveCount(page), 2);
+  });
+});
+
+test('leaving with autosave on saves without asking; an edit made during that save keeps the article open', async () => {
+  await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
+    await type(page, 'Autosaved');
+    await openEntry(page, 'Other');
+    await opened(page, 'Other');
+    const [first] = await log(page, 'saveDoc');
+    assert.equal(first.doc.body, 'Autosaved');
+    assert.equal(await page.evaluate(() => document.getElementById('leaveDialog').open), false);
+
+    await script(page, 'saveDoc', { hold: true });
+    await type(page, 'First edit');
+    await openEntry(page, 'Open one');
+    await waitFor(page, () => window.__bridge.held.length === 1);
+    await page.evaluate(() => {
+      const ed = document.getElementById('editor');
+      ed.readOnly = false;  // the writer's keystroke while the save is on its way
+      ed.value = 'Second edit';
+      ed.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await page.evaluate(() => window.__bridge.release());
+    await waitText(page, 'copyNote', 'The article changed while saving. Stay here until the latest changes are saved.');
+    assert.equal(await value(page, 'docTitle'), 'Other');
+    assert.equal(await value(page, 'editor'), 'Second edit');
+  });
+});
+
+test('a private session: leaving and closing offer only keep or discard, and nothing is written', async () => {
+  await withApp({ articles: TWO, prefs: { privateSession: true, ...OPEN_P1 } }, async (page) => {
+    await type(page, 'Private words');
+    await openEntry(page, 'Other');
+    await questionOpen(page);
+    assert.equal(await text(page, 'leaveMessage'), PRIVATE);
+    assert.equal(await page.evaluate(() => document.getElementById('leaveSave').hidden), true);
+    await click(page, 'leaveDiscard');
+    await opened(page, 'Other');
+
+    await type(page, 'More private words');
+    const closing = page.evaluate(() => window.QuorlinWorkspace.prepareClose());
+    await questionOpen(page);
+    assert.equal(await page.evaluate(() => document.getElementById('leaveSave').hidden), true);
+    await click(page, 'leaveDiscard');
+    assert.equal(await closing, true);
+    assert.deepEqual((await log(page)).map((e) => e.op), ['loadDoc']);
+  });
+});
+
+const backupFile = (articles, extra = {}) => ({
+  name: 'quorlin-library.json', mimeType: 'application/json',
+  buffer: Buffer.from(JSON.stringify({ app: 'quorlin-library', version: 1, exportedAt: '2024-06-01T00:00:00.000Z', articles, ...extra })),
+});
+
+test('the library backup: every article with trash and the preferences; its outcomes', async () => {
+  const articles = [art('k1', 'Kept', '2024-05-01T00:00:00.000Z', { extraKey: 7 }),
+    art('k2', 'Binned', '2024-05-02T00:00:00.000Z', { trashedAt: '2024-05-03T00:00:00.000Z' })];
+  await withApp({ articles, prefs: { theme: 'dark' } }, async (page) => {
+    await click(page, 'libraryBackup');
+    await waitText(page, 'libraryStatus', 'Library backup saved, including trash and settings.');
+    const [{ name, text: body }] = await log(page, 'saveFile');
+    assert.equal(name, 'quorlin-library.json');
+    const parsed = JSON.parse(body);
+    assert.deepEqual(Object.keys(parsed), ['app', 'version', 'exportedAt', 'articles', 'settings']);
+    assert.equal(body, JSON.stringify(parsed, null, 2));
+    assert.equal(parsed.app, 'quorlin-library');
+    assert.equal(parsed.version, 1);
+    assert.deepEqual(parsed.articles.map((a) => [a.id, a.trashedAt ?? null, a.extraKey ?? null]),
+      [['k1', null, 7], ['k2', '2024-05-03T00:00:00.000Z', null]]);
+    assert.equal(parsed.settings.prefs.theme, 'dark');
+    for (const [answer, expected] of [[{ value: false }, 'Backup cancelled.'], [{ fail: 'disk full' }, 'Backup failed. Your library is still on this device.']]) {
+      await script(page, 'saveFile', answer);
+      await click(page, 'libraryBackup');
+      await waitText(page, 'libraryStatus', expected);
+    }
+  });
+});
+
+test('restoring a backup: refusals, copy and skip, an early stop keeps it pending, preferences adopted only once saved', async () => {
+  await withApp({ articles: [art('r1', 'Existing', '2024-05-01T00:00:00.000Z')], prefs: { theme: 'light' } }, async (page) => {
+    const refusals = [
+      [backupFile([art('a', 'A', 'x')], { version: 2 }), 'Not a supported quorlin library backup.'],
+      [backupFile([art('a', 'A', 'x'), art('a', 'B', 'x')]), 'Backup contains an invalid or duplicate article. Nothing was imported.'],
+    ];
+    for (const [file, message] of refusals) {
+      await page.setInputFiles('#libraryPick', file);
+      await waitText(page, 'importStatus', message);
+      assert.equal(await page.evaluate(() => document.getElementById('restoreChoices').hidden), true);
+    }
+    await page.setInputFiles('#libraryPick', { name: 'x.json', mimeType: 'application/json', buffer: Buffer.from('{not json') });
+    await waitFor(page, () => /JSON/.test(document.getElementById('importStatus').textContent));
+    await page.setInputFiles('#libraryPick', backupFile([art('a', 'A', 'x')]));
+    await waitFor(page, () => !document.getElementById('restoreChoices').hidden);
+    await click(page, 'restoreCancel');
+    assert.equal(await page.evaluate(() => document.getElementById('restoreChoices').hidden), true);
+    await click(page, 'restoreConfirm');
+    await page.waitForTimeout(100);
+    assert.equal(await saveCount(page), 0, 'a cancelled backup is not restored');
+
+    const long = 'L'.repeat(120);
+    const cases = [
+      {
+        name: 'copy', policy: 'copy', articles: [art('r1', long, 'x'), art('n1', 'New one', 'x')], existing: 1,
+        status: 'Import complete. 2 articles imported; 0 skipped. Current preferences retained.',
+        check: (docs) => {
+          assert.notEqual(docs[0].id, 'r1');
+          assert.equal(docs[0].title, `${'L'.repeat(104)} (imported copy)`);
+          assert.deepEqual([docs[1].id, docs[1].title], ['n1', 'New one']);
+        },
+      },
+      {
+        name: 'skip', policy: 'skip', articles: [art('r1', 'Same id', 'x')], existing: 1, saves: 0,
+        status: 'All articles skipped. 0 articles imported; 1 skipped. Current preferences retained.',
+      },
+      {
+        name: 'the third save fails', policy: 'copy', answers: [{}, {}, { fail: 'disk full' }],
+        articles: [art('s1', 'A', 'x'), art('s2', 'B', 'x'), art('s3', 'C', 'x')], existing: 0, saves: 3, pending: true,
+        status: 'Import interrupted: 2 articles imported; 0 skipped. Saving failed. Existing articles were kept. Current preferences retained.',
+      },
+      {
+        name: 'preferences fail', policy: 'copy', withPrefs: true, articles: [art('t2', 'T', 'x')], existing: 0,
+        settings: { prefs: { theme: 'dark' } }, prefsAnswers: [{ fail: 'read-only' }], pending: true,
+        status: '1 articles imported; 0 skipped. Preferences could not be saved. Current preferences retained.',
+      },
+      {
+        name: 'preferences restored', policy: 'copy', withPrefs: true, articles: [art('t1', 'T', 'x')], existing: 0,
+        settings: { prefs: { theme: 'dark', fontSize: 99 } }, prefsSent: 'dark',
+        status: 'Import complete. 1 articles imported; 0 skipped. Writing preferences restored.',
+      },
+    ];
+    for (const c of cases) {
+      const before = await saveCount(page);
+      await page.setInputFiles('#libraryPick', backupFile(c.articles, c.settings ? { settings: c.settings } : {}));
+      await waitFor(page, () => !document.getElementById('restoreChoices').hidden);
+      assert.equal(await text(page, 'restoreSummary'), `${c.articles.length} articles, including trash. ${c.existing} existing IDs.`
+        + (c.settings ? ' Settings are included; choose whether to restore them.' : ''), c.name);
+      if (c.answers) await script(page, 'saveDoc', ...c.answers);
+      if (c.prefsAnswers) await script(page, 'savePrefs', ...c.prefsAnswers);
+      await page.evaluate(([policy, withPrefs]) => {
+        document.getElementById('restoreConflict').value = policy;
+        document.getElementById('restoreSettings').checked = withPrefs;
+      }, [c.policy, !!c.withPrefs]);
+      await click(page, 'restoreConfirm');
+      await waitText(page, 'importStatus', c.status);
+      assert.equal(await page.evaluate(() => document.getElementById('importStatus').getAttribute('aria-busy')), 'false', c.name);
+      const docs = (await log(page, 'saveDoc')).slice(before).map((e) => e.doc);
+      if (c.saves !== undefined) assert.equal(docs.length, c.saves, c.name);
+      if (c.check) c.check(docs);
+      assert.equal(await page.evaluate(() => !document.getElementById('restoreChoices').hidden), !!c.pending, c.name);
+      if (c.prefsSent) {
+        const sent = (await log(page, 'savePrefs')).at(-1).prefs;
+        assert.deepEqual([sent.theme, sent.fontSize], [c.prefsSent, 16], `${c.name}: cleaned over the current preferences`);
+      }
+      assert.equal(await value(page, 'docTitle'), 'Existing', `${c.name}: the open article is unchanged`);
+      if (c.name === 'preferences fail') {
+        // The next article save carries the preferences in memory: still the current ones.
+        await type(page, 'After the failed restore');
+        await waitFor(page, (n) => window.__bridge.log.filter((e) => e.op === 'saveDoc').length > n, before + docs.length);
+        assert.equal((await log(page, 'saveDoc')).at(-1).prefs.theme, 'light');
+      }
+    }
+  });
+});
+
+test('start-up opens the remembered article, else the newest not in trash, else a fresh one', async () => {
+  const trashed = { trashedAt: '2024-05-09T00:00:00.000Z' };
+  const three = [art('m1', 'Older', '2024-05-01T00:00:00.000Z'), art('m2', 'Newer', '2024-05-02T00:00:00.000Z'),
+    art('m3', 'Binned', '2024-05-09T00:00:00.000Z', trashed)];
+  const cases = [
+    { name: 'remembered', articles: three, activeId: 'm1', title: 'Older', body: 'Body of m1.' },
+    { name: 'the remembered one is in trash', articles: three, activeId: 'm3', title: 'Newer', body: 'Body of m2.' },
+    { name: 'nothing but trash', articles: [art('m3', 'Binned', '2024-05-09T00:00:00.000Z', trashed)], activeId: 'm3', title: '', body: '' },
+  ];
+  for (const c of cases) {
+    await withApp({ articles: c.articles, prefs: { workspace: { activeId: c.activeId, positions: {} } } }, async (page) => {
+      assert.equal(await value(page, 'docTitle'), c.title, c.name);
+      assert.equal(await value(page, 'editor'), c.body, c.name);
+      assert.equal(await text(page, 'statusSave'), 'Saved', c.name);
+      assert.equal(await text(page, 'saveLocation'), 'Saved in: /lib', c.name);
+      await page.waitForTimeout(900);
+      assert.equal(await saveCount(page), 0, `${c.name}: nothing is written before the writer types`);
+    });
+  }
+});
+
+test('start-up reports recovered and unreadable articles, rewrites each recovered one, and survives a failed load', async () => {
+  await withApp({
+    articles: [art('q1', 'Open', '2024-05-02T00:00:00.000Z'), art('q2', 'Also recovered', '2024-05-01T00:00:00.000Z')],
+    recovered: true, recoveredIds: ['q1', 'q2'], unreadable: ['bad-1', 'bad-2'],
+  }, async (page) => {
+    assert.equal(await text(page, 'statusSave'), 'Recovered from backup');
+    assert.equal(await text(page, 'copyNote'), 'Some articles could not be read and were left as they are on disk: bad-1, bad-2');
+    await waitFor(page, () => window.__bridge.log.filter((e) => e.op === 'saveDoc').length === 2);
+    assert.deepEqual((await log(page, 'saveDoc')).map((e) => e.doc.id).sort(), ['q1', 'q2']);
+  });
+
+  await withApp({ loadFails: 'Configured library is unavailable: gone' }, async (page) => {
+    assert.equal(await text(page, 'statusSave'), 'Library unavailable — changes will not be saved');
+    assert.equal(await text(page, 'copyNote'), 'Library could not be loaded. Export any new writing or retry the original location.');
+    assert.equal(await page.evaluate(() => document.getElementById('libraryRecovery').hidden), false);
+    await type(page, 'Still editable');
+    assert.equal(await value(page, 'editor'), 'Still editable');
+    await click(page, 'libraryNew');
+    assert.match(await text(page, 'libraryStatus'), /not available/, 'a refused library action says why');
+    // Unsaved writing that cannot be saved: the question; keeping it keeps the window open.
+    const closing = page.evaluate(() => window.QuorlinWorkspace.prepareClose());
+    await questionOpen(page);
+    assert.equal(await page.evaluate(() => document.getElementById('leaveSave').hidden), true);
+    await click(page, 'leaveKeep');
+    assert.equal(await closing, false);
+    await page.waitForTimeout(300);
+    assert.deepEqual(await log(page, 'savePrefs'), [], 'no preferences are written over the stored ones');
+  });
+});
+
+const prepareClose = (page) => page.evaluate(() => window.QuorlinWorkspace.prepareClose());
+
+test('close preparation: the article then the preferences; the preferences question; a second close; the clear confirmation', async () => {
+  await withApp({ articles: TWO, prefs: { theme: 'dark', ...OPEN_P1 } }, async (page) => {
+    await type(page, 'Written before closing');
+    assert.equal(await prepareClose(page), true);
+    const writes = (await log(page)).filter((e) => e.op === 'saveDoc' || e.op === 'savePrefs');
+    assert.deepEqual(writes.slice(-2).map((e) => e.op), ['saveDoc', 'savePrefs']);
+    assert.equal(writes.at(-2).doc.body, 'Written before closing');
+    assert.equal(writes.at(-1).prefs.theme, 'dark');
+
+    const cases = [
+      { answer: 'leaveSave', result: true, writes: 2 },
+      { answer: 'leaveKeep', result: false, writes: 1 },
+      { answer: 'leaveDiscard', result: true, writes: 1 },
+    ];
+    for (const c of cases) {
+      const before = (await log(page, 'savePrefs')).length;
+      await script(page, 'savePrefs', { fail: 'read-only' });
+      const closing = page.evaluate(() => window.QuorlinWorkspace.prepareClose());
+      await questionOpen(page);
+      assert.equal(await text(page, 'leaveHeading'), 'Preferences could not be saved', c.answer);
+      assert.deepEqual(await page.evaluate(() => ['leaveKeep', 'leaveSave', 'leaveDiscard']
+        .map((id) => document.getElementById(id).textContent)), ['Keep working', 'Retry saving preferences', 'Exit without saving preferences']);
+      assert.equal(await text(page, 'leaveMessage'),
+        'Your writing is protected separately. Preferences could not be saved. Retry, keep working, or exit without saving preferences.');
+      assert.equal(await prepareClose(page), false, 'a second close while the question waits');
+      assert.equal(await text(page, 'copyNote'), 'Please wait for the current library operation to finish.');
+      await click(page, c.answer);
+      assert.equal(await closing, c.result, c.answer);
+      assert.equal((await log(page, 'savePrefs')).length - before, c.writes, c.answer);
+    }
+
+    await page.evaluate(() => { document.getElementById('clearConfirmDialog').hidden = false; });
+    assert.equal(await prepareClose(page), false);
+    assert.equal(await page.evaluate(() => document.getElementById('clearConfirmDialog').hidden), true);
+    assert.equal(await prepareClose(page), true);
+  });
+});
