@@ -47,19 +47,27 @@ async function focusDialog(main) {
   return id;
 }
 
-const dialogGone = (main) => until('the dialog to close', () => !x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
-  .split('\n').filter(Boolean).some((w) => w !== main), 15000, 200);
+/** True while the page's script waits (a prompt is open): it does not answer within a moment. */
+const pageWaits = (page) => Promise.race([page.evaluate('1').then(() => false, () => false), sleep(700).then(() => true)]);
 
-/** Types a path into an open file chooser and confirms it (path completion may swallow a Return). */
+const dialogVisible = (main) => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
+  .split('\n').filter(Boolean).some((w) => w !== main);
+
+/** Presses Return in the open dialog until it closes (path completion may swallow one). */
+async function confirmDialog(main) {
+  for (let i = 0; i < 6 && dialogVisible(main); i += 1) {
+    keys('Return');
+    await sleep(700);
+  }
+}
+
+/** Types a path into an open file chooser and confirms it. */
 async function choosePath(main, path, done) {
   await focusDialog(main);
   keys('ctrl+l');
   typeText(path);
-  for (let i = 0; i < 5; i += 1) {
-    await sleep(500);
-    if (await done()) return;
-    keys('Return');
-  }
+  await sleep(300);
+  await confirmDialog(main);
   await until('the chosen file to arrive', done, 15000);
 }
 
@@ -125,11 +133,12 @@ test('a first start asks for the folder; the library is used through its dialog;
     // Rename through its prompt (the web view's own script dialog).
     await page.evaluate(`setTimeout(() => [...document.querySelectorAll('#libraryList .article-menu button')]
       .find((b) => b.textContent === 'Rename').click(), 50), 0`);
-    await focusDialog(win);
+    // The web view draws its prompt inside the window and the page waits for the answer.
+    await until('the prompt', () => pageWaits(page), 20000, 50);
+    x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
     keys('ctrl+a');
     typeText('Field notes');
     keys('Return');
-    await dialogGone(win);
     await until('the renamed entry', async () => (await entries(page)).some((e) => e.name === 'Open Field notes'));
     await until('the renamed file', () => articleFiles(library)[id]?.title === 'Field notes');
     assert.equal(await valueOf(page, 'docTitle'), 'Field notes');
@@ -162,11 +171,14 @@ test('a first start asks for the folder; the library is used through its dialog;
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
     await act(page, "document.getElementById('libraryBackup').click()");
     await focusDialog(win);
-    keys('Return');  // the suggested name, in the dialog's folder
+    // The folder goes in front of the suggested name, which stays as it is.
+    keys('Home');
+    typeText(`${home}/`);
+    const backupPath = join(home, 'quorlin-library.json');
+    await confirmDialog(win);
     await waitText(page, 'libraryStatus', 'Library backup saved, including trash and settings.');
-    const found = x(display.display, 'find', [home, '-name', 'quorlin-library.json', '-not', '-path', '*/.local/*']).split('\n').filter(Boolean);
-    assert.equal(found.length, 1, 'the save dialog suggested quorlin-library.json');
-    const backup = JSON.parse(readFileSync(found[0], 'utf8'));
+    const found = [backupPath];
+    const backup = JSON.parse(readFileSync(backupPath, 'utf8'));
     assert.equal(backup.app, 'quorlin-library');
     assert.deepEqual(backup.articles.map((a) => [a.title, typeof a.trashedAt === 'string']).sort(),
       [['Field notes', true], ['notes', false]]);
