@@ -7,10 +7,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 240000 };
-const IDENTIFIER = 'app.quorlin.writer';
 const configDir = (home) => join(home, '.config', IDENTIFIER);
 const defaultLibrary = (home) => join(home, '.local', 'share', IDENTIFIER, 'quorlin');
 
@@ -102,7 +101,7 @@ async function finish(app, name, ok) {
 }
 
 test('a first start asks for the folder; the library is used through its dialog; Ctrl+Q right after typing saves first', TIME, async () => {
-  const home = newHome();
+  const home = newHome({ configured: false });
   const library = defaultLibrary(home);
   let app = await launchApp({ display: display.display, home });
   let ok = false;

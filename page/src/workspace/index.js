@@ -12,6 +12,11 @@ import { wireAvailability } from './availability.js';
 import { wireWorkspaceMemory } from './workspace-memory.js';
 import { wireProvisionalStartup } from './provisional-startup.js';
 import { wireSettings } from './settings-wiring.js';
+import { registerShortcuts, wireStartup } from './startup.js';
+import { wireLibrary } from './library.js';
+import { wireLeave } from './leave.js';
+import { wireLibraryBackup } from './library-backup.js';
+import { wireClose } from './close.js';
 
 /** Browser storage, or null where the page may not use it. */
 function browserStorage() {
@@ -30,6 +35,8 @@ const ctx = createContext({
   randomUUID: typeof crypto?.randomUUID === 'function' ? () => crypto.randomUUID() : undefined,
 });
 
+// The page-wide keys come first, so they work even when wiring a control fails.
+registerShortcuts(ctx);
 wireModel(ctx);
 wireStatus(ctx);
 wireStore(ctx);
@@ -37,6 +44,12 @@ wireAvailability(ctx);
 wireWorkspaceMemory(ctx);
 wireProvisionalStartup(ctx);
 wireSettings(ctx);
+// Start-up and close preparation replace the provisional ones; its text input handling stays until the editor's.
+wireLibrary(ctx);
+wireLeave(ctx);
+wireLibraryBackup(ctx);
+wireStartup(ctx);
+wireClose(ctx);
 
 // Every feature has had its say: from here on a misspelt field throws
 // instead of quietly becoming a new one.
