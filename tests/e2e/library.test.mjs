@@ -210,7 +210,8 @@ test('a first start asks for the folder; the library is used through its dialog;
     const win2 = await app.windowId();
     await focusDialog(win2);  // still no folder chosen: it asks again
     keys('Escape');
-    await waitText(again, 'statusSave', 'Recovered from backup');
+    // The status reads "Recovered from backup" until the repairing save 800 ms later; the notice stays.
+    await waitText(again, 'copyNote', 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.');
     await until('the main file repaired', () => articleFiles(library)[notesId] !== null, 20000);
     await waitText(again, 'statusSave', 'Saved');
 
