@@ -262,7 +262,8 @@ test('an unavailable library keeps the editor editable; a private session offers
     const buttons = await priv.evaluate(`['leaveKeep', 'leaveSave', 'leaveDiscard']
       .filter((id) => !document.getElementById(id).hidden).map((id) => document.getElementById(id).textContent)`);
     assert.deepEqual(buttons, ['Keep working', 'Discard unsaved changes']);
-    await act(priv, "document.getElementById('leaveDiscard').click()");
+    // The app exits on this answer, so the click runs after the evaluation has returned.
+    await priv.evaluate("setTimeout(() => document.getElementById('leaveDiscard').click(), 50), 0");
     const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(exit, { code: 0, signal: null });
     assert.deepEqual(articleFiles(library), {}, 'nothing of a private session is written');
