@@ -64,12 +64,14 @@ async function measureLibrary(display, count) {
   const app = await launchApp({ display, home });
   try {
     const page = await app.page();
-    const ready = `(() => { const e = document.getElementById('editor'); return !e.disabled && !e.readOnly
-      && document.getElementById('docTitle').value === ${JSON.stringify(title)}
-      && !/^0 words/.test(document.getElementById('statusWords').textContent) ? Date.now() : 0; })()`;
-    const at = await until('the editor ready', () => page.evaluate(ready), 120000, 20);
+    const editable = `(() => { const e = document.getElementById('editor'); return !e.disabled && !e.readOnly
+      && document.getElementById('docTitle').value === ${JSON.stringify(title)} ? Date.now() : 0; })()`;
+    const at = await until('the editor ready', () => page.evaluate(editable), 120000, 20);
+    // The first review shows in the word count; a page without the review wired shows none.
+    const reviewed = `!/^0 words/.test(document.getElementById('statusWords').textContent) ? Date.now() : 0`;
+    const reviewAt = await until('the first review', () => page.evaluate(reviewed), 15000, 20).catch(() => null);
     const dcl = await page.evaluate('performance.timing.domContentLoadedEventEnd');
-    return { dcl: dcl - app.startedAt, ready: at - app.startedAt };
+    return { dcl: dcl - app.startedAt, editable: at - app.startedAt, ready: reviewAt ? reviewAt - app.startedAt : null };
   } finally {
     await app.stop();
     app.removeHome();
@@ -96,13 +98,18 @@ try {
   for (let i = 0; i < launches; i++) {
     for (const n of [1, 1000]) lib[n].push(await measureLibrary(display.display, n));
   }
-  console.log('launch  lib 1: exec->DCL  exec->ready  lib 1000: exec->DCL  exec->ready');
-  lib[1].forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(r.dcl).padStart(13)} ms  ${String(r.ready).padStart(8)} ms  ${String(lib[1000][i].dcl).padStart(16)} ms  ${String(lib[1000][i].ready).padStart(8)} ms`));
-  const ready1 = median(lib[1].map((r) => r.ready));
-  const ready1000 = median(lib[1000].map((r) => r.ready));
-  const dcl1 = median(lib[1].map((r) => r.dcl));
-  console.log(`median: ready with 1 article ${ready1} ms (${(ready1 / dcl1).toFixed(2)}x its DCL ${dcl1} ms), `
-    + `with 1000 ${ready1000} ms (${(ready1000 / ready1).toFixed(2)}x the one-article library)`);
+  const cell = (v) => (v === null ? 'n/a' : `${v} ms`).padStart(9);
+  console.log('launch  articles  exec->DCL  exec->editable  exec->reviewed');
+  for (const n of [1, 1000]) {
+    lib[n].forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(n).padStart(8)}  ${cell(r.dcl)}  ${cell(r.editable).padStart(14)}  ${cell(r.ready).padStart(14)}`));
+  }
+  for (const key of ['editable', 'ready']) {
+    const one = median(lib[1].map((r) => r[key] ?? Infinity));
+    const many = median(lib[1000].map((r) => r[key] ?? Infinity));
+    const dcl1 = median(lib[1].map((r) => r.dcl));
+    console.log(`median ${key}: 1 article ${one} ms (${(one / dcl1).toFixed(2)}x its DCL ${dcl1} ms), `
+      + `1000 articles ${many} ms (${(many / one).toFixed(2)}x the one-article library)`);
+  }
 } finally {
   await display.stop();
 }
