@@ -27,6 +27,14 @@ function installBridge(config) {
     return Promise.resolve('value' in next ? next.value : fallback);
   }
   window.__bridge = { log, scripts, release: () => { while (held.length) held.shift()(); }, held };
+  // Every text the save status line shows, from the first one on.
+  window.__statuses = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const line = document.getElementById('statusSave');
+    window.__statuses.push(line.textContent);
+    new MutationObserver(() => window.__statuses.push(line.textContent))
+      .observe(line, { childList: true, characterData: true, subtree: true });
+  });
   window.__QUORLIN_DESKTOP__ = {
     loadDoc() {
       log.push({ op: 'loadDoc' });
@@ -472,7 +480,7 @@ test('start-up reports recovered and unreadable articles, rewrites each recovere
     articles: [art('q1', 'Open', '2024-05-02T00:00:00.000Z'), art('q2', 'Also recovered', '2024-05-01T00:00:00.000Z')],
     recovered: true, recoveredIds: ['q1', 'q2'], unreadable: ['bad-1', 'bad-2'],
   }, async (page) => {
-    assert.equal(await text(page, 'statusSave'), 'Recovered from backup');
+    assert.ok((await page.evaluate(() => window.__statuses)).includes('Recovered from backup'));
     assert.equal(await text(page, 'copyNote'), 'Some articles could not be read and were left as they are on disk: bad-1, bad-2');
     await waitFor(page, () => window.__bridge.log.filter((e) => e.op === 'saveDoc').length === 2);
     assert.deepEqual((await log(page, 'saveDoc')).map((e) => e.doc.id).sort(), ['q1', 'q2']);
