@@ -1,0 +1,276 @@
+// The article library, start-up and closing in the real window, each run from
+// a fresh HOME: the first-start folder dialog, New, Rename through its
+// prompt, trash and restore, a text import, the library backup and its
+// restore, quitting right after typing, recovery from a backup, an
+// unavailable library and a private session's close question.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { IDENTIFIER, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+
+const TIME = { timeout: 480000 };
+const configDir = (home) => join(home, '.config', IDENTIFIER);
+const defaultLibrary = (home) => join(home, '.local', 'share', IDENTIFIER, 'quorlin');
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+const keys = (...k) => x(display.display, 'xdotool', ['key', '--clearmodifiers', ...k]);
+const typeText = (t) => x(display.display, 'xdotool', ['type', '--delay', '15', t]);
+
+/** The article files of a library folder, parsed, by id. */
+function articleFiles(library) {
+  const dir = join(library, 'articles');
+  if (!existsSync(dir)) return {};
+  const out = {};
+  for (const name of readdirSync(dir)) {
+    if (!/^[A-Za-z0-9-]+\.json$/.test(name)) continue;
+    try { out[name.slice(0, -5)] = JSON.parse(readFileSync(join(dir, name), 'utf8')); } catch { out[name.slice(0, -5)] = null; }
+  }
+  return out;
+}
+
+function pointAt(home, folder) {
+  mkdirSync(configDir(home), { recursive: true });
+  writeFileSync(join(configDir(home), 'quorlin-folder.txt'), folder);
+}
+
+/** A visible window other than the main one (a native dialog), focused. */
+async function focusDialog(main) {
+  const id = await until('a dialog window', () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
+    .split('\n').filter(Boolean).find((w) => w !== main), 20000, 200);
+  x(display.display, 'xdotool', ['windowactivate', '--sync', id]);
+  await sleep(400);
+  return id;
+}
+
+/** True while the page's script waits (a prompt is open): it does not answer within a moment. */
+const pageWaits = (page) => Promise.race([page.evaluate('1').then(() => false, () => false), sleep(700).then(() => true)]);
+
+const dialogVisible = (main) => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
+  .split('\n').filter(Boolean).some((w) => w !== main);
+
+/** Presses Return in the open dialog until it closes (path completion may swallow one). */
+async function confirmDialog(main) {
+  for (let i = 0; i < 6 && dialogVisible(main); i += 1) {
+    keys('Return');
+    await sleep(700);
+  }
+}
+
+/** Types a path into an open file chooser and confirms it. */
+async function choosePath(main, path, done) {
+  await focusDialog(main);
+  keys('ctrl+l');
+  await sleep(500);  // the location field takes the first keys only once it is shown
+  typeText(path);
+  await sleep(300);
+  await confirmDialog(main);
+  await until('the chosen file to arrive', done, 15000);
+}
+
+/** Evaluates in the page as a writer's action (file choosers need a user gesture). */
+async function act(page, expression) {
+  const m = await page.send('Runtime.evaluate', { expression, returnByValue: true, emulateUserGesture: true });
+  if (m.error || m.result.wasThrown) throw new Error(`page action failed: ${JSON.stringify(m.error || m.result.result)}`);
+  return m.result.result.value;
+}
+
+const textOf = (page, id) => page.evaluate(`document.getElementById(${JSON.stringify(id)}).textContent`);
+const valueOf = (page, id) => page.evaluate(`document.getElementById(${JSON.stringify(id)}).value`);
+const waitText = (page, id, text, ms = 20000) => until(`${id} to read "${text}"`, async () => (await textOf(page, id)) === text, ms);
+const editable = (page) => page.evaluate("!document.getElementById('editor').disabled && !document.getElementById('editor').readOnly");
+const entries = (page) => page.evaluate(`[...document.querySelectorAll('#libraryList .article-entry')]
+  .map((b) => ({ name: b.getAttribute('aria-label'), text: b.textContent, current: b.getAttribute('aria-current') }))`);
+const entryAction = (page, label) => act(page, `(() => {
+  const b = [...document.querySelectorAll('#libraryList .article-menu button')].find((x) => x.getAttribute('aria-label') === ${JSON.stringify(label)});
+  if (!b) throw new Error('no action');
+  b.click();
+})()`);
+
+async function focusEditor(app, page, win) {
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await page.evaluate("(() => { const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length); })()");
+  await sleep(200);
+}
+
+async function finish(app, name, ok) {
+  if (!ok) console.error(`screenshot: ${screenshot(display.display, name)}`);
+  await app.stop();
+}
+
+test('a first start asks for the folder; the library is used through its dialog; Ctrl+Q right after typing saves first', TIME, async () => {
+  const home = newHome({ configured: false });
+  const library = defaultLibrary(home);
+  let app = await launchApp({ display: display.display, home });
+  let ok = false;
+  try {
+    const page = await app.loadedPage();
+    const win = await app.windowId();
+    // The folder dialog comes before the list; editing is off until then.
+    await focusDialog(win);
+    assert.equal(await page.evaluate("document.getElementById('editor').disabled"), true);
+    keys('Escape');
+    await waitText(page, 'statusSave', 'Saved');
+    assert.ok(await editable(page));
+    assert.ok(!existsSync(join(configDir(home), 'quorlin-folder.txt')), 'a cancelled choice writes no pointer');
+    assert.deepEqual(articleFiles(library), {}, 'nothing is written before the writer types');
+
+    // Articles › New.
+    await act(page, "document.getElementById('openArticles').click()");
+    await act(page, "document.getElementById('libraryNew').click()");
+    await until('the title field focused', async () => (await page.evaluate('document.activeElement && document.activeElement.id')) === 'docTitle');
+    const [id] = Object.keys(articleFiles(library));
+    assert.ok(id, 'the new article is on disk at once');
+    let list = await entries(page);
+    assert.equal(list.length, 1);
+    assert.equal(list[0].name, 'Open Untitled');
+    assert.match(list[0].text, /^Untitled · (?!Unknown date)/);
+    assert.equal(list[0].current, 'true');
+
+    // Rename through its prompt (the web view's own script dialog).
+    await page.evaluate(`setTimeout(() => [...document.querySelectorAll('#libraryList .article-menu button')]
+      .find((b) => b.textContent === 'Rename').click(), 50), 0`);
+    // The web view draws its prompt inside the window and the page waits for the answer.
+    await until('the prompt', () => pageWaits(page), 20000, 50);
+    x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+    keys('ctrl+a');
+    typeText('Field notes');
+    keys('Return');
+    await until('the renamed entry', async () => (await entries(page)).some((e) => e.name === 'Open Field notes'));
+    await until('the renamed file', () => articleFiles(library)[id]?.title === 'Field notes');
+    assert.equal(await valueOf(page, 'docTitle'), 'Field notes');
+
+    // Move the open article to trash, then restore it.
+    await entryAction(page, 'Move to trash: Field notes');
+    await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
+    assert.equal(typeof articleFiles(library)[id].trashedAt, 'string');
+    await page.evaluate("(() => { const t = document.getElementById('libraryTrash'); t.checked = true; t.dispatchEvent(new Event('change')); })()");
+    await entryAction(page, 'Restore: Field notes');
+    await waitText(page, 'libraryStatus', 'Article restored.');
+    assert.equal(articleFiles(library)[id].trashedAt, null);
+    await page.evaluate("(() => { const t = document.getElementById('libraryTrash'); t.checked = false; t.dispatchEvent(new Event('change')); })()");
+
+    // Import notes.MD with CR LF line ends through the menu's Ctrl+O.
+    const notes = join(home, 'notes.MD');
+    writeFileSync(notes, '# Notes\r\nLine one\r\nLine two\rLine three');
+    await act(page, "document.getElementById('workspaceDialog').open && document.querySelector('[data-close=workspaceDialog]').click()");
+    x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+    keys('ctrl+o');
+    await choosePath(win, notes, async () => (await valueOf(page, 'docTitle')) === 'notes');
+    assert.equal(await valueOf(page, 'editor'), '# Notes\nLine one\nLine two\nLine three');
+    const imported = Object.entries(articleFiles(library)).find(([, a]) => a && a.title === 'notes');
+    assert.ok(imported, 'the import is a new article file');
+    assert.ok(!imported[1].body.includes('\r'));
+    const notesId = imported[0];
+
+    // Trash the other article, then back the library up: the file holds the trash.
+    await entryAction(page, 'Move to trash: Field notes');
+    await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
+    await act(page, "document.getElementById('libraryBackup').click()");
+    await focusDialog(win);
+    // The folder goes in front of the suggested name, which stays as it is.
+    keys('Home');
+    typeText(`${home}/`);
+    const backupPath = join(home, 'quorlin-library.json');
+    await confirmDialog(win);
+    await waitText(page, 'libraryStatus', 'Library backup saved, including trash and settings.');
+    const found = [backupPath];
+    const backup = JSON.parse(readFileSync(backupPath, 'utf8'));
+    assert.equal(backup.app, 'quorlin-library');
+    assert.deepEqual(backup.articles.map((a) => [a.title, typeof a.trashedAt === 'string']).sort(),
+      [['Field notes', true], ['notes', false]]);
+
+    // Restore it as copies.
+    await act(page, "document.getElementById('libraryRestore').click()");
+    await choosePath(win, found[0], () => page.evaluate("!document.getElementById('restoreChoices').hidden"));
+    await page.evaluate("document.getElementById('restoreConflict').value = 'copy'");
+    await act(page, "document.getElementById('restoreConfirm').click()");
+    await waitText(page, 'importStatus', 'Import complete. 2 articles imported; 0 skipped. Current preferences retained.');
+    const titles = Object.values(articleFiles(library)).map((a) => a.title).sort();
+    assert.deepEqual(titles, ['Field notes', 'Field notes (imported copy)', 'notes', 'notes (imported copy)']);
+    assert.equal(await valueOf(page, 'docTitle'), 'notes', 'a restore leaves the open article alone');
+
+    // Type, then quit at once: the app exits only after the writing is on disk.
+    await act(page, "document.getElementById('workspaceDialog').open && document.querySelector('[data-close=workspaceDialog]').click()");
+    await focusEditor(app, page, win);
+    typeText(' Typed last');
+    keys('ctrl+q');
+    const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+    assert.deepEqual(exit, { code: 0, signal: null });
+    assert.ok(articleFiles(library)[notesId].body.endsWith('Line three Typed last'));
+    const prefs = JSON.parse(readFileSync(join(library, 'prefs.json'), 'utf8'));
+    assert.equal(prefs.workspace.activeId, notesId);
+
+    // The open article's main file is damaged; its backup is valid.
+    writeFileSync(join(library, 'articles', `${notesId}.json`), '{');
+    app = await launchApp({ display: display.display, home });
+    const again = await app.loadedPage();
+    const win2 = await app.windowId();
+    await focusDialog(win2);  // still no folder chosen: it asks again
+    keys('Escape');
+    // The status reads "Recovered from backup" until the repairing save 800 ms later; the notice stays.
+    await waitText(again, 'copyNote', 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.');
+    await until('the main file repaired', () => articleFiles(library)[notesId] !== null, 20000);
+    await waitText(again, 'statusSave', 'Saved');
+
+    // The window's close button exits once the work is saved.
+    await focusEditor(app, again, win2);
+    typeText(' and closed');
+    x(display.display, 'wmctrl', ['-i', '-c', win2]);
+    const closed = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+    assert.deepEqual(closed, { code: 0, signal: null });
+    assert.ok(articleFiles(library)[notesId].body.endsWith(' and closed'));
+    ok = true;
+  } finally {
+    await finish(app, 'library-first-start', ok);
+    app.removeHome();
+  }
+});
+
+test('an unavailable library keeps the editor editable; a private session offers only keep or discard on close', TIME, async () => {
+  const home = newHome();
+  const notAFolder = join(home, 'not-a-folder');
+  writeFileSync(notAFolder, 'x');
+  pointAt(home, notAFolder);
+  let app = await launchApp({ display: display.display, home });
+  let ok = false;
+  try {
+    const page = await app.loadedPage();
+    const win = await app.windowId();
+    await waitText(page, 'statusSave', 'Library unavailable — changes will not be saved');
+    await until('the editor enabled', () => editable(page));
+    await focusEditor(app, page, win);
+    typeText('Still mine');
+    await until('the typed text', async () => (await valueOf(page, 'editor')) === 'Still mine');
+    await app.stop();
+
+    const library = join(home, 'library');
+    mkdirSync(library);
+    writeFileSync(join(library, 'prefs.json'), JSON.stringify({ privateSession: true }));
+    pointAt(home, library);
+    app = await launchApp({ display: display.display, home });
+    const priv = await app.loadedPage();
+    const win2 = await app.windowId();
+    await waitText(priv, 'statusSave', 'Private session — not saved');
+    await focusEditor(app, priv, win2);
+    typeText('Private words');
+    await until('the typed text', async () => (await valueOf(priv, 'editor')) === 'Private words');
+    x(display.display, 'wmctrl', ['-i', '-c', win2]);
+    await until('the close question', () => priv.evaluate("document.getElementById('leaveDialog').open"));
+    const buttons = await priv.evaluate(`['leaveKeep', 'leaveSave', 'leaveDiscard']
+      .filter((id) => !document.getElementById(id).hidden).map((id) => document.getElementById(id).textContent)`);
+    assert.deepEqual(buttons, ['Keep working', 'Discard unsaved changes']);
+    // The app exits on this answer, so the click runs after the evaluation has returned.
+    await priv.evaluate("setTimeout(() => document.getElementById('leaveDiscard').click(), 50), 0");
+    const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+    assert.deepEqual(exit, { code: 0, signal: null });
+    assert.deepEqual(articleFiles(library), {}, 'nothing of a private session is written');
+    ok = true;
+  } finally {
+    await finish(app, 'library-unavailable-private', ok);
+    app.removeHome();
+  }
+});
