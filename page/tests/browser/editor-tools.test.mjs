@@ -1,0 +1,289 @@
+// The editor tools on the built page in browser-only mode: the Read view's
+// drawing and its caret rule, printing, find's bar behaviour, formatting
+// through the editing command, and the browser download and copy fallbacks.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowserPage, openPage } from './harness.mjs';
+
+// The file's pages share browser storage: each starts from an empty draft.
+const shared = useBrowserPage({}, async ({ browser }) => {
+  await browser.context.addInitScript(() => localStorage.clear());
+  // The page is large and the machine may be busy: loading it may take a while.
+  browser.context.setDefaultNavigationTimeout(120000);
+  browser.context.setDefaultTimeout(60000);
+});
+
+async function fresh() {
+  const opened = await openPage(shared.browser.context, shared.server.url);
+  await opened.page.waitForFunction(() => !document.getElementById('editor').disabled);
+  return opened;
+}
+
+/** Clicks a control as the page's own click would: the masthead is sticky and
+ *  the More menu's buttons sit in closed disclosures, where a pointer click
+ *  would first scroll or refuse. */
+const press = (page, id) => page.evaluate((x) => document.getElementById(x).click(), id);
+const openFind = (page) => page.evaluate(() => window.dispatchEvent(new Event('quorlin-find')));
+
+/** Puts a text into the editor through the page's own input handling. */
+function setBody(page, text, title) {
+  return page.evaluate(([body, heading]) => {
+    if (heading !== undefined) {
+      const t = document.getElementById('docTitle');
+      t.value = heading;
+      t.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    const e = document.getElementById('editor');
+    e.focus();
+    e.value = body;
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+  }, [text, title]);
+}
+
+test('Read draws blocks with their offsets, lists with start and value, and text only', async () => {
+  const { page, foreign, errors } = await fresh();
+  const body = 'Intro with **strong**, *em*, `code` and <img src=x onerror="window.__hit=1">.\n\n'
+    + '3. three\n4. four\n\nBetween.\n\n1. one\n5. five\n\n- dash\n\n> quoted\n\n    code *kept*\n\n[site](https://example.com/) ![cat](c.png) [bare]()';
+  await setBody(page, body, 'My title');
+  await press(page, 'viewPreview');
+  const seen = await page.evaluate(() => {
+    const v = document.getElementById('readingPreview');
+    return {
+      hidden: v.hidden,
+      editorHidden: document.getElementById('editorWrap').hidden,
+      preview: document.body.dataset.preview,
+      pressed: ['viewWrite', 'viewReview', 'viewPreview'].map((id) => document.getElementById(id).getAttribute('aria-pressed')),
+      focused: document.activeElement.id,
+      tags: [...v.children].map((c) => c.tagName.toLowerCase()),
+      offsets: [...v.querySelectorAll('[data-from]')].map((c) => [c.tagName.toLowerCase(), c.dataset.from, c.dataset.to]),
+      lists: [...v.querySelectorAll('ol')].map((ol) => [ol.getAttribute('start'), [...ol.children].map((li) => li.getAttribute('value'))]),
+      inline: [...v.querySelector('p').children].map((c) => [c.tagName.toLowerCase(), c.textContent]),
+      imgs: v.querySelectorAll('img, a, script').length,
+      placeholders: [...v.querySelectorAll('.image-placeholder')].map((s) => s.textContent),
+      links: [...v.querySelectorAll('details.source-link')].map((d) => [d.querySelector('summary').getAttribute('aria-label'), d.lastChild.textContent]),
+      pre: v.querySelector('pre').textContent,
+      hit: window.__hit === 1,
+    };
+  });
+  assert.equal(seen.hidden, false);
+  assert.equal(seen.editorHidden, true);
+  assert.equal(seen.preview, 'true');
+  assert.deepEqual(seen.pressed, ['false', 'false', 'true']);
+  assert.equal(seen.focused, 'readingPreview');
+  assert.deepEqual(seen.tags, ['h1', 'p', 'ol', 'p', 'ol', 'ul', 'blockquote', 'pre', 'p']);
+  assert.deepEqual(seen.offsets.slice(0, 4), [['h1', '0', '0'], ['p', '0', '77'], ['li', '79', '87'], ['li', '88', '95']]);
+  assert.deepEqual(seen.lists, [['3', [null, null]], ['1', [null, '5']]]);
+  assert.deepEqual(seen.inline, [['strong', 'strong'], ['em', 'em'], ['code', 'code']]);
+  assert.equal(seen.imgs, 0);
+  assert.deepEqual(seen.placeholders, ['Image omitted: cat (c.png)']);
+  assert.deepEqual(seen.links, [['site — inspect link destination', 'https://example.com/'], ['bare — inspect link destination', 'No destination']]);
+  assert.equal(seen.pre, 'code *kept*');
+  assert.equal(seen.hit, false);
+  // Opening a link's disclosure shows its destination and goes nowhere.
+  const url = page.url();
+  await page.click('#readingPreview details.source-link summary');
+  assert.equal(await page.evaluate(() => document.querySelector('#readingPreview details.source-link').open), true);
+  assert.equal(page.url(), url);
+  assert.deepEqual(foreign(), []);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a first heading equal to the title is drawn once; a different one follows the title', async () => {
+  const { page } = await fresh();
+  const headings = async (body, title) => {
+    await press(page, 'viewWrite');
+    await setBody(page, body, title);
+    await press(page, 'viewPreview');
+    return page.evaluate(() => [...document.querySelectorAll('#readingPreview h1')].map((h) => h.textContent));
+  };
+  assert.deepEqual(await headings('# Same\n\nText', 'Same'), ['Same']);
+  assert.deepEqual(await headings('# Other\n\nText', 'Same'), ['Same', 'Other']);
+  await page.close();
+});
+
+test('closing Read moves the caret only when the reading position changed', async () => {
+  const { page } = await fresh();
+  const paragraphs = Array.from({ length: 60 }, (_, i) => `Paragraph ${i} ${'words '.repeat(30)}`);
+  const body = paragraphs.join('\n\n');
+  await setBody(page, body);
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(5, 9));
+  await press(page, 'viewPreview');
+  await press(page, 'viewWrite');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('editor').selectionStart, document.getElementById('editor').selectionEnd]), [5, 9]);
+
+  await press(page, 'viewPreview');
+  const target = body.indexOf('Paragraph 40');
+  const start = await page.evaluate((at) => {
+    const el = [...document.querySelectorAll('#readingPreview [data-from]')].find((e) => Number(e.dataset.from) === at);
+    window.scrollTo(0, window.scrollY + el.getBoundingClientRect().top - 87);
+    return Number(el.dataset.from);
+  }, target);
+  assert.equal(start, target);
+  await press(page, 'viewWrite');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('editor').selectionStart, document.getElementById('editor').selectionEnd]), [target, target]);
+  await page.close();
+});
+
+test('printing draws the print copy afresh from the current text', async () => {
+  const { page } = await fresh();
+  await setBody(page, 'First text', 'T');
+  await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+  assert.equal(await page.evaluate(() => document.getElementById('printDoc').textContent), 'TFirst text');
+  await setBody(page, 'Second **text**');
+  await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#printDoc p > *, #printDoc p')].map((e) => e.tagName + ':' + e.textContent)),
+    ['P:Second text', 'STRONG:text']);
+  await page.close();
+});
+
+const count = (page) => page.textContent('#findCount');
+const selection = (page) => page.evaluate(() => [document.getElementById('editor').selectionStart, document.getElementById('editor').selectionEnd]);
+
+test('find: prefill, the anchor kept while typing, Enter and the arrows, edits while open', async () => {
+  const { page } = await fresh();
+  // "th" at 3, 7 and 11; "the" at 3 and 11.
+  await setBody(page, 'xx the thy the end');
+  // A short one-line selection fills the field; the search starts there.
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(11, 14));
+  await openFind(page);
+  assert.equal(await page.inputValue('#findInput'), 'the');
+  assert.equal(await count(page), '2 of 2');
+  assert.deepEqual(await selection(page), [11, 14]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
+  await page.keyboard.press('Escape');
+
+  // Typing "th" then "the" stays on the match it showed first.
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(1, 1));
+  await openFind(page);
+  await page.fill('#findInput', 'th');
+  await page.waitForFunction(() => document.getElementById('findCount').textContent === '1 of 3');
+  assert.deepEqual(await selection(page), [3, 5]);
+  await page.type('#findInput', 'e');
+  await page.waitForFunction(() => document.getElementById('findCount').textContent === '1 of 2');
+  assert.deepEqual(await selection(page), [3, 6]);
+
+  await page.press('#findInput', 'Enter');
+  assert.equal(await count(page), '2 of 2');
+  await page.press('#findInput', 'Enter');
+  assert.equal(await count(page), '1 of 2', 'wraps to the first');
+  await page.press('#findInput', 'Shift+Enter');
+  assert.equal(await count(page), '2 of 2');
+  assert.deepEqual(await selection(page), [11, 14]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
+  await press(page, 'findPrev');
+  assert.equal(await count(page), '1 of 2');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');
+
+  // Edits while open collect again; a query without matches gains them with index 0.
+  await page.fill('#findInput', 'zeta');
+  await page.waitForFunction(() => document.getElementById('findCount').textContent === 'No matches');
+  await page.evaluate(() => {
+    const e = document.getElementById('editor');
+    e.value += ' zeta';
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  assert.equal(await count(page), '0 of 1');
+  await press(page, 'findNext');
+  assert.equal(await count(page), '1 of 1');
+
+  // A pasted line break is dropped from the query and the field.
+  await page.evaluate(() => {
+    const f = document.getElementById('findInput');
+    f.value = 'the\r\nme';
+    f.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('findInput').value === 'theme');
+  assert.equal(await count(page), '1 of 1');
+  await press(page, 'findClose');
+  assert.equal(await page.evaluate(() => document.getElementById('findBar').hidden), true);
+  assert.equal(await count(page), '');
+  await page.close();
+});
+
+test('find: long or multi-line selections are not copied; with Read open it scrolls the Read view', async () => {
+  const { page } = await fresh();
+  const long = 'x'.repeat(81);
+  const paragraphs = Array.from({ length: 40 }, (_, i) => (i === 30 ? `Target needle here ${long}` : `Filler ${i} ${'words '.repeat(30)}`));
+  await setBody(page, paragraphs.join('\n\n'));
+  const at = paragraphs.join('\n\n').indexOf(long);
+  await page.evaluate((from) => document.getElementById('editor').setSelectionRange(from, from + 81), at);
+  await openFind(page);
+  assert.equal(await page.inputValue('#findInput'), '');
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(180, 200));
+  await openFind(page);
+  assert.equal(await page.inputValue('#findInput'), '', 'a selection across lines');
+  await page.keyboard.press('Escape');
+
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(0, 0));
+  await press(page, 'viewPreview');
+  await openFind(page);
+  await page.fill('#findInput', 'needle');
+  await page.press('#findInput', 'Enter');
+  assert.equal(await count(page), '1 of 1');
+  const top = await page.evaluate(() => {
+    const p = [...document.querySelectorAll('#readingPreview p')].find((e) => e.textContent.startsWith('Target'));
+    return p.getBoundingClientRect().top;
+  });
+  assert.ok(top > 0 && top < 200, `the match's block is at the top of the Read view (${top})`);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
+  await page.press('#findInput', 'Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'readingPreview');
+  await page.close();
+});
+
+test('formatting through the editing command: Italic, Heading, keys only in the editor and never with Alt', async () => {
+  const { page } = await fresh();
+  await setBody(page, 'a word\nsecond');
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(2, 6));
+  await press(page, 'formatItalic');
+  assert.equal(await page.inputValue('#editor'), 'a *word*\nsecond');
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(4, 11));
+  await press(page, 'formatHeading');
+  assert.equal(await page.inputValue('#editor'), '## a *word*\n## second');
+  // Undo takes the whole edit back in one step.
+  await page.focus('#editor');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.inputValue('#editor'), 'a *word*\nsecond');
+
+  await page.evaluate(() => document.getElementById('editor').setSelectionRange(0, 1));
+  await page.keyboard.press('Control+Alt+b');
+  assert.equal(await page.inputValue('#editor'), 'a *word*\nsecond');
+  await page.keyboard.press('Control+Shift+B');
+  assert.equal(await page.inputValue('#editor'), '**a** *word*\nsecond');
+  await page.focus('#docTitle');
+  await page.keyboard.press('Control+b');
+  assert.equal(await page.inputValue('#docTitle'), '');
+  assert.equal(await page.inputValue('#editor'), '**a** *word*\nsecond');
+  await page.close();
+});
+
+test('without the bridge: a browser download and the copy fallbacks', async () => {
+  const { page } = await fresh();
+  await setBody(page, 'Body.', 'con');
+  const [download] = await Promise.all([page.waitForEvent('download'), press(page, 'btnDownload')]);
+  assert.equal(download.suggestedFilename(), '_con.md');
+  const path = await download.path();
+  const { readFileSync } = await import('node:fs');
+  assert.equal(readFileSync(path, 'utf8'), '# con\n\nBody.');
+  assert.equal(await page.textContent('#copyNote'), 'Downloaded _con.md (UTF-8, with headline).');
+
+  await page.evaluate(() => {
+    Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText: () => Promise.reject(new Error('denied')) } });
+  });
+  await press(page, 'btnCopy');
+  await page.waitForFunction(() => document.getElementById('copyNote').textContent.startsWith('Copy needs'));
+  assert.equal(await page.textContent('#copyNote'), 'Copy needs permission — text selected. Press Ctrl+C to copy.');
+  assert.deepEqual(await selection(page), [0, 5]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');
+
+  await page.evaluate(() => {
+    window.__copied = [];
+    Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText: async (t) => { window.__copied.push(t); } } });
+  });
+  await press(page, 'btnCopy');
+  await page.waitForFunction(() => document.getElementById('copyNote').textContent === 'Article copied.');
+  assert.deepEqual(await page.evaluate(() => window.__copied), ['con\n\nBody.']);
+  await page.close();
+});
