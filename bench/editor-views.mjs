@@ -6,8 +6,6 @@
 // its floor.
 //
 //   node bench/editor-views.mjs [words] [chromium|webview]     (after `make build`)
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { launchApp, newHome, startDisplay } from '../tests/e2e/harness.mjs';
 import { builtPageDir, launch, openPage, serve } from '../page/tests/browser/harness.mjs';
 
@@ -116,12 +114,7 @@ async function chromiumRun() {
 
 async function webViewRun() {
   const display = await startDisplay();
-  // A library folder chosen beforehand, so no folder dialog waits at start.
   const home = newHome();
-  const config = join(home, '.config', 'app.quorlin.writer');
-  mkdirSync(config, { recursive: true });
-  mkdirSync(join(home, 'Library'));
-  writeFileSync(join(config, 'quorlin-folder.txt'), join(home, 'Library'));
   const app = await launchApp({ display: display.display, home });
   try {
     const page = await app.loadedPage("!document.getElementById('editor').disabled", 90000);

@@ -190,10 +190,10 @@ test('find: prefill, the anchor kept while typing, Enter and the arrows, edits w
   // A pasted line break is dropped from the query and the field.
   await page.evaluate(() => {
     const f = document.getElementById('findInput');
-    f.value = 'the\r\nme';
+    f.value = 'th\r\ny';
     f.dispatchEvent(new Event('input', { bubbles: true }));
   });
-  await page.waitForFunction(() => document.getElementById('findInput').value === 'theme');
+  await page.waitForFunction(() => document.getElementById('findInput').value === 'thy');
   assert.equal(await count(page), '1 of 1');
   await press(page, 'findClose');
   assert.equal(await page.evaluate(() => document.getElementById('findBar').hidden), true);

@@ -1,0 +1,255 @@
+// The editor tools in the real window, driven as a writer would: the sample,
+// typing, plain-text paste and its undo, Bold and List, find, the Read view
+// with a link and an image, export through the native save dialog, Copy
+// article, and both still working when the library cannot be written.
+// One application launch for the whole file; each step waits for a state.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchApp, libraryDir, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { SAMPLE } from '../../page/src/workspace/sample.js';
+
+let display;
+let app;
+let page;
+let win;
+let library;
+let outDir;
+
+const keys = (...k) => x(display.display, 'xdotool', ['key', '--clearmodifiers', ...k]);
+const type = (text) => x(display.display, 'xdotool', ['type', '--delay', '15', text]);
+const clipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
+  env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8', timeout: 10000,
+});
+const js = (expr) => page.evaluate(expr);
+const value = (id) => js(`document.getElementById(${JSON.stringify(id)}).value`);
+const textOf = (id) => js(`document.getElementById(${JSON.stringify(id)}).textContent`);
+const click = (id) => js(`document.getElementById(${JSON.stringify(id)}).click(), 1`);
+const active = () => js('document.activeElement && document.activeElement.id');
+
+function articleFiles() {
+  const dir = join(library, 'articles');
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir).filter((n) => /^[A-Za-z0-9-]+\.json$/.test(n))
+    .map((n) => JSON.parse(readFileSync(join(dir, n), 'utf8')));
+}
+
+/** Sets the editor's text as a paste would, through the page's own input handling. */
+async function setBody(text) {
+  await js(`(() => {
+    const e = document.getElementById('editor');
+    e.focus();
+    e.value = ${JSON.stringify(text)};
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+    return 1;
+  })()`);
+}
+
+async function focusMain() {
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await sleep(100);
+}
+
+/** The native save dialog: waits for a window other than the main one. */
+async function dialogWindow() {
+  return until('the save dialog', () => {
+    const id = x(display.display, 'xdotool', ['getactivewindow']).trim();
+    return id && id !== win ? id : null;
+  }, 20000, 200);
+}
+
+before(async () => {
+  display = await startDisplay();
+  const home = newHome();
+  library = libraryDir(home);
+  outDir = join(home, 'exports');
+  mkdirSync(outDir);
+  app = await launchApp({ display: display.display, home });
+  page = await app.loadedPage(`!document.getElementById('editor').disabled
+    && document.getElementById('statusSave').textContent === 'Saved'`);
+  win = await app.windowId();
+  await focusMain();
+});
+
+after(async () => {
+  await app?.stop();
+  app?.removeHome();
+  await display?.stop();
+});
+
+/** Runs a step; a failure leaves a screenshot behind. */
+async function step(name, fn) {
+  try {
+    await fn();
+  } catch (e) {
+    console.error(`screenshot: ${screenshot(display.display, `editor-${name}`)}`);
+    throw e;
+  }
+}
+
+test('the sample button hides at the first character and loads the sample as a new article', { timeout: 60000 }, () => step('sample', async () => {
+  assert.equal(await js('document.getElementById("btnSample").hidden'), false);
+  await js('document.getElementById("editor").focus(), 1');
+  type('x');
+  await until('the button hidden', () => js('document.getElementById("btnSample").hidden'), 5000);
+  keys('BackSpace');
+  await until('the button back', async () => !(await js('document.getElementById("btnSample").hidden')), 5000);
+  const before = new Set(articleFiles().map((a) => a.id));
+  await click('btnSample');
+  await until('the sample in the editor', async () => (await value('editor')) === SAMPLE, 10000);
+  assert.equal(await value('docTitle'), 'Sample');
+  assert.equal(await js('document.getElementById("btnSample").hidden'), true);
+  assert.equal(await js('document.body.dataset.review'), 'write');
+  const saved = await until('the sample written as a new file', () => articleFiles().find((a) => a.body === SAMPLE), 15000);
+  assert.equal(saved.title, 'Sample');
+  assert.ok(!before.has(saved.id), 'the sample has a new id');
+}));
+
+test('find: count, Enter, no match and Escape', { timeout: 60000 }, () => step('find', async () => {
+  const total = SAMPLE.toLowerCase().split('the').length - 1;
+  await js('(() => { const e = document.getElementById("editor"); e.focus(); e.setSelectionRange(0, 0); return 1; })()');
+  keys('ctrl+f');
+  await until('the find field focused', async () => (await active()) === 'findInput', 5000);
+  type('the');
+  await until(`1 of ${total}`, async () => (await textOf('findCount')) === `1 of ${total}`, 5000);
+  assert.deepEqual(await js('[document.getElementById("editor").selectionStart, document.getElementById("editor").selectionEnd]'), [0, 3]);
+  keys('Return');
+  await until(`2 of ${total}`, async () => (await textOf('findCount')) === `2 of ${total}`, 5000);
+  assert.equal(await active(), 'findInput', 'Enter keeps the focus in the field');
+  const second = SAMPLE.toLowerCase().indexOf('the', 3);
+  assert.equal(await js('document.getElementById("editor").selectionStart'), second);
+  keys('ctrl+a');
+  type('zzz');
+  await until('No matches', async () => (await textOf('findCount')) === 'No matches', 5000);
+  keys('Escape');
+  await until('the bar hidden', () => js('document.getElementById("findBar").hidden'), 5000);
+  assert.equal(await active(), 'editor');
+}));
+
+test('Ctrl+B with nothing selected, and List on three lines', { timeout: 60000 }, () => step('format', async () => {
+  await setBody('one\ntwo\nthree\n');
+  await js('(() => { const e = document.getElementById("editor"); e.setSelectionRange(14, 14); return 1; })()');
+  keys('ctrl+b');
+  await until('**text** at the caret', async () => (await value('editor')) === 'one\ntwo\nthree\n**text**', 5000);
+  await js('(() => { const e = document.getElementById("editor"); e.setSelectionRange(1, 11); return 1; })()');
+  await click('formatList');
+  await until('three list lines', async () => (await value('editor')) === '- one\n- two\n- three\n**text**', 5000);
+}));
+
+test('rich-text paste arrives as plain text and one Ctrl+Z removes it', { timeout: 60000 }, () => step('paste', async () => {
+  await setBody('Start: ');
+  // Rich text on the clipboard, copied from the page itself with the Edit menu's Copy.
+  await js(`(() => {
+    const d = document.createElement('div');
+    d.id = 'richSource';
+    d.contentEditable = 'true';
+    d.innerHTML = '<b>Bold</b> and <i>tilted</i> <a href="https://example.com/">link</a>';
+    document.body.append(d);
+    d.focus();
+    const r = document.createRange();
+    r.selectNodeContents(d);
+    const s = getSelection();
+    s.removeAllRanges();
+    s.addRange(r);
+    return 1;
+  })()`);
+  keys('ctrl+c');
+  await until('rich text on the clipboard', () => clipboard() === 'Bold and tilted link', 5000);
+  await js(`(() => {
+    document.getElementById('richSource').remove();
+    const e = document.getElementById('editor');
+    e.focus();
+    e.setSelectionRange(7, 7);
+    return 1;
+  })()`);
+  keys('ctrl+v');
+  await until('the plain text pasted', async () => (await value('editor')) === 'Start: Bold and tilted link', 5000);
+  keys('ctrl+z');
+  await until('the paste undone', async () => (await value('editor')) === 'Start: ', 5000);
+}));
+
+test('Read shows a link as a disclosure and an image as its placeholder, and loads nothing', { timeout: 60000 }, () => step('read', async () => {
+  await setBody('[site](somewhere) ![cat](c.png)');
+  await click('viewPreview');
+  await until('the Read view', async () => !(await js('document.getElementById("readingPreview").hidden')), 5000);
+  const seen = await js(`(() => {
+    const v = document.getElementById('readingPreview');
+    const link = v.querySelector('details.source-link');
+    const summary = link.querySelector('summary');
+    summary.click();
+    return {
+      summary: summary.textContent,
+      name: summary.getAttribute('aria-label'),
+      open: link.open,
+      destination: link.textContent,
+      image: v.querySelector('.image-placeholder').textContent,
+      anchors: v.querySelectorAll('a, img').length,
+      href: location.href,
+      resources: performance.getEntriesByType('resource').map((r) => r.name),
+    };
+  })()`);
+  assert.equal(seen.summary, 'site');
+  assert.equal(seen.name, 'site — inspect link destination');
+  assert.equal(seen.open, true);
+  assert.equal(seen.destination, 'sitesomewhere');
+  assert.equal(seen.image, 'Image omitted: cat (c.png)');
+  assert.equal(seen.anchors, 0);
+  assert.equal(seen.href, 'quorlin://app/index.html');
+  assert.deepEqual(seen.resources.filter((u) => /somewhere|c\.png/.test(u)), []);
+  await click('viewWrite');
+  await until('the editor back', async () => !(await js('document.getElementById("editorWrap").hidden')), 5000);
+}));
+
+test('export as Markdown through the save dialog, its cancel, and Copy article', { timeout: 90000 }, () => step('export', async () => {
+  await setBody('Body line.');
+  await js(`(() => {
+    const t = document.getElementById('docTitle');
+    t.value = 'a/b:c';
+    t.dispatchEvent(new Event('input', { bubbles: true }));
+    return 1;
+  })()`);
+  await click('btnDownload');
+  await dialogWindow();
+  // The name field holds the suggested name; the folder goes in front of it.
+  keys('Home');
+  type(`${outDir}/`);
+  keys('Return');
+  await until('Saved abc.md.', async () => (await textOf('copyNote')) === 'Saved abc.md.', 15000);
+  assert.equal(readFileSync(join(outDir, 'abc.md'), 'utf8'), '# a/b:c\n\nBody line.');
+  await focusMain();
+
+  await click('btnDownload');
+  const dialog = await dialogWindow();
+  keys('Escape');
+  await until('Save cancelled.', async () => (await textOf('copyNote')) === 'Save cancelled.', 15000);
+  assert.notEqual(x(display.display, 'xdotool', ['getactivewindow']).trim(), dialog);
+  await focusMain();
+
+  await click('btnCopy');
+  await until('Article copied.', async () => (await textOf('copyNote')) === 'Article copied.', 5000);
+  assert.equal(clipboard(), 'a/b:c\n\nBody line.');
+}));
+
+test('with the library unwritable, export and copy still work', { timeout: 90000 }, () => step('unwritable', async () => {
+  // A file where the articles folder was: every article write fails, even as root.
+  const articles = join(library, 'articles');
+  renameSync(articles, `${articles}-moved`);
+  writeFileSync(articles, 'not a folder');
+  await setBody('Kept only in the editor.');
+  await until('the save failure shown', async () => /fail|unavailable/i.test(await textOf('statusSave')), 15000);
+
+  await click('btnDownloadTxt');
+  await dialogWindow();
+  keys('Home');
+  type(`${outDir}/`);
+  keys('Return');
+  await until('Saved abc.txt.', async () => (await textOf('copyNote')) === 'Saved abc.txt.', 15000);
+  assert.equal(readFileSync(join(outDir, 'abc.txt'), 'utf8'), 'a/b:c\n\nKept only in the editor.');
+  await focusMain();
+
+  await click('btnCopy');
+  await until('Article copied.', async () => (await textOf('copyNote')) === 'Article copied.', 5000);
+  assert.equal(clipboard(), 'a/b:c\n\nKept only in the editor.');
+}));
