@@ -1,6 +1,7 @@
 // The editor tools on the built page in browser-only mode: the Read view's
 // drawing and its caret rule, printing, find's bar behaviour, formatting
-// through the editing command, and the browser download and copy fallbacks.
+// through the editing command, learning from a sample, and the browser
+// download and copy fallbacks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowserPage, openPage } from './harness.mjs';
@@ -256,6 +257,32 @@ test('formatting through the editing command: Italic, Heading, keys only in the 
   await page.keyboard.press('Control+b');
   assert.equal(await page.inputValue('#docTitle'), '');
   assert.equal(await page.inputValue('#editor'), '**a** *word*\nsecond');
+  await page.close();
+});
+
+test('learning from a sample suggests, then applies words and the threshold', async () => {
+  const { page } = await fresh();
+  await page.evaluate(() => {
+    document.getElementById('learnSample').value = '   ';
+    document.getElementById('btnLearnSample').click();
+  });
+  assert.equal(await page.textContent('#learnSuggestions'), 'Add a longer sample to get useful suggestions.');
+  await page.evaluate(() => {
+    document.getElementById('learnSample').value = 'Alpha beta. Alpha beta.';
+    document.getElementById('btnLearnSample').click();
+  });
+  const labels = await page.evaluate(() => [...document.querySelectorAll('#learnSuggestions label')].map((l) => [l.textContent, l.querySelector('input').checked]));
+  assert.deepEqual(labels, [
+    [' Add repeated sample words to My voice words: alpha, beta', true],
+    [' Set yellow sentence threshold near sample average (2 words)', false],
+  ]);
+  await page.evaluate(() => {
+    document.querySelectorAll('#learnSuggestions input')[1].click();
+    document.querySelector('#learnSuggestions button').click();
+  });
+  assert.equal(await page.textContent('#learnSuggestions'), 'Selected sample suggestions applied.');
+  assert.equal(await page.inputValue('#personalWords'), 'alpha, beta');
+  assert.equal(await page.inputValue('#yellowWords'), '10');
   await page.close();
 });
 
