@@ -137,9 +137,13 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
 
     execFileSync('umount', [articles]);
     mounted = false;
-    await page.evaluate('document.getElementById("retryLibrary").focus(), document.getElementById("retryLibrary").click(), true');
-    await waitStatus(page, 'Library available — changes not yet saved');
-    await waitStatus(page, 'Saved');
+    await page.evaluate('__statuses.length = 0, document.getElementById("retryLibrary").focus(), document.getElementById("retryLibrary").click(), true');
+    // The status log, not a poll: the retry's status lasts only until the save it schedules.
+    await until('the retry and the save after it', async () => {
+      const seen = await page.evaluate('__statuses');
+      const i = seen.indexOf('Library available — changes not yet saved');
+      return i >= 0 && seen.indexOf('Saved', i) > i;
+    }, 30000);
     const back = await page.evaluate(`({
       banner: !document.getElementById('libraryRecovery').hidden,
       focused: document.activeElement.id,
@@ -170,17 +174,27 @@ test('stored preferences are cleaned and written back; autosave off writes no ar
     assert.equal(cleaned.autosave, false);
     assert.equal(cleaned.wpm, 250);
     assert.equal('stray' in cleaned, false);
+    const inForce = await page.evaluate(`({
+      font: document.documentElement.style.getPropertyValue('--ed-font'),
+      theme: document.body.dataset.theme,
+      autosave: document.getElementById('optAutoSave').checked,
+    })`);
+    assert.deepEqual(inForce, { font: '16px', theme: 'system', autosave: false }, 'the defaults in force for the refused values');
 
     type('Not saved yet');
     await waitStatus(page, 'Autosave off');
     assert.ok((await page.evaluate('__statuses')).includes('Editing…'));
     assert.deepEqual(articleFiles(home), []);
-    // Moving the caret is remembered in the preferences, which still save.
-    x(display.display, 'xdotool', ['key', 'Home']);
-    await until('the caret position in prefs.json', () => {
-      const p = JSON.parse(readFileSync(prefsPath, 'utf8'));
-      return Object.values(p.workspace.positions).some((r) => r.start === 0 && r.end === 0) && p.workspace.activeId;
-    });
+    // A theme change, as the View menu makes it, still reaches prefs.json.
+    await page.evaluate(`(() => {
+      const select = document.getElementById('themeSel');
+      select.value = 'dark';
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+      return true;
+    })()`);
+    await until('the theme in prefs.json', () => JSON.parse(readFileSync(prefsPath, 'utf8')).theme === 'dark');
+    assert.equal(await page.evaluate('document.body.dataset.theme'), 'dark');
+    assert.equal(await status(page), 'Autosave off');
     assert.deepEqual(articleFiles(home), []);
     ok = true;
   } finally {
