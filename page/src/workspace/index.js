@@ -22,6 +22,7 @@ import { wireLibrary } from './library.js';
 import { wireLeave } from './leave.js';
 import { wireLibraryBackup } from './library-backup.js';
 import { wireClose } from './close.js';
+import { wireAnalysis } from './analysis.js';
 
 /** Browser storage, or null where the page may not use it. */
 function browserStorage() {
@@ -60,6 +61,7 @@ wireLeave(ctx);
 wireLibraryBackup(ctx);
 wireStartup(ctx);
 wireClose(ctx);
+wireAnalysis(ctx);
 
 // Every feature has had its say: from here on a misspelt field throws
 // instead of quietly becoming a new one.
