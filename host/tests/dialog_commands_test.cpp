@@ -109,13 +109,13 @@ TEST_F(DialogCommands, OpenFailures) {
 
 TEST_F(DialogCommands, SaveWritesTheContentDirectlyAtThePickedPath) {
   const mode_t old_mask = ::umask(022);
-  // New file: the suggested name is offered exactly as given.
+  // New file: the suggested name is offered as given, less any folders.
   const std::string suggested = "My: draft / \"one\"?.md";
   answer_local(dir_ / "new.md");
   auto [ok, value] = call("quorlin_save_as", {{"name", suggested}, {"content", "Grüße\r\n"}});
   EXPECT_TRUE(ok) << value;
   EXPECT_EQ(value, "true");
-  EXPECT_EQ(app_.dialogs_.shown.back(), "save:" + suggested);
+  EXPECT_EQ(app_.dialogs_.shown.back(), "save: \"one\"?.md");
   EXPECT_EQ(get(dir_ / "new.md"), "Grüße\r\n");
   EXPECT_EQ(fs::status(dir_ / "new.md").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);

@@ -7,6 +7,7 @@
 #include "main/dialog_commands.h"
 #include "main/library_commands.h"
 #include "main/protocol.h"
+#include "main/store_queue.h"
 
 namespace host {
 namespace {
@@ -68,7 +69,12 @@ std::string close_app(App& app, const Arguments&) {
   return "null";
 }
 
-enum class Runs { OnMainThread, AsTask };
+enum class Runs {
+  OnMainThread,
+  InStoreQueue,  // on the pool, one at a time, in the store queue's order
+  SaveInStoreQueue,
+  AsDialogTask,  // on a dialog task's own thread: the dialog's wait holds no worker
+};
 
 struct Command {
   std::string_view name;
@@ -82,19 +88,19 @@ const std::array<Command, 11> kCommands{{
     {"quorlin_load", Runs::OnMainThread, [](App& app, const Arguments&) { return cmd_load(app); }},
     {"quorlin_copy", Runs::OnMainThread, &copy_text},
     {"quorlin_close", Runs::OnMainThread, &close_app},
-    {"quorlin_library_load", Runs::AsTask, [](App& app, const Arguments&) { return cmd_library_load(app); }},
-    {"quorlin_library_retry", Runs::AsTask, [](App& app, const Arguments&) { return cmd_library_retry(app); }},
-    {"quorlin_library_save", Runs::AsTask,
+    {"quorlin_library_load", Runs::InStoreQueue, [](App& app, const Arguments&) { return cmd_library_load(app); }},
+    {"quorlin_library_retry", Runs::InStoreQueue, [](App& app, const Arguments&) { return cmd_library_retry(app); }},
+    {"quorlin_library_save", Runs::SaveInStoreQueue,
      [](App& app, const Arguments& a) {
        const Json& doc = a.value("doc");
        const Json& prefs = a.value("prefs");
        return cmd_library_save(app, doc, prefs);
      }},
-    {"quorlin_save_prefs", Runs::AsTask, [](App& app, const Arguments& a) { return cmd_save_prefs(app, a.value("prefs")); }},
-    {"quorlin_choose_folder", Runs::AsTask, [](App& app, const Arguments&) { return cmd_choose_folder(app); }},
-    {"quorlin_clear", Runs::AsTask, [](App& app, const Arguments&) { return cmd_clear(app); }},
-    {"quorlin_open_file", Runs::AsTask, [](App& app, const Arguments&) { return cmd_open_file(app); }},
-    {"quorlin_save_as", Runs::AsTask,
+    {"quorlin_save_prefs", Runs::SaveInStoreQueue, [](App& app, const Arguments& a) { return cmd_save_prefs(app, a.value("prefs")); }},
+    {"quorlin_choose_folder", Runs::AsDialogTask, [](App& app, const Arguments&) { return cmd_choose_folder(app); }},
+    {"quorlin_clear", Runs::InStoreQueue, [](App& app, const Arguments&) { return cmd_clear(app); }},
+    {"quorlin_open_file", Runs::AsDialogTask, [](App& app, const Arguments&) { return cmd_open_file(app); }},
+    {"quorlin_save_as", Runs::AsDialogTask,
      [](App& app, const Arguments& a) {
        std::string name = a.text("name");
        std::string content = a.text("content");
@@ -131,7 +137,13 @@ bool command_router(shell::App& app, shell::Call& call) {
     run(*command, app, call.args, *call.reply);
     return true;
   }
-  app.spawn([command, &app, args = std::move(call.args), reply = call.reply] { run(*command, app, args, *reply); });
+  auto task = [command, &app, args = std::move(call.args), reply = call.reply] { run(*command, app, args, *reply); };
+  switch (command->runs) {
+    case Runs::InStoreQueue: store_queue().submit(app, StoreQueue::Kind::Other, std::move(task)); break;
+    case Runs::SaveInStoreQueue: store_queue().submit(app, StoreQueue::Kind::Save, std::move(task)); break;
+    case Runs::AsDialogTask: app.spawn_dialog_task(std::move(task)); break;
+    case Runs::OnMainThread: break;  // answered above
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "main/commands.h"
+#include "shell/builtins.h"
 #include "storage/fs.h"
 
 namespace host {
@@ -56,7 +57,9 @@ std::string cmd_open_file(shell::App& app) {
 }
 
 std::string cmd_save_as(shell::App& app, const std::string& name, const std::string& content) {
-  const auto picked = app.dialogs().save_file(name);
+  // Only the last path component: "../../x" or "~/x" from the page must not
+  // place the file outside the folder the dialog shows.
+  const auto picked = app.dialogs().save_file(shell::suggested_file_name(name));
   if (!picked) return "false";
   if (!picked->is_local) throw CommandFailure("unsupported path");
   write_whole_file(picked->path, content);

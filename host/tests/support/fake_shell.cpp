@@ -47,16 +47,33 @@ bool FakeWindow::set_zoom(double factor, std::string& error) {
   return true;
 }
 
-namespace {
 std::optional<shell::PickedLocation> next(FakeDialogs& d, std::string shown) {
-  std::lock_guard lock(d.mu);
+  std::unique_lock lock(d.mu);
   d.shown.push_back(std::move(shown));
+  ++d.open_;
+  d.released_.wait(lock, [&] { return !d.held_; });
+  --d.open_;
   if (d.answers.empty()) return std::nullopt;
   auto a = d.answers.front();
   d.answers.pop_front();
   return a;
 }
-}  // namespace
+
+void FakeDialogs::hold() {
+  std::lock_guard lock(mu);
+  held_ = true;
+}
+void FakeDialogs::release() {
+  {
+    std::lock_guard lock(mu);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+int FakeDialogs::open_now() const {
+  std::lock_guard lock(const_cast<std::mutex&>(mu));
+  return open_;
+}
 
 std::optional<shell::PickedLocation> FakeDialogs::pick_folder(const std::string& title) {
   return next(*this, "folder:" + title);
@@ -79,9 +96,52 @@ std::optional<std::string> FakeClipboard::write_text(const std::string& t) {
 
 FakeApp::FakeApp() = default;
 FakeApp::~FakeApp() {
+  dialogs_.release();
   drain();
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
   for (auto& t : threads_)
     if (t.joinable()) t.join();
+}
+
+void FakeApp::use_pool(int workers) {
+  std::lock_guard lock(mu_);
+  pool_size_ = workers;
+  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+}
+
+void FakeApp::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mu_);
+      queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+// Counts the task and runs it where it was put; mu_ is held by the caller.
+void FakeApp::start(std::function<void()> task) {
+  ++running_;
+  ++spawned_;
+  threads_.emplace_back([this, task = std::move(task)] {
+    task();
+    std::lock_guard inner(mu_);
+    --running_;
+    idle_.notify_all();
+  });
+}
+
+void FakeApp::spawn_dialog_task(std::function<void()> task) {
+  std::lock_guard lock(mu_);
+  start(std::move(task));
 }
 
 bool FakeApp::emit(const std::string& event, const shell::Json& payload) {
@@ -100,14 +160,16 @@ shell::Window* FakeApp::window(const std::string& label) {
 }
 void FakeApp::spawn(std::function<void()> task) {
   std::lock_guard lock(mu_);
+  if (pool_size_ == 0) return start(std::move(task));
   ++running_;
   ++spawned_;
-  threads_.emplace_back([this, task = std::move(task)] {
+  queue_.push_back([this, task = std::move(task)] {
     task();
     std::lock_guard inner(mu_);
     --running_;
     idle_.notify_all();
   });
+  queued_.notify_one();
 }
 void FakeApp::drain() {
   std::unique_lock lock(mu_);

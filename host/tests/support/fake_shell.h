@@ -60,6 +60,16 @@ class FakeDialogs : public shell::FileDialogs {
   // What each dialog was shown with ("folder:<title>", "open:<filter>", "save:<name>").
   std::vector<std::string> shown;
   std::mutex mu;
+  // While held, every dialog stays open (its caller waits) until release().
+  void hold();
+  void release();
+  int open_now() const;  // dialogs shown and not yet answered
+
+ private:
+  friend std::optional<shell::PickedLocation> next(FakeDialogs&, std::string);
+  std::condition_variable released_;
+  bool held_ = false;
+  int open_ = 0;
 };
 
 class FakeClipboard : public shell::Clipboard {
@@ -83,13 +93,16 @@ class FakeApp : public shell::App {
   std::filesystem::path config_dir() const override { return config_dir_; }
   std::filesystem::path data_dir() const override { return data_dir_; }
   void spawn(std::function<void()> task) override;
-  // Counted with the tasks; the fake runs every task on a thread of its own.
-  void spawn_dialog_task(std::function<void()> task) override { spawn(std::move(task)); }
+  // Counted with the tasks, always on a thread of its own.
+  void spawn_dialog_task(std::function<void()> task) override;
   shell::FileDialogs& dialogs() override { return dialogs_; }
   shell::Clipboard& clipboard() override { return clipboard_; }
 
   // Waits until every spawned task has finished.
   void drain();
+  // With a pool size, spawn() runs tasks on that many worker threads, as the
+  // real shell does; without one, each task gets a thread of its own.
+  void use_pool(int workers);
 
   struct Emitted {
     std::string event;
@@ -112,7 +125,13 @@ class FakeApp : public shell::App {
   std::condition_variable idle_;
   int running_ = 0;
   int spawned_ = 0;
+  void start(std::function<void()> task);
+  void work();
   std::vector<std::thread> threads_;
+  int pool_size_ = 0;
+  bool stopping_ = false;
+  std::deque<std::function<void()>> queue_;
+  std::condition_variable queued_;
   std::vector<Emitted> emitted_;
   std::vector<int> exits_;
 };
