@@ -125,10 +125,10 @@ function children(pid) {
  * `exited` (a promise of {code, signal}), `page()` (an inspector session to
  * the page), `stop()`.
  */
-export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home = newHome(), inspect = true } = {}) {
+export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home = newHome(), inspect = true, cwd } = {}) {
   const port = inspect ? await freePort() : 0;
   const startedAt = Date.now();
-  const proc = spawn(exe, [], { env: appEnv(home, display, port), stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = spawn(exe, [], { env: appEnv(home, display, port), stdio: ['ignore', 'pipe', 'pipe'], cwd });
   const out = { stdout: '', stderr: '' };
   proc.stdout.on('data', (d) => { out.stdout += d; });
   proc.stderr.on('data', (d) => { out.stderr += d; });
