@@ -1,7 +1,8 @@
 // The built page in library mode against a scripted desktop bridge, on the
 // page's own save queue and timers (driven by a controlled clock): which
 // writes each settings change reaches the host with, with autosave on and
-// off.
+// off, and that nothing is written after a complete clear, not even by close
+// preparation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowserPage } from './harness.mjs';
@@ -119,5 +120,59 @@ test('each settings change reaches the host with the writes it owns, autosave on
   assert.equal(reset[0][1].profiles.clear, undefined, 'Reset removes the active entry');
   assert.equal(reset[0][1].profiles.essay.yellowWords, 31, 'the other profile keeps its entry');
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('after a complete clear nothing is written, not even by close preparation', async () => {
+  const { page, errors } = await open();
+  await edit(page);
+  await page.clock.runFor(300); // an 800 ms article save is pending
+  await page.evaluate(() => {
+    document.getElementById('openPreferences').click();
+    document.getElementById('settingsLibrary').click();
+    document.getElementById('btnClearData').click();
+    document.getElementById('clearConfirm').click();
+  });
+  await until(page, "document.getElementById('clearStatus').textContent === 'Local data cleared.'");
+  const seen = await page.evaluate(() => ({
+    editor: document.getElementById('editor').value, status: document.getElementById('statusSave').textContent,
+  }));
+  assert.deepEqual(seen, { editor: '', status: 'Local data cleared' });
+  assert.deepEqual((await takeCalls(page)).map((c) => c[0]), ['clearAll'], 'the pending save never ran');
+  const mayExit = await page.evaluate(() => window.QuorlinWorkspace.prepareClose());
+  await page.clock.runFor(1500);
+  assert.equal(mayExit, true);
+  assert.deepEqual(await takeCalls(page), []);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a partial clear keeps the writing, unsaved, and close preparation does not exit', async () => {
+  const { page } = await open();
+  await page.evaluate(() => {
+    window.__clearReport = { status: 'partial', removed: ['/lib/prefs.json'], failed: ['/lib/articles: Operation not permitted (os error 1); some children may have been removed'] };
+    document.getElementById('openPreferences').click();
+    document.getElementById('settingsLibrary').click();
+    document.getElementById('btnClearData').click();
+    document.getElementById('clearConfirm').click();
+  });
+  await until(page, "document.getElementById('clearStatus').textContent.startsWith('Local data was partly cleared.')");
+  assert.equal(await page.evaluate(() => document.getElementById('clearStatus').textContent),
+    'Local data was partly cleared. 1 removals completed; 1 removals failed. '
+    + 'Your writing is unchanged in the editor; export it to keep a copy.');
+  assert.equal(await page.evaluate(() => document.getElementById('editor').value), 'A plain first article.');
+  // The file that could not be removed cannot be replaced either: closing
+  // tries the save, it fails, and the writer is asked.
+  await page.evaluate(() => {
+    document.getElementById('preferencesDialog').close();
+    window.__QUORLIN_DESKTOP__.saveDoc = () => Promise.reject('Operation not permitted (os error 1)');
+    window.__closing = null;
+    window.QuorlinWorkspace.prepareClose().then((v) => { window.__closing = v; });
+  });
+  await until(page, "document.getElementById('leaveDialog').open");
+  await page.evaluate(() => document.getElementById('leaveKeep').click());
+  await until(page, 'window.__closing !== null');
+  assert.equal(await page.evaluate(() => window.__closing), false);
+  assert.equal(await page.evaluate(() => document.getElementById('editor').value), 'A plain first article.');
   await page.close();
 });
