@@ -1,7 +1,7 @@
 // The editor tools on the built page in browser-only mode: the Read view's
 // drawing and its caret rule, printing, find's bar behaviour, formatting
-// through the editing command, learning from a sample, and the browser
-// download and copy fallbacks.
+// through the editing command, the outline, learning from a sample, and the
+// browser download and copy fallbacks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowserPage, openPage } from './harness.mjs';
@@ -257,6 +257,26 @@ test('formatting through the editing command: Italic, Heading, keys only in the 
   await page.keyboard.press('Control+b');
   assert.equal(await page.inputValue('#docTitle'), '');
   assert.equal(await page.inputValue('#editor'), '**a** *word*\nsecond');
+  await page.close();
+});
+
+test('the outline and the section lengths', async () => {
+  const { page } = await fresh();
+  await setBody(page, 'Opening words here.\n\n# One\n\ntext\n\n### Three\n');
+  await page.waitForFunction(() => document.querySelectorAll('#articleOutline button').length === 2);
+  const seen = await page.evaluate(() => ({
+    buttons: [...document.querySelectorAll('#articleOutline button')].map((b) => [b.textContent, b.style.marginInlineStart || '0px']),
+    sections: [...document.querySelectorAll('#sectionLengths p')].map((p) => p.textContent),
+  }));
+  assert.deepEqual(seen.buttons, [['One', '0px'], ['Three', '24px']]);
+  assert.deepEqual(seen.sections, ['Opening · 3 words', 'One · 1 words', 'Three · 0 words']);
+  await page.evaluate(() => document.querySelectorAll('#articleOutline button')[1].click());
+  assert.deepEqual(await selection(page), [34, 43]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');
+
+  await setBody(page, 'No headings at all.');
+  await page.waitForFunction(() => document.getElementById('articleOutline').textContent === 'Your headings will appear here.');
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#sectionLengths p')].map((p) => p.textContent)), ['Opening · 4 words']);
   await page.close();
 });
 
