@@ -36,6 +36,7 @@ class BenchApp : public shell::App {
   fs::path config_dir() const override { return root_ / "config"; }
   fs::path data_dir() const override { return root_ / "data"; }
   void spawn(std::function<void()> task) override { task(); }
+  void spawn_dialog_task(std::function<void()> task) override { task(); }
   shell::FileDialogs& dialogs() override { throw std::logic_error("no dialogs"); }
   shell::Clipboard& clipboard() override { throw std::logic_error("no clipboard"); }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/text.h"
+
 namespace storage {
 
 namespace fs = std::filesystem;
@@ -26,20 +28,8 @@ struct Failure : std::runtime_error {
 std::string os_text(int error_number);
 [[noreturn]] void fail_os(int error_number);
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
-// code points above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-// The bytes as UTF-8 text, each maximal ill-formed sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
-inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
-
 // A path's bytes as text, every invalid UTF-8 sequence replaced by U+FFFD.
 std::string path_text(const fs::path& path);
-
-// Drops Unicode White_Space from both ends of valid UTF-8 text.
-std::string_view trim_white_space(std::string_view text);
-bool begins_or_ends_with_white_space(std::string_view text);
 
 // Reading a whole file as UTF-8 text. Only a regular file is read, opened
 // without blocking, so a pipe under a store name never holds the store up.
