@@ -1,0 +1,218 @@
+// The review in the real window: the real engine worker and offline
+// proofreader behind the page, keys typed through X, the article file read
+// from the library folder on disk. One application launch for the file.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { artifacts, launchApp, libraryDir, sleep, startDisplay, until, x } from './harness.mjs';
+
+const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
+  'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
+  'Friendly staff reply quickly. Really very good.', 'The the report needs tightening before Friday.'].join('\n\n');
+const CHECKED = 'Spelling and grammar checked offline.';
+
+let display;
+let app;
+let page;
+let win;
+
+before(async () => {
+  display = await startDisplay();
+  app = await launchApp({ display: display.display });
+  page = await app.loadedPage('typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled');
+  win = await app.windowId();
+});
+
+after(async () => {
+  await app?.stop();
+  app?.removeHome();
+  await display?.stop();
+});
+
+const text = (id) => page.evaluate(`document.getElementById(${JSON.stringify(id)}).textContent`);
+// Keys go to the focused window as real input; events sent to a window id are synthetic and GTK drops them.
+const key = (...keys) => x(display.display, 'xdotool', ['key', '--delay', '60', ...keys]);
+
+/** Replaces the article's text as a paste would, and waits for the review of it. */
+async function setText(body, { proofread = true } = {}) {
+  await page.evaluate(`(() => {
+    const e = document.getElementById('editor');
+    e.focus();
+    e.value = ${JSON.stringify(body)};
+    e.setSelectionRange(0, 0);
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  })()`);
+  await waitReview(proofread);
+}
+
+async function waitReview(proofread = true) {
+  await until('the review of the text', () => page.evaluate(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
+    && (${!proofread} || document.getElementById('proofreadingStatus').textContent === ${JSON.stringify(CHECKED)})`), 60000);
+}
+
+const position = () => text('issuePosition');
+const excerpt = () => page.evaluate(`document.querySelector('#issues .note-excerpt')?.textContent ?? null`);
+
+/** The article files of the test's library folder. */
+function articleFiles() {
+  const found = [];
+  const walk = (dir, depth) => {
+    if (depth > 6 || !existsSync(dir)) return;
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) walk(path, depth + 1);
+      else if (/\/articles\/[^/]+\.json$/.test(path) && !/\.backup\.\d\.json$/.test(path)) found.push(path);
+    }
+  };
+  walk(libraryDir(app.home), 0);
+  return found;
+}
+
+test('the sample in Review: F2 and Shift+F2 step and wrap, F2 in Write switches to Review', { timeout: 180000 }, async () => {
+  await page.evaluate(`document.getElementById('viewReview').click(), true`);
+  await setText(SAMPLE);
+  const total = Number((await position()).split(' / ')[1]);
+  assert.ok(total >= 11, `the sample has its notes (${await position()})`);
+  assert.equal(await position(), `1 / ${total}`);
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  for (let i = 2; i <= total; i++) {
+    key('F2');
+    await until(`note ${i}`, async () => (await position()) === `${i} / ${total}`, 10000);
+  }
+  key('F2');
+  await until('the wrap to the first note', async () => (await position()) === `1 / ${total}`, 10000);
+  key('shift+F2');
+  await until('Shift+F2 to the last note', async () => (await position()) === `${total} / ${total}`, 10000);
+
+  await page.evaluate(`document.getElementById('viewWrite').click(), true`);
+  assert.equal(await page.evaluate('document.body.dataset.review'), 'write');
+  key('F2');
+  await until('F2 to switch to Review', () => page.evaluate(`document.body.dataset.review === 'review'
+    && !document.getElementById('reviewInspector').hidden`), 10000);
+});
+
+test('Apply on "The the" edits the text undoably; Ctrl+Z restores it', { timeout: 120000 }, async () => {
+  await setText(SAMPLE);
+  const total = Number((await position()).split(' / ')[1]);
+  for (let i = 0; i < total && (await excerpt()) !== 'The the'; i++) {
+    await page.evaluate(`document.getElementById('nextIssue').click(), true`);
+  }
+  assert.equal(await excerpt(), 'The the');
+  await page.evaluate(`[...document.querySelectorAll('#issues button')].find((b) => b.textContent === 'Apply change').click(), true`);
+  const lastLine = () => page.evaluate(`(() => { const v = document.getElementById('editor').value; return v.slice(v.lastIndexOf('\\n') + 1); })()`);
+  await until('the applied edit', async () => (await lastLine()) === 'The report needs tightening before Friday.', 10000);
+  assert.equal(await text('copyNote'), 'Applied. Undo with Ctrl+Z if the meaning changed.');
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  key('ctrl+z');
+  await until('Ctrl+Z to restore the text', () => page.evaluate(`document.getElementById('editor').value === ${JSON.stringify(SAMPLE)}`), 10000);
+});
+
+test('Dismiss: "Note dismissed.", one note fewer, the key saved in the article file', { timeout: 120000 }, async () => {
+  await setText(SAMPLE);
+  const count = () => text('issueCount');
+  const before = Number((await count()).replace(/[()]/g, ''));
+  await page.evaluate(`document.getElementById('dismissNote').click(), true`);
+  await until('the announcement', async () => (await text('srStatus')) === 'Note dismissed.', 10000);
+  assert.equal(await count(), `(${before - 1})`);
+  const saved = await until('the article file with the dismissal', () => {
+    for (const path of articleFiles()) {
+      const doc = JSON.parse(readFileSync(path, 'utf8'));
+      if (Array.isArray(doc.dismissedNotes) && doc.dismissedNotes.length) return doc;
+    }
+    return null;
+  }, 30000, 200).catch((e) => { throw new Error(`${e.message}; files: ${articleFiles().join(', ') || 'none'}`); });
+  assert.equal(saved.body, SAMPLE);
+  assert.equal(saved.dismissedNotes.length, 1);
+  assert.match(saved.dismissedNotes[0], /^clarity:\[".+\|0$/);
+});
+
+test('typing "teh": proofreading runs offline and gives a Spelling card', { timeout: 120000 }, async () => {
+  await setText('A short line.');
+  await page.evaluate(`(() => {
+    const seen = window.__statuses = [];
+    const s = document.getElementById('proofreadingStatus');
+    new MutationObserver(() => seen.push(s.textContent)).observe(s, { childList: true, characterData: true, subtree: true });
+    const e = document.getElementById('editor');
+    e.focus();
+    e.setSelectionRange(e.value.length, e.value.length);
+    return true;
+  })()`);
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  x(display.display, 'xdotool', ['type', '--delay', '60', ' I saw teh cat.']);
+  await until('the proofread review', async () => (await page.evaluate('window.__statuses.at(-1)')) === CHECKED
+    && (await page.evaluate(`document.getElementById('editor').value`)).endsWith('teh cat.'), 60000);
+  const statuses = await page.evaluate('window.__statuses');
+  assert.ok(statuses.includes('Checking spelling and grammar offline…'), statuses.join(' | '));
+  await waitReview();
+  const total = Number((await position()).split(' / ')[1]);
+  for (let i = 0; i < total && (await excerpt()) !== 'teh'; i++) {
+    await page.evaluate(`document.getElementById('nextIssue').click(), true`);
+  }
+  assert.equal(await excerpt(), 'teh');
+  assert.equal(await page.evaluate(`document.querySelector('#issues .note-category').textContent`), 'Spelling');
+});
+
+test('the score area: one word, too little text, and a steady grade with its target', { timeout: 120000 }, async () => {
+  await setText('Hello');
+  assert.equal(await text('statusWords'), '1 word');
+
+  const words = 'Our small team walked to the river after lunch and sat on the warm stones near the old mill';
+  await setText(`${words.split(' ').slice(0, 19).join(' ')}. ${words.split(' ').slice(0, 10).join(' ')}.`);
+  assert.equal(await page.evaluate(`QuorlinEngine.analyze({ text: document.getElementById('editor').value }).metrics.eligibleWords`), 29);
+  assert.equal(await text('gradeMain'), 'Too little text for a steady estimate');
+  assert.equal(await page.evaluate(`document.getElementById('gradeMeter').hidden && document.getElementById('gradeMeterLbl').hidden`), true);
+
+  const sentence = 'We walked to the park and sat near the pond to watch the ducks swim by the reeds today.';
+  await setText(Array(6).fill(sentence).join(' ') + ' We then went home for tea.');
+  const m = await page.evaluate(`QuorlinEngine.analyze({ text: document.getElementById('editor').value }).metrics`);
+  assert.ok(m.eligibleWords >= 100 && m.proseSentences >= 5 && m.grade, JSON.stringify(m));
+  assert.equal(await text('gradeMain'), `Estimated reading grade: ${m.grade.label}`);
+  assert.equal(await text('gradeSub'), 'Target: grade 8.');
+  assert.equal(await page.evaluate(`document.getElementById('gradeMeter').hidden`), false);
+});
+
+test('a screenshot of Review shows the highlight under its passage', { timeout: 120000 }, async () => {
+  await page.evaluate(`document.getElementById('viewReview').click(), true`);
+  await setText(SAMPLE);
+  await page.evaluate(`(() => {
+    document.getElementById('nextIssue').click();
+    document.getElementById('nextIssue').click();
+    return true;
+  })()`);
+  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
+  await sleep(300);
+  const geo = await page.evaluate(`(() => {
+    const mark = document.querySelector('#backdrop .active-mark');
+    const r = mark.getClientRects()[0];
+    const e = document.getElementById('editor');
+    const b = document.getElementById('backdrop');
+    const a = e.getBoundingClientRect(), c = b.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, text: mark.textContent,
+      excerpt: document.querySelector('#issues .note-excerpt').textContent, innerHeight,
+      aligned: a.top === c.top && a.left === c.left && e.scrollTop === b.scrollTop, color: getComputedStyle(mark).backgroundColor };
+  })()`);
+  assert.equal(geo.text, geo.excerpt);
+  assert.equal(geo.aligned, true, 'the layer lies exactly under the editor');
+  mkdirSync(artifacts, { recursive: true });
+  const shoot = (name) => {
+    const path = join(artifacts, name);
+    x(display.display, 'import', ['-window', win, path]);
+    return path;
+  };
+  const height = Number(x(display.display, 'xdotool', ['getwindowgeometry', win]).match(/Geometry: \d+x(\d+)/)[1]);
+  const top = height - geo.innerHeight;
+  const mean = (path) => execFileSync('convert', [path, '-crop', `${Math.round(geo.width)}x${Math.round(geo.height)}+${Math.round(geo.left)}+${Math.round(top + geo.top)}`,
+    '-colorspace', 'RGB', '-format', '%[fx:mean.r*255],%[fx:mean.g*255],%[fx:mean.b*255]', 'info:'], { encoding: 'utf8' }).trim().split(',').map(Number);
+  const marked = shoot('review-highlight.png');
+  // The same window with the mark's tint taken away: the passage's box must differ.
+  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.background = 'transparent', true`);
+  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
+  await sleep(300);
+  const plain = shoot('review-highlight-untinted.png');
+  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.background = '', true`);
+  const [a, b] = [mean(marked), mean(plain)];
+  assert.ok(a.some((v, i) => Math.abs(v - b[i]) > 2), `the passage's box is tinted in ${marked}: ${a} vs ${b} untinted`);
+});
