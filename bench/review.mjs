@@ -74,7 +74,8 @@ async function measure(app, page, win, words, checks) {
   for (let b = 0; b < bursts; b++) {
     await page.evaluate('(() => { const b = window.__bench; b.frames = []; b.gaps = []; b.reviewAt = 0; b.proofAt = 0; b.last = 0; return true; })()');
     x(app.display, 'xdotool', ['windowactivate', '--sync', win]);
-    x(app.display, 'xdotool', ['key', '--window', win, '--delay', '100', ...Array(KEYS).fill('x')]);
+    // Real input to the focused window: events sent to a window id are synthetic and GTK drops them.
+    x(app.display, 'xdotool', ['key', '--delay', '100', ...Array(KEYS).fill('x')]);
     const done = await until('the review after the burst', async () => {
       const s = await page.evaluate('JSON.stringify(window.__bench)');
       const v = JSON.parse(s);
