@@ -1,0 +1,200 @@
+// The settings dialog, the settings file and clearing local data in the real
+// window with the real host behind it: what the writer changes lands in
+// prefs.json and the article file, survives a restart, and a clear removes
+// the library (or, when a file cannot be removed, says so and keeps the
+// writing).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchApp, newHome, readJson, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+
+const TIME = { timeout: 240000 };
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+const keys = (...k) => x(display.display, 'xdotool', ['key', '--clearmodifiers', ...k]);
+
+/** A home whose library folder is already chosen, so no folder dialog shows. */
+function homeWithLibrary() {
+  const home = newHome();
+  const library = join(home, 'library');
+  mkdirSync(library, { recursive: true });
+  const config = join(home, '.config', 'app.quorlin.writer');
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, 'quorlin-folder.txt'), library);
+  return { home, library, articles: join(library, 'articles'), prefsFile: join(library, 'prefs.json') };
+}
+
+const READY = `!!window.QuorlinWorkspace && document.getElementById('saveLocation').textContent.startsWith('Saved in: ')`;
+
+async function start(home) {
+  const app = await launchApp({ display: display.display, home });
+  const page = await app.loadedPage(READY, 60000);
+  const win = await app.windowId();
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  const js = (expr) => page.evaluate(expr);
+  return { app, page, win, js };
+}
+
+const setControl = (id, value, event = 'change') => `(() => {
+  const el = document.getElementById(${JSON.stringify(id)});
+  el.value = ${JSON.stringify(value)};
+  el.dispatchEvent(new Event(${JSON.stringify(event)}, { bubbles: true }));
+})()`;
+const textOf = (id) => `document.getElementById(${JSON.stringify(id)}).textContent`;
+const click = (id) => `document.getElementById(${JSON.stringify(id)}).click()`;
+
+const articleFiles = (dir) => (existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith('.json') && !f.includes('.backup.')) : []);
+function readIf(path) {
+  try { return readJson(path); } catch { return null; }
+}
+
+/** Quits as the writer does (Ctrl+Q) and waits for the exit. */
+async function quit(app, win) {
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  keys('ctrl+q');
+  const exit = await Promise.race([app.exited, sleep(20000).then(() => null)]);
+  assert.ok(exit, 'the application exits after Ctrl+Q');
+  assert.equal(exit.code, 0);
+}
+
+async function typeArticle(js, articles, body) {
+  await js(`(() => { const e = document.getElementById('editor'); e.focus(); e.value = ${JSON.stringify(body)};
+    e.dispatchEvent(new Event('input', { bubbles: true })); })()`);
+  return until('the article file', () => {
+    const name = articleFiles(articles)[0];
+    return name && readIf(join(articles, name))?.body === body ? join(articles, name) : null;
+  }, 20000);
+}
+
+test('settings save where they belong, the settings file, a partial and a complete clear', TIME, async () => {
+  const where = homeWithLibrary();
+  let run = await start(where.home);
+  let stuck = null;
+  let ok = false;
+  try {
+    const { js } = run;
+    const articleFile = await typeArticle(js, where.articles, 'A short article about settings.');
+
+    // More › Settings opens on Appearance with the focus on the theme select.
+    await js(`document.querySelector('#moreMenu > summary').click(); ${click('openPreferences')}`);
+    assert.equal(await js('document.activeElement.id'), 'themeSel');
+    await js(setControl('themeSel', 'dark'));
+    assert.equal(await js('document.body.dataset.theme'), 'dark');
+    await until('prefs.json with the dark theme', () => readIf(where.prefsFile)?.theme === 'dark', 20000);
+
+    // Thresholds: a refusal restores the field; an accepted value is an override.
+    await js(click('settingsReview'));
+    await js(setControl('yellowWords', '101'));
+    assert.equal(await js(`document.getElementById('yellowWords').value`), '25');
+    await js(setControl('yellowWords', '30'));
+    assert.equal(await js(textOf('customNote')), 'Customized (1 override).');
+    await until('the override in prefs.json', () => readIf(where.prefsFile)?.profiles?.clear?.yellowWords === 30, 20000);
+    await js(click('btnResetMode'));
+    assert.equal(await js(textOf('customNote')), '');
+    assert.deepEqual(await js(`['targetGrade', 'yellowWords', 'redWords', 'yellowGrade', 'redGrade', 'minGradeWords']
+      .map((k) => document.getElementById(k).value)`), ['8', '25', '40', '12', '16', '14']);
+
+    // Words to ignore reach the article file, cleaned.
+    await js(setControl('ignoredTerms', 'alpha,, beta,'));
+    await until('the ignored terms in the article file',
+      () => JSON.stringify(readIf(articleFile)?.ignoredTerms) === '["alpha","beta"]', 20000);
+
+    // Export through the native save dialog, at a typed path.
+    const target = join(where.home, 'exported-settings.json');
+    await js(`${click('settingsLibrary')}; ${click('btnExportSettings')}`);
+    const dialog = await until('the save dialog', () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
+      .split('\n').filter(Boolean).find((id) => id !== run.win), 15000, 200);
+    x(display.display, 'xdotool', ['windowactivate', '--sync', dialog]);
+    await sleep(400);
+    keys('ctrl+a');
+    x(display.display, 'xdotool', ['type', '--delay', '15', target]);
+    await until('the exported file', async () => {
+      if (existsSync(target)) return true;
+      keys('Return'); // the chooser's completion may swallow the first one
+      await sleep(600);
+      return existsSync(target);
+    }, 15000, 200);
+    const exported = readJson(target);
+    assert.deepEqual(Object.keys(exported), ['app', 'version', 'prefs', 'ruleOverrides', 'ignoredTerms', 'personalWords']);
+    assert.equal(exported.version, 2);
+    assert.equal(exported.prefs.theme, 'dark');
+    assert.deepEqual(exported.ignoredTerms, ['alpha', 'beta']);
+    await until('the export notice', async () => (await js(textOf('copyNote'))).startsWith('Saved quorlin-settings.json.'), 10000);
+
+    // A library backup is not a settings file.
+    await js(`(() => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([JSON.stringify({ app: 'quorlin-library', version: 1, prefs: {} })], 'other.json', { type: 'application/json' }));
+      const input = document.getElementById('settingsPick');
+      input.files = dt.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    })()`);
+    await until('the refusal', async () => (await js(textOf('copyNote'))) === 'That file is not a quorlin settings file — nothing changed.', 10000);
+    assert.equal(await js('document.body.dataset.theme'), 'dark');
+
+    await quit(run.app, run.win);
+
+    // After a restart the choices are still there.
+    run = await start(where.home);
+    assert.equal(await run.js('document.body.dataset.theme'), 'dark');
+    assert.equal(await run.js(`document.getElementById('ignoredTerms').value`), 'alpha, beta');
+
+    // A file that cannot be removed: a partial clear that says so and keeps
+    // the writing, marked unsaved, so that closing asks first.
+    const body = 'Writing that must survive a partial clear.';
+    stuck = await typeArticle(run.js, where.articles, body);
+    execFileSync('chattr', ['+i', stuck]);
+    await run.js(`document.querySelector('#moreMenu > summary').click(); ${click('openPreferences')}; ${click('settingsLibrary')}`);
+
+    // The confirmation lives inside the settings; Escape closes only it.
+    await run.js(click('btnClearData'));
+    assert.equal(await run.js('document.activeElement.id'), 'clearCancel');
+    assert.equal(await run.js(`document.getElementById('preferencesDialog').getAttribute('aria-labelledby')`), 'clearConfirmHeading');
+    x(display.display, 'xdotool', ['windowactivate', '--sync', run.win]);
+    keys('Escape');
+    await until('the confirmation to close', () => run.js(`document.getElementById('clearConfirmDialog').hidden`), 5000);
+    assert.equal(await run.js(`document.getElementById('preferencesDialog').open`), true);
+    assert.equal(await run.js('document.activeElement.id'), 'btnClearData');
+
+    await run.js(click('btnClearData'));
+    await run.js(click('clearConfirm'));
+    const status = await until('the report', async () => {
+      const t = await run.js(textOf('clearStatus'));
+      return t && t !== 'Clearing local data…' ? t : null;
+    }, 20000);
+    assert.match(status, /^Local data was partly cleared\. \d+ removals completed; [1-9]\d* removals failed\. /);
+    assert.ok(status.endsWith('Your writing is unchanged in the editor; export it to keep a copy.'), status);
+    assert.equal(await run.js(`document.getElementById('editor').value`), body);
+    assert.equal(existsSync(stuck), true);
+    await run.js(`document.getElementById('preferencesDialog').close()`);
+    x(display.display, 'xdotool', ['windowactivate', '--sync', run.win]);
+    keys('ctrl+q');
+    await until('the leave question', () => run.js(`document.getElementById('leaveDialog').open`), 15000);
+    assert.equal(run.app.proc.exitCode, null, 'the application stays open');
+    await run.js(click('leaveKeep'));
+
+    // Once the file can go, a complete clear.
+    execFileSync('chattr', ['-i', stuck]);
+    stuck = null;
+    await run.js(`${click('openPreferences')}; ${click('settingsLibrary')}; ${click('btnClearData')}; ${click('clearConfirm')}`);
+    await until('the clear', async () => (await run.js(textOf('clearStatus'))) === 'Local data cleared.', 20000);
+    assert.equal(await run.js(textOf('statusSave')), 'Local data cleared');
+    assert.equal(existsSync(where.articles), false, 'the articles folder is gone');
+    assert.equal(existsSync(where.prefsFile), false, 'prefs.json is gone');
+    assert.equal(await run.js(`document.getElementById('editor').value`), '');
+
+    // Quitting right away writes no preferences back.
+    await quit(run.app, run.win);
+    assert.equal(existsSync(where.prefsFile), false, 'prefs.json is not recreated at exit');
+    ok = true;
+  } finally {
+    if (!ok) console.error(`screenshot: ${screenshot(display.display, 'settings')}`);
+    if (stuck) execFileSync('chattr', ['-i', stuck]);
+    await run.app.stop();
+    run.app.removeHome();
+  }
+});
