@@ -44,6 +44,8 @@ export function createAvailability(ctx) {
     const bridge = libraryBridge(ctx);
     if (running || button.disabled || !bridge || typeof bridge.retryLibrary !== 'function' || ctx.transitioning) return;
     running = true;
+    // Asked before the button is disabled: a disabled button loses the focus.
+    const hadFocus = ctx.document?.activeElement === button;
     button.disabled = true;
     const epoch = ctx.persistenceEpoch;
     try {
@@ -59,7 +61,6 @@ export function createAvailability(ctx) {
         if (epoch !== ctx.persistenceEpoch) return;
         stored = loaded && typeof loaded === 'object' ? loaded.prefs : null;
       }
-      const hadFocus = ctx.document?.activeElement === button;
       ctx.articles = listing.articles.map((a) => cleanArticle(a));
       if (!ctx.storedPrefsAdopted) {
         if (stored && typeof stored === 'object') {
