@@ -197,6 +197,9 @@ test('a first start asks for the folder; the library is used through its dialog;
     await act(page, "document.getElementById('workspaceDialog').open && document.querySelector('[data-close=workspaceDialog]').click()");
     await focusEditor(app, page, win);
     typeText(' Typed last');
+    // Typed keys reach the web view after the menu takes Ctrl+Q; a key that lands
+    // while close preparation saves rightly keeps the window open.
+    await until('the typed text in the editor', async () => (await valueOf(page, 'editor')).endsWith(' Typed last'));
     keys('ctrl+q');
     const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(exit, { code: 0, signal: null });
@@ -219,6 +222,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     // The window's close button exits once the work is saved.
     await focusEditor(app, again, win2);
     typeText(' and closed');
+    await until('the typed text in the editor', async () => (await valueOf(again, 'editor')).endsWith(' and closed'));
     x(display.display, 'wmctrl', ['-i', '-c', win2]);
     const closed = await Promise.race([app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(closed, { code: 0, signal: null });
