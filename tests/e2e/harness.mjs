@@ -135,6 +135,8 @@ export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home
   const exited = new Promise((ok) => proc.on('exit', (code, signal) => ok({ code, signal })));
   let known = new Set();
   const track = setInterval(() => { for (const c of children(proc.pid)) known.add(c); }, 200);
+  // An app that quits by itself must not leave this timer keeping the test file alive.
+  exited.then(() => clearInterval(track));
   let session = null;
   const app = {
     proc, home, port, display, out, exited, startedAt,
