@@ -1,6 +1,8 @@
 // The settings file "quorlin-settings.json": the preferences and the current
 // article's word lists and retired rule switches, carried to another device.
 
+import { fallbackDownload } from './export.js';
+
 export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
 
 export const IMPORT_TEXTS = {
@@ -74,14 +76,7 @@ export function createSettingsFile(deps) {
 
   function download(text) {
     const blob = new Blob([text], { type: 'application/json;charset=utf-8' });
-    const url = URL.createObjectURL(blob);
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = SETTINGS_FILE_NAME;
-    link.hidden = true;
-    document.body.append(link);
-    link.click();
-    later(() => { link.remove(); URL.revokeObjectURL(url); }, 500);
+    fallbackDownload(blob, SETTINGS_FILE_NAME, { setTimeout: later });
     deps.showNotice(EXPORT_TEXTS.downloaded);
   }
 
