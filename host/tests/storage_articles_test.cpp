@@ -96,22 +96,6 @@ TEST(StorageStoredJson, DuplicateKeysKeepTheLastValue) {
 }
 
 TEST(StorageStoredJson, NestingLimit) {
-  const struct {
-    std::string text;
-    int depth;
-  } rows[] = {
-      {R"({"a":[1,{"b":[]}]})", 4},
-      {R"(["[[[[[[", "{{{{{{{"])", 1},
-      {R"(["\"[[[[[[[[[["])", 1},
-      {std::string(3, '[') + std::string(3, ']'), 3},
-      {"7", 0},
-  };
-  for (const auto& row : rows) {
-    EXPECT_FALSE(storage::nests_deeper_than(row.text, row.depth)) << row.text;
-    if (row.depth > 0) {
-      EXPECT_TRUE(storage::nests_deeper_than(row.text, row.depth - 1)) << row.text;
-    }
-  }
   const std::string deep = std::string(storage::kMaxNesting + 1, '[') + std::string(storage::kMaxNesting + 1, ']');
   EXPECT_EQ(storage::parse_json(deep), std::nullopt);
   const std::string fits = std::string(storage::kMaxNesting, '[') + std::string(storage::kMaxNesting, ']');

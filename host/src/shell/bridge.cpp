@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/json_nesting.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -24,26 +25,6 @@ int hex4(std::string_view s, std::size_t at) {
     v = v * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
   }
   return v;
-}
-
-// Nesting depth of the JSON text outside strings.
-int max_depth(std::string_view s) {
-  int depth = 0, deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
 }
 
 bool same_key(std::string_view a, std::string_view b) {
@@ -126,7 +107,7 @@ std::string replace_lone_surrogate_escapes(std::string_view s) {
 
 std::variant<ParsedCall, std::string> parse_page_message(std::string_view text, std::string_view run_key) {
   const std::string clean = replace_lone_surrogate_escapes(text);
-  if (max_depth(clean) > kMaxDepth) return std::string("invalid page call: the message is nested too deeply");
+  if (common::json_nests_deeper_than(clean, kMaxDepth)) return std::string("invalid page call: the message is nested too deeply");
   nlohmann::json msg = nlohmann::json::parse(clean, nullptr, /*allow_exceptions=*/false);
   if (msg.is_discarded()) return std::string("invalid page call: the message is not JSON");
   if (!msg.is_object()) return std::string("invalid page call: the message is not an object");

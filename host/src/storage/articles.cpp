@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "common/json_nesting.h"
 #include "storage/safe_write.h"
 
 namespace storage {
@@ -49,31 +50,10 @@ std::string to_stored_json(const Json& value) {
 
 std::string to_answer_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-bool nests_deeper_than(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 std::optional<Json> parse_json(std::string_view text) {
   // Reading, writing and freeing a value recurse once per level: a file
   // nested without bound would exhaust the stack of the thread reading it.
-  if (nests_deeper_than(text, kMaxNesting)) return std::nullopt;
+  if (common::json_nests_deeper_than(text, kMaxNesting)) return std::nullopt;
   Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
@@ -149,7 +129,7 @@ void save_article(const fs::path& library, const Json& article) {
     text = to_stored_json(article);
   }
   // Stored, it could never be read back, and the article would not list.
-  if (nests_deeper_than(text, kMaxNesting)) fail("Invalid article");
+  if (common::json_nests_deeper_than(text, kMaxNesting)) fail("Invalid article");
   const fs::path articles = library / kArticlesFolder;
   ensure_articles_dir(library, articles);
   const fs::path current = article_file(articles, id);

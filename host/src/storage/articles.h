@@ -35,7 +35,6 @@ std::string to_answer_json(const Json& value);
 // writes).
 inline constexpr int kMaxNesting = 2000;
 std::optional<Json> parse_json(std::string_view text);
-bool nests_deeper_than(std::string_view text, int limit);
 
 // 1 to 100 bytes, each of A-Z, a-z, 0-9 or "-".
 bool is_valid_id(std::string_view id);
