@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "shell/builtins.h"
+#include "shell/builtin_table.h"
 
 namespace config {
 namespace {

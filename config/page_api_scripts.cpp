@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/builtins.h"
+#include "shell/builtin_table.h"
 
 namespace config {
 namespace {

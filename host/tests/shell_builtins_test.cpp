@@ -10,6 +10,7 @@
 
 #include "config/app_context.h"
 #include "shell/accelerator.h"
+#include "shell/builtin_handlers.h"
 #include "shell/builtins.h"
 #include "shell/page_policy.h"
 #include "shell/permissions.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "main/commands.h"
-#include "shell/builtins.h"
+#include "shell/builtin_handlers.h"
 #include "storage/fs.h"
 
 namespace host {

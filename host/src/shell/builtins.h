@@ -1,17 +1,16 @@
-// The built-in shell commands the page may address as "shell:<group>.<command>":
-// one table of every command of every group, whether the page is granted it
-// and, when this shell provides it, its handler. The context's allow-list,
-// the page API scripts, the dispatch below and the README's list of what is
-// not provided all come from this table. GTK-free: handlers see the window
-// through WindowState and the services through the App handle.
+// Calling a built-in shell command: what its handler sees (the window through
+// WindowState, the services through the App handle), its checked arguments,
+// and the dispatch that gates, finds and runs it. GTK-free. The commands
+// themselves stand in builtin_table.h, their handlers in builtin_handlers.h.
 #pragma once
 
 #include <optional>
-#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/builtin_table.h"
 #include "shell/shell.h"
 
 namespace config {
@@ -86,44 +85,9 @@ struct BuiltinRefusal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-using BuiltinHandler = void (*)(BuiltinEnv& env, const BuiltinArgs& args, const ReplyPtr& reply);
-
-// Whether the page may call a command: by its group's default permission
-// set, by a single grant of its own, or not at all.
-enum class Granted { No, ByDefault, Single };
-
-struct Builtin {
-  std::string_view group;
-  std::string_view command;
-  Granted granted;
-  BuiltinHandler handler;  // nullptr: not provided by this shell
-  // Service groups only: the page API function's parameters, in JavaScript
-  // ("message, options = {}"); the core groups take one arguments object.
-  std::string_view params = {};
-
-  bool provided() const { return handler != nullptr; }
-  std::string name() const { return std::string(group) + "." + std::string(command); }
-};
-
-struct BuiltinGroup {
-  std::string_view name;
-  bool service;  // a registered service (its own page API script), not part of the core bundle
-};
-
-std::span<const BuiltinGroup> builtin_groups();
-std::span<const Builtin> builtins();
-const Builtin* find_builtin(std::string_view name);  // "<group>.<command>"
-
-// Longest window title accepted from the page, in bytes.
-inline constexpr std::size_t kMaxTitleBytes = 4096;
-
 // Gates, finds and runs one built-in; answers the reply exactly once and
 // lets no exception out.
 void call_builtin(BuiltinEnv& env, std::string_view name, const Json& args, const ReplyPtr& reply,
                   const CallOrigin& origin);
-
-// The suggestion a save dialog is given: only the last component of the
-// page's path, so "../../x" or "~/x" cannot name a folder of their own.
-std::string suggested_file_name(std::string_view suggestion);
 
 }  // namespace shell
