@@ -6,68 +6,22 @@
 // fsync, once for the article file and once for prefs.json. Not a test.
 //
 //   cmake --build <build> --target bench-autosave && <build>/bench-autosave [rounds]
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <stdexcept>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "main/library_commands.h"
 #include "storage/articles.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
-class BenchApp : public shell::App {
- public:
-  explicit BenchApp(fs::path root) : root_(std::move(root)) {}
-  bool emit(const std::string&, const Json&) override { return true; }
-  void request_exit(int) override {}
-  void request_restart() override {}
-  shell::Window* window(const std::string&) override { return nullptr; }
-  fs::path config_dir() const override { return root_ / "config"; }
-  fs::path data_dir() const override { return root_ / "data"; }
-  void spawn(std::function<void()> task) override { task(); }
-  void spawn_dialog_task(std::function<void()> task) override { task(); }
-  shell::FileDialogs& dialogs() override { throw std::logic_error("no dialogs"); }
-  shell::Clipboard& clipboard() override { throw std::logic_error("no clipboard"); }
-
- private:
-  fs::path root_;
-};
-
-std::string words(int count, int seed) {
-  static const char* kWords[] = {"the", "writer", "reviews", "a", "clear", "sentence", "before", "moving",
-                                 "on", "to", "longer", "paragraphs", "which", "often", "need", "care"};
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += kWords[(i * 7 + seed) % 16];
-    text += (i % 12 == 11) ? ". " : " ";
-    if (i % 120 == 119) text += "\n\n";
-  }
-  return text;
-}
-
-// The article as the page holds it, key order as the page builds it.
+// The article as the page holds it.
 std::string article_message(int seed) {
-  Json doc = Json::object();
-  doc["id"] = "article-0f8fad5b-d9cb-469f-a165-70867728950e";
-  doc["title"] = "A long article";
-  doc["modeId"] = "clear";
-  doc["body"] = words(2000, seed);
-  doc["createdAt"] = "2026-01-01T00:00:00.000Z";
-  doc["updatedAt"] = "2026-01-02T00:00:00.000Z";
-  doc["ruleOverrides"] = Json::object();
-  doc["ignoredRuleIds"] = Json::array();
+  Json doc = make_article("article-0f8fad5b-d9cb-469f-a165-70867728950e", "A long article", words(2000, seed));
   doc["ignoredTerms"] = Json::array({"quorlin"});
   doc["personalWords"] = Json::array({"gonna", "kinda"});
   doc["dismissedNotes"] = Json::array({"passive|was written|0"});
@@ -103,41 +57,13 @@ std::string prefs_message(int seed) {
       .dump();
 }
 
-void flush_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("folder flush failed");
-  ::close(fd);
-}
-
-void bare_durable_write(const fs::path& target, const std::string& bytes) {
-  const fs::path sibling = fs::path(target).replace_extension("tmp");
-  const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
-      ::rename(sibling.c_str(), target.c_str()) != 0)
-    throw std::runtime_error("bare write failed");
-  ::close(fd);
-  flush_folder(target.parent_path());
-}
-
-double median_ms(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
-
-template <class Op>
-double time_ms(Op&& op) {
-  const auto start = Clock::now();
-  op();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-  std::string pattern = (fs::temp_directory_path() / "quorlin-bench-autosave-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 1;
-  const fs::path root = pattern;
+  const auto temp = make_temp_root("quorlin-bench-autosave");
+  if (!temp) return 1;
+  const fs::path root = *temp;
   BenchApp app(root);
   const fs::path bare = root / "bare";
   fs::create_directories(bare / "articles");
@@ -157,8 +83,8 @@ int main(int argc, char** argv) {
     article_bytes = article_text.size();
     prefs_bytes = prefs_text.size();
     const double floor = time_ms([&] {
-      bare_durable_write(bare / "articles" / "article.json", article_text);
-      bare_durable_write(bare / "prefs.json", prefs_text);
+      bare_durable_write(bare / "articles" / "article.json", article_text, FolderFlush::Yes);
+      bare_durable_write(bare / "prefs.json", prefs_text, FolderFlush::Yes);
     });
     if (i >= 5) {  // the first rounds warm the caches and fill the backups
       steps.push_back(step);
