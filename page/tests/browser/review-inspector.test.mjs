@@ -4,18 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useReviewPage } from './review-support.mjs';
 
-const shared = useReviewPage();
-
-async function inPage(fn, arg) {
-  const { page, errors } = await shared.open();
-  try {
-    const value = await page.evaluate(`(${fn})(ReviewFakes, ${JSON.stringify(arg ?? null)})`);
-    assert.deepEqual(errors, []);
-    return value;
-  } finally {
-    await page.close();
-  }
-}
+const { inPage } = useReviewPage();
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',

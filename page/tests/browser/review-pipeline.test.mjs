@@ -4,20 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useReviewPage } from './review-support.mjs';
 
-const shared = useReviewPage();
-
-/** Runs `fn(R, arg)` in a fresh tab where R is the review test bundle. */
-async function inPage(fn, arg) {
-  const { page, errors, foreign } = await shared.open();
-  try {
-    const value = await page.evaluate(`(${fn})(ReviewFakes, ${JSON.stringify(arg ?? null)})`);
-    assert.deepEqual(errors, []);
-    assert.deepEqual(foreign(), []);
-    return value;
-  } finally {
-    await page.close();
-  }
-}
+const { inPage } = useReviewPage({ noForeignRequests: true });
 
 const PROSE = 'The the report needs tightening before Friday. We utilize many tools.';
 

@@ -4,18 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useReviewPage } from './review-support.mjs';
 
-const shared = useReviewPage();
-
-async function inPage(fn, arg) {
-  const { page, errors } = await shared.open();
-  try {
-    const value = await page.evaluate(`(${fn})(ReviewFakes, ${JSON.stringify(arg ?? null)})`);
-    assert.deepEqual(errors, []);
-    return value;
-  } finally {
-    await page.close();
-  }
-}
+const { inPage } = useReviewPage();
 
 const SENTENCE = 'The team met on Monday to plan the new garden beside the old library building downtown.';
 const words = (n) => Array.from({ length: n }, (_, i) => `word${String.fromCharCode(97 + (i % 26))}`).join(' ');

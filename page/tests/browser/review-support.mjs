@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { serve, launch, openPage } from './harness.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
@@ -32,9 +33,12 @@ async function writeReviewPage(dir) {
 
 /**
  * The review test page around a test file's tests. `shared.open()` gives a
- * fresh tab on it, viewport 1180 × 760.
+ * fresh tab on it, viewport 1180 × 760; `shared.inPage(fn, arg)` runs
+ * `fn(R, arg)` in such a tab, where R is the review test bundle, and fails
+ * on any page error (and, with `noForeignRequests`, on any request that is
+ * not the page's own).
  */
-export function useReviewPage() {
+export function useReviewPage({ noForeignRequests = false } = {}) {
   const shared = { server: null, browser: null, dir: null };
   before(async () => {
     shared.dir = mkdtempSync(join(tmpdir(), 'quorlin-review-'));
@@ -50,6 +54,17 @@ export function useReviewPage() {
   shared.open = async () => {
     const opened = await openPage(shared.browser.context, shared.server.url);
     return opened;
+  };
+  shared.inPage = async (fn, arg) => {
+    const { page, errors, foreign } = await shared.open();
+    try {
+      const value = await page.evaluate(`(${fn})(ReviewFakes, ${JSON.stringify(arg ?? null)})`);
+      assert.deepEqual(errors, []);
+      if (noForeignRequests) assert.deepEqual(foreign(), []);
+      return value;
+    } finally {
+      await page.close();
+    }
   };
   return shared;
 }
