@@ -1,17 +1,14 @@
 // Whole analyses on the text-layer benchmark's texts, against the same
 // word-pattern floor, with the share of the largest single step. Plain code
 // with no node imports, so it runs in node and, bundled, in the real web view.
-import { benchText, ruleInputs, timeFastest as time, wordFloor } from './engine-text.mjs';
+import { benchText, ruleInputs, textLayerSteps, timeFastest as time, wordFloor } from './engine-text.mjs';
 
 /** The steps of one analysis, each alone, on `text`. */
 function steps(E, text) {
   const { scan, tokens, eligible, prose, config } = ruleInputs(E, text);
   const phrases = [E.FILLER_OPENINGS, E.WORDINESS.map((w) => w[0]), E.HEDGES, E.SIMPLER.map((w) => w[0]), E.TODO_PATTERNS];
   return {
-    scanDocument: () => E.scanDocument(text),
-    tokenize: () => E.tokenize(text, scan.excludedRanges),
-    segmentSentences: () => E.segmentSentences(text),
-    countGraphemes: () => E.countGraphemes(text),
+    ...textLayerSteps(E, text, scan),
     'letters+syllables': () => {
       let n = 0;
       for (const t of eligible) n += E.countLettersDigits(t.text) + E.countSyllables(t.text);

@@ -91,20 +91,8 @@ export function runBench(E, sizes, budget) {
   const rows = [];
   for (const words of sizes) {
     const text = benchText(words);
-    const scan = E.scanDocument(text);
-    const floor = () => {
-      const re = new RegExp(E.WORD_RE.source, 'gu');
-      let n = 0;
-      while (re.exec(text) !== null) n++;
-      return n;
-    };
-    const steps = {
-      floor,
-      scanDocument: () => E.scanDocument(text),
-      tokenize: () => E.tokenize(text, scan.excludedRanges),
-      segmentSentences: () => E.segmentSentences(text),
-      countGraphemes: () => E.countGraphemes(text),
-    };
+    const floor = wordFloor(E, text);
+    const steps = { floor, ...textLayerSteps(E, text, E.scanDocument(text)) };
     for (const fn of Object.values(steps)) fn(); // warm up
     const ms = {};
     for (const [name, fn] of Object.entries(steps)) ms[name] = time(fn, budget);
@@ -136,6 +124,16 @@ export function timeFastest(fn, budget) {
     best = Math.min(best, (performance.now() - t) / batch);
   }
   return best;
+}
+
+/** The text layer's steps on `text`, each alone; `scan` is the text's document scan. */
+export function textLayerSteps(E, text, scan) {
+  return {
+    scanDocument: () => E.scanDocument(text),
+    tokenize: () => E.tokenize(text, scan.excludedRanges),
+    segmentSentences: () => E.segmentSentences(text),
+    countGraphemes: () => E.countGraphemes(text),
+  };
 }
 
 /** The floor: a bare global match of the word pattern over `text`. */

@@ -37,6 +37,20 @@ function print(engine, rows) {
   }
 }
 
+/** The value of one expression evaluated in the page, sent back as JSON text. */
+async function pageValue(page, expression) {
+  const m = await page.send('Runtime.evaluate', { expression, returnByValue: true }, 600000);
+  if (m.error || m.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(m.error || m.result)}`);
+  return JSON.parse(m.result.result.value);
+}
+
+/** The rows of one of the bundle's benchmarks, run in the page one size at a time. */
+async function sizeBySize(page, bench) {
+  const rows = [];
+  for (const words of SIZES) rows.push(...await pageValue(page, `${bench}([${words}], ${words >= 100000 ? 1500 : 600})`));
+  return rows;
+}
+
 async function webView() {
   const harness = await import('../tests/e2e/harness.mjs');
   const exe = join(harness.buildDir, 'quorlin');
@@ -66,35 +80,12 @@ async function webView() {
     const page = await app.page();
     await harness.until('the page', async () => (await page.evaluate('document.readyState')) === 'complete', 30000);
     await page.evaluate(bundle.outputFiles[0].text);
-    const rows = [];
-    for (const words of SIZES) {
-      const m = await page.send('Runtime.evaluate', {
-        expression: `__quorlinTextBench([${words}], ${words >= 100000 ? 1500 : 600})`, returnByValue: true,
-      }, 600000);
-      if (m.error || m.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(m.error || m.result)}`);
-      rows.push(...JSON.parse(m.result.result.value));
-    }
+    const rows = await sizeBySize(page, '__quorlinTextBench');
     print(`web view (${await page.evaluate('navigator.userAgent')})`, rows);
-    const whole = [];
-    for (const words of SIZES) {
-      const m = await page.send('Runtime.evaluate', {
-        expression: `__quorlinAnalyzeBench([${words}], ${words >= 100000 ? 1500 : 600})`, returnByValue: true,
-      }, 600000);
-      if (m.error || m.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(m.error || m.result)}`);
-      whole.push(...JSON.parse(m.result.result.value));
-    }
+    const whole = await sizeBySize(page, '__quorlinAnalyzeBench');
     printAnalyze('web view', whole);
-    const rules = [];
-    for (const words of SIZES) {
-      const m = await page.send('Runtime.evaluate', {
-        expression: `__quorlinRulesBench([${words}], ${words >= 100000 ? 1500 : 600})`, returnByValue: true,
-      }, 600000);
-      if (m.error || m.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(m.error || m.result)}`);
-      rules.push(...JSON.parse(m.result.result.value));
-    }
-    const d = await page.send('Runtime.evaluate', { expression: '__quorlinDenseBench([10000, 100000], 1500)', returnByValue: true }, 600000);
-    if (d.error || d.result.wasThrown) throw new Error(`the page failed: ${JSON.stringify(d.error || d.result)}`);
-    printRules('web view', rules, JSON.parse(d.result.result.value));
+    const rules = await sizeBySize(page, '__quorlinRulesBench');
+    printRules('web view', rules, await pageValue(page, '__quorlinDenseBench([10000, 100000], 1500)'));
   } finally {
     if (app) await app.stop();
     if (app) app.removeHome();

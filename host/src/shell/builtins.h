@@ -13,10 +13,6 @@
 #include "shell/builtin_table.h"
 #include "shell/shell.h"
 
-namespace config {
-struct AppContext;
-}
-
 namespace shell {
 
 struct CallOrigin;
