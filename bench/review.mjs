@@ -54,18 +54,30 @@ async function setChecks(page, on) {
 
 async function measure(app, page, win, words, checks) {
   const text = words ? benchText(words) : '';
+  console.error(`${words} words, checks ${checks ? 'on' : 'off'}`);
   await setChecks(page, checks);
+  // The inspector takes a long expression very slowly: the text goes over in pieces.
+  await page.evaluate("window.__text = ''; true");
+  for (let i = 0; i < text.length; i += 40000) {
+    await page.evaluate(`window.__text += ${JSON.stringify(text.slice(i, i + 40000))}; true`);
+  }
   await page.evaluate(`(() => {
     const e = document.getElementById('editor');
-    e.value = ${JSON.stringify(text)};
+    e.value = window.__text;
     e.dispatchEvent(new Event('input', { bubbles: true }));
     document.getElementById('viewReview').click();
     e.focus();
     e.setSelectionRange(e.value.length, e.value.length);
     return true;
   })()`);
-  await until('the first review', () => page.evaluate(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
-    && ${checks ? "/checked offline\\.$/.test(document.getElementById('proofreadingStatus').textContent)" : 'true'}`), 120000, 100);
+  // With the checks on, a proofreading failure or time-out also ends the wait: it is reported, not waited out.
+  const first = await until('the first review', () => page.evaluate(`(() => {
+    const status = document.getElementById('proofreadingStatus').textContent;
+    const done = document.getElementById('issues').getAttribute('aria-busy') === 'false'
+      && (${!checks} || /checked offline\\.$|could not run|took too long/.test(status));
+    return done ? status : null;
+  })()`), 180000, 100);
+  if (checks && !/checked offline\.$/.test(first)) console.error(`  first proofreading: ${first}`);
   await page.evaluate(PROBE);
   const frames = [];
   const gaps = [];

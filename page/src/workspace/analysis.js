@@ -105,6 +105,7 @@ export function wireAnalysis(ctx, inject = {}) {
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
+        call(ctx.markLayerDrawn);
         if (ctx.dirty) call(ctx.scheduleSave);
       },
       fail() {
@@ -112,6 +113,7 @@ export function wireAnalysis(ctx, inject = {}) {
         const inReview = inspector.hasFocus();
         const inOutline = !!active && els.articleOutline.contains(active);
         inspector.renderUnavailable();
+        call(ctx.markLayerDrawn);
         els.articleOutline.replaceChildren(OUTLINE_UNAVAILABLE);
         els.articleOutline.setAttribute('aria-busy', 'false');
         els.sectionLengths.replaceChildren();

@@ -10,75 +10,29 @@ export function editingStatus(prefs) {
 }
 
 /**
- * Where two texts differ: the common prefix length and the differing middle
- * of each. Typing changes a few characters, so this is what the layer needs.
+ * The highlight layer's plain text, kept in step lazily. The layer repeats the
+ * whole text under the editor, so writing into it at a keystroke makes the
+ * web view lay out the article a second time: on a long article that doubles
+ * the keystroke's cost. Its text is transparent and only the mark shows, so an
+ * edit just takes the mark's colour away and leaves the layer stale; the
+ * render that follows the pause redraws it, and showing the layer again
+ * refills it if nothing did.
  */
-export function textDiff(before, after) {
-  const max = Math.min(before.length, after.length);
-  let start = 0;
-  while (start < max && before.charCodeAt(start) === after.charCodeAt(start)) start += 1;
-  let end = 0;
-  while (end < max - start
-    && before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end += 1;
-  return { start, removed: before.length - start - end, inserted: after.slice(start, after.length - end) };
-}
-
-/** The text nodes of the layer in order, with the offset each starts at. */
-function layerTexts(layer) {
-  const out = [];
-  let at = 0;
-  for (let n = layer.firstChild; n; n = n.nextSibling) {
-    const t = n.nodeType === 3 ? n : n.firstChild;
-    if (!t || t.nodeType !== 3 || (n.nodeType !== 3 && t !== n.lastChild)) return null;
-    out.push({ node: t, at });
-    at += t.data.length;
-  }
-  return out;
-}
-
-/**
- * The highlight layer's plain text, kept in step cheaply. Rebuilding the
- * layer from the whole text at every keystroke costs several times the
- * editor's own work on a long article; instead an edit takes the mark's
- * colour away and patches the one text node where the text changed, and
- * while the layer is not shown it is only marked stale and brought up to
- * date when it next shows.
- */
-export function createPlainLayer(layer, isShown) {
+export function createPlainLayer(layer) {
   let stale = false;
-  function fill(text) {
-    layer.textContent = text;
-    stale = false;
-  }
   return {
-    /** After an edit: the layer holds `text` without any highlight. */
-    edited(text) {
-      if (!isShown()) {
-        stale = true;
-        return;
-      }
-      const texts = stale ? null : layerTexts(layer);
-      if (!texts || !texts.length) {
-        fill(text);
-        return;
-      }
+    /** After an edit: no highlight shows; the text is brought up to date later. */
+    edited() {
       for (let n = layer.firstChild; n; n = n.nextSibling) {
         if (n.nodeType === 1 && n.className) n.className = '';
       }
-      // The end marker a highlighted layer carries goes first.
-      const last = texts[texts.length - 1].node;
-      if (last.data.endsWith('\u200b') && !text.endsWith('\u200b')) last.deleteData(last.data.length - 1, 1);
-      const current = texts.map((t) => t.node.data).join('');
-      const d = textDiff(current, text);
-      if (!d.removed && !d.inserted) return;
-      // The changed stretch must lie inside one node, its ends included.
-      const hit = texts.find((t) => d.start >= t.at && d.start + d.removed <= t.at + t.node.data.length);
-      if (hit) hit.node.replaceData(d.start - hit.at, d.removed, d.inserted);
-      else fill(text);
+      stale = true;
     },
     /** When the layer shows again and nothing redraws it. */
     refresh(text) {
-      if (stale) fill(text);
+      if (!stale) return;
+      layer.textContent = text;
+      stale = false;
     },
     /** Someone else drew the layer. */
     drawn() {
@@ -101,8 +55,7 @@ export function wireEditor(ctx) {
   const busy = () => !!(ctx.transitioning || ctx.closePending);
   let readEntryAnchor = 0;
 
-  const layer = createPlainLayer(els.backdrop,
-    () => body.dataset.review === 'review' && !ctx.previewOpen);
+  const layer = createPlainLayer(els.backdrop);
 
   function syncScroll() {
     try {
@@ -130,7 +83,7 @@ export function wireEditor(ctx) {
 
   function onTextInput() {
     touched();
-    layer.edited(editor.value);
+    layer.edited();
     ctx.state.body = editor.value;
     markEdited();
     updateSampleVisibility();
@@ -176,11 +129,12 @@ export function wireEditor(ctx) {
     setPressed(view);
     els.reviewInspector.hidden = view !== 'review';
     if (view === 'review') {
-      layer.refresh(editor.value);
       if (ctx.lastAnalysis) {
         ctx.renderIssues(ctx.lastAnalysis);
         ctx.renderBackdrop(editor.value, ctx.lastAnalysis);
         layer.drawn();
+      } else {
+        layer.refresh(editor.value);
       }
       syncScroll();
     }

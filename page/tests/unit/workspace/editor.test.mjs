@@ -1,26 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { textDiff, createPlainLayer } from '../../../src/workspace/editor.js';
-
-test('textDiff finds the one changed stretch', async (t) => {
-  const cases = [
-    ['typing at the end', 'abc', 'abcd', { start: 3, removed: 0, inserted: 'd' }],
-    ['typing in the middle', 'abcd', 'abXcd', { start: 2, removed: 0, inserted: 'X' }],
-    ['deleting', 'abcd', 'acd', { start: 1, removed: 1, inserted: '' }],
-    ['replacing a selection', 'one two three', 'one 2 three', { start: 4, removed: 3, inserted: '2' }],
-    ['a repeated letter', 'aa', 'aaa', { start: 2, removed: 0, inserted: 'a' }],
-    ['no change', 'same', 'same', { start: 4, removed: 0, inserted: '' }],
-    ['from empty', '', 'new', { start: 0, removed: 0, inserted: 'new' }],
-    ['to empty', 'old', '', { start: 0, removed: 3, inserted: '' }],
-  ];
-  for (const [name, before, after, expected] of cases) {
-    await t.test(name, () => {
-      const d = textDiff(before, after);
-      assert.deepEqual(d, expected);
-      assert.equal(before.slice(0, d.start) + d.inserted + before.slice(d.start + d.removed), after);
-    });
-  }
-});
+import { createPlainLayer } from '../../../src/workspace/editor.js';
 
 // A small stand-in for the layer element: text nodes and mark elements that
 // record how the layer is written.
@@ -63,46 +43,37 @@ function fakeLayer(text) {
   return { layer, log };
 }
 
-test('the plain layer is patched where it changed, never rebuilt per keystroke', () => {
-  let shown = true;
-  const { layer, log } = fakeLayer('hello world');
-  const plain = createPlainLayer(layer, () => shown);
-  plain.edited('hello, world');
-  plain.edited('hello, world!');
-  assert.equal(layer.text, 'hello, world!');
-  assert.equal(log.fills, 0);
-  assert.deepEqual(log.patches, [[5, 0, ','], [12, 0, '!']]);
-
-  // Hidden: nothing is written until the layer shows again.
-  shown = false;
-  plain.edited('hello, world!?');
-  plain.edited('hello, world!??');
-  assert.equal(log.fills, 0);
-  assert.equal(log.patches.length, 2);
-  shown = true;
-  plain.refresh('hello, world!??');
-  assert.equal(layer.text, 'hello, world!??');
-  assert.equal(log.fills, 1);
-  plain.refresh('hello, world!??');
-  assert.equal(log.fills, 1, 'a fresh layer is not drawn again');
-});
-
-test('an edit takes the highlight away without rebuilding the layer', async (t) => {
+test('an edit takes the highlight away at once and writes no text until the layer is redrawn', async (t) => {
   const cases = [
-    ['typing after the mark', ['The ', 'very', ' good end'], 'The very good end!', 0],
-    ['typing before the mark', ['The ', 'very', ' good end'], 'XThe very good end', 0],
-    ['typing inside the mark', ['The ', 'very', ' good end'], 'The vexry good end', 0],
-    ['deleting across the mark', ['The ', 'very', ' good end'], 'The good end', 1],
+    ['typing after the mark', 'The very good end!'],
+    ['typing before the mark', 'XThe very good end'],
+    ['typing inside the mark', 'The vexry good end'],
+    ['deleting across the mark', 'The good end'],
   ];
-  for (const [name, parts, after, fills] of cases) {
+  for (const [name, after] of cases) {
     await t.test(name, () => {
       const { layer, log } = fakeLayer('');
-      layer.mark(...parts);
-      const plain = createPlainLayer(layer, () => true);
-      plain.edited(after);
+      layer.mark('The ', 'very', ' good end');
+      const plain = createPlainLayer(layer);
+      plain.edited();
+      plain.edited();
+      assert.equal(layer.marked, false, 'no highlight after the edit');
+      assert.deepEqual([log.fills, log.patches.length], [0, 0], 'no text written per keystroke');
+      plain.refresh(after);
       assert.equal(layer.text, after);
-      assert.equal(layer.marked, false);
-      assert.equal(log.fills, fills);
+      plain.refresh(after);
+      assert.equal(log.fills, 1, 'a fresh layer is not filled again');
     });
   }
+});
+
+test('a layer redrawn by the review is not refilled when it shows', () => {
+  const { layer, log } = fakeLayer('old');
+  const plain = createPlainLayer(layer);
+  plain.edited();
+  layer.mark('new ', 'text', '');
+  plain.drawn();
+  plain.refresh('new text');
+  assert.equal(log.fills, 0);
+  assert.equal(layer.marked, true);
 });
