@@ -196,16 +196,17 @@ test('a first start asks for the folder; the library is used through its dialog;
     // Type, then quit at once: the app exits only after the writing is on disk.
     await act(page, "document.getElementById('workspaceDialog').open && document.querySelector('[data-close=workspaceDialog]').click()");
     await focusEditor(app, page, win);
+    // No wait for the keys to reach the editor: the menu takes Ctrl+Q before the
+    // web view has the last of them, so they land while close preparation saves.
     typeText(' Typed last');
-    // Typed keys reach the web view after the menu takes Ctrl+Q; a key that lands
-    // while close preparation saves rightly keeps the window open.
-    await until('the typed text in the editor', async () => (await valueOf(page, 'editor')).endsWith(' Typed last'));
     keys('ctrl+q');
     const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(exit, { code: 0, signal: null });
-    assert.ok(articleFiles(library)[notesId].body.endsWith('Line three Typed last'));
+    assert.equal(articleFiles(library)[notesId].body, '# Notes\nLine one\nLine two\nLine three Typed last');
     const prefs = JSON.parse(readFileSync(join(library, 'prefs.json'), 'utf8'));
     assert.equal(prefs.workspace.activeId, notesId);
+    // The caret's place at the end of the typed text went into the preferences with it.
+    assert.equal(prefs.workspace.positions[notesId].start, '# Notes\nLine one\nLine two\nLine three Typed last'.length);
 
     // The open article's main file is damaged; its backup is valid.
     writeFileSync(join(library, 'articles', `${notesId}.json`), '{');

@@ -2,6 +2,10 @@
 // whether the application may exit now. The host refuses every close until
 // the page says yes, so "no" simply keeps the window open.
 import { bridgeOf, call, cancelPrefsSave, drainQueue, notice } from './library-ports.js';
+import { LEAVE_TEXT } from './leave.js';
+
+/** How many times close preparation saves an article that keeps changing while it is saved. */
+export const CLOSE_ROUNDS = 3;
 
 export const CLOSE_TEXT = {
   wait: 'Please wait for the current library operation to finish.',
@@ -29,6 +33,10 @@ export function createClose(ctx) {
       && !st.localDataCleared && st.storedPrefsAdopted === true && !st.loadFailed;
   };
 
+  /**
+   * The preferences loop. Answers "settled", "unsaved" (the writer chose to exit
+   * without them), "changed" (the article changed meanwhile) or "refused".
+   */
   async function settlePrefs(snapshot) {
     for (;;) {
       const prefsText = JSON.stringify(st.prefs);
@@ -38,14 +46,45 @@ export function createClose(ctx) {
       } catch {
         const choice = await ctx.chooseLeave(CLOSE_TEXT.prefsQuestion, 'preferences');
         if (choice === 'save') continue;
-        if (choice !== 'discard') return false;
+        if (choice !== 'discard') return 'refused';
         leftUnsaved = true;
       }
+      if (st.transitioning) return 'refused';
       // A decision about preferences never discards writing edited meanwhile.
-      if (articleText() !== snapshot || st.dirty || st.transitioning) return false;
-      if (leftUnsaved) return true;
+      if (articleText() !== snapshot || st.dirty) return 'changed';
+      if (leftUnsaved) return 'unsaved';
       if (JSON.stringify(st.prefs) !== prefsText) continue;
-      return true;
+      return 'settled';
+    }
+  }
+
+  /**
+   * Keys typed just before closing can reach the page while it saves for the
+   * close (the menu takes Ctrl+Q first). Rather than keep the window open over
+   * them, the article is saved again, a bounded number of times; only writing
+   * that keeps changing after that keeps the window open, with the notice.
+   */
+  async function settle() {
+    let prefsWanted = mayWritePrefs();
+    for (let round = 1; ; round += 1) {
+      if (!await ctx.leaveArticle({ saveRounds: CLOSE_ROUNDS })) return false;
+      const snapshot = articleText();
+      cancelPrefsSave(ctx);
+      await drainQueue(ctx);
+      if (prefsWanted) {
+        const outcome = await settlePrefs(snapshot);
+        if (outcome === 'refused') return false;
+        // The writer's choice to go without preferences stands for the later rounds.
+        if (outcome === 'unsaved') prefsWanted = false;
+      }
+      if (st.transitioning) return false;
+      if (!st.dirty && articleText() === snapshot) return true;
+      if (round >= CLOSE_ROUNDS) {
+        notice(ctx, LEAVE_TEXT.changedWhileSaving);
+        return false;
+      }
+      // Whatever changed since the snapshot is unsaved, even without a keystroke's mark.
+      st.dirty = true;
     }
   }
 
@@ -57,12 +96,7 @@ export function createClose(ctx) {
     }
     st.closePending = true;
     try {
-      if (!await ctx.leaveArticle()) return false;
-      const snapshot = articleText();
-      cancelPrefsSave(ctx);
-      await drainQueue(ctx);
-      if (mayWritePrefs() && !await settlePrefs(snapshot)) return false;
-      return !st.dirty && !st.transitioning && articleText() === snapshot;
+      return await settle();
     } catch (e) {
       console.error('close preparation failed:', e);
       return false;

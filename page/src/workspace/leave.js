@@ -70,16 +70,26 @@ export function createLeave(ctx) {
     call(ctx, 'runAnalysis');
   }
 
-  /** Answers true when the current article may be left. */
-  async function leaveArticle({ staysOpen = false } = {}) {
+  /**
+   * Answers true when the current article may be left. `saveRounds` is how
+   * many saves in a row may be tried while the writer keeps typing during them
+   * (close preparation lets a few keys typed just before closing catch up).
+   */
+  async function leaveArticle({ staysOpen = false, saveRounds = 1 } = {}) {
     call(ctx, 'rememberWorkspace');
     cancelArticleSave(ctx);
     await drainQueue(ctx);
     if (!st.dirty) return true;
     const prefs = st.prefs;
     if (prefs.autosave !== false && !prefs.privateSession) {
-      if (await ctx.store.save()) {
-        if (!st.dirty) return true;
+      let saved = true;
+      for (let round = 0; saved && round < saveRounds; round += 1) {
+        saved = await ctx.store.save();
+        if (saved && !st.dirty) return true;
+        // A keystroke during the save scheduled another one; the next round replaces it.
+        if (saved && round + 1 < saveRounds) cancelArticleSave(ctx);
+      }
+      if (saved) {
         notice(ctx, LEAVE_TEXT.changedWhileSaving);
         return false;
       }

@@ -544,3 +544,53 @@ test('close preparation: the article then the preferences; the preferences quest
     assert.equal(await prepareClose(page), true);
   });
 });
+
+/** The writer's keystroke while a save is on its way: the editor's text changes and says so. */
+const keystroke = (page, body) => page.evaluate((b) => {
+  const ed = document.getElementById('editor');
+  ed.value = b;
+  ed.dispatchEvent(new Event('input', { bubbles: true }));
+}, body);
+
+test('close preparation saves again when the writer types during its saves, a bounded number of times', async () => {
+  const cases = [
+    { name: 'an edit during the article save', hold: ['saveDoc'], result: true, bodies: ['First', 'edit 1'], prefsSaves: 1 },
+    { name: 'an edit during the preferences save', hold: ['savePrefs'], result: true, bodies: ['First', 'edit 1'], prefsSaves: 2 },
+    {
+      name: 'edits during every save', hold: ['saveDoc', 'saveDoc', 'saveDoc'], result: false,
+      bodies: ['First', 'edit 1', 'edit 2'], prefsSaves: 0,
+    },
+  ];
+  for (const c of cases) {
+    await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
+      // Start-up's own preferences save first, so every later write is the close's.
+      await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'savePrefs'));
+      const since = (await log(page)).length;
+      const writes = async (op) => (await log(page)).slice(since).filter((e) => e.op === op);
+      for (const op of c.hold) await script(page, op, { hold: true });
+      // The last keystroke and the close request in one turn, as when the menu takes Ctrl+Q.
+      await page.evaluate(() => {
+        const ed = document.getElementById('editor');
+        ed.value = 'First';
+        ed.dispatchEvent(new Event('input', { bubbles: true }));
+        window.__closing = window.QuorlinWorkspace.prepareClose();
+      });
+      for (let i = 1; i <= c.hold.length; i += 1) {
+        await waitFor(page, () => window.__bridge.held.length === 1);
+        await keystroke(page, `edit ${i}`);
+        await page.evaluate(() => window.__bridge.release());
+      }
+      assert.equal(await page.evaluate(() => window.__closing), c.result, c.name);
+      assert.deepEqual((await writes('saveDoc')).map((e) => e.doc.body), c.bodies, c.name);
+      assert.equal((await writes('savePrefs')).length, c.prefsSaves, c.name);
+      if (c.result) {
+        assert.equal(await text(page, 'copyNote'), '', c.name);
+        assert.equal((await writes('savePrefs')).at(-1).prefs.workspace.activeId, 'p1', c.name);
+        return;
+      }
+      // Writing that never settles keeps the window open, and its own save still comes.
+      assert.equal(await text(page, 'copyNote'), 'The article changed while saving. Stay here until the latest changes are saved.');
+      await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'saveDoc' && e.doc.body === 'edit 3'));
+    });
+  }
+});
