@@ -1,0 +1,227 @@
+// What start-up and closing guard besides the library itself, on the built
+// page in chromium: the document shortcuts registered before any control,
+// the question the browser asks when the page unloads over unsaved writing,
+// and New and Import when the page keeps its one draft in browser storage.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowserPage } from './harness.mjs';
+
+const shared = useBrowserPage();
+const DRAFT_KEY = 'quorlin.doc.v1';
+const REPLACE = 'Replace the current draft? Unsaved changes will be lost. Choose Cancel, then Download .md to keep a copy.';
+
+// Installed before any page script: a fresh browser storage, the desktop
+// bridge only when asked for (a library of one article), and every keydown
+// as the document left it.
+function install(config) {
+  localStorage.clear();
+  if (config.draft) localStorage.setItem('quorlin.doc.v1', JSON.stringify(config.draft));
+  window.__keys = [];
+  window.addEventListener('keydown', (e) => window.__keys.push({ key: e.key, prevented: e.defaultPrevented }));
+  if (!config.library) return;
+  const log = [];
+  window.__log = log;
+  window.__QUORLIN_DESKTOP__ = {
+    library: true,
+    loadDoc() {
+      return Promise.resolve({
+        doc: null, prefs: config.prefs ?? null, location: '/lib', recovered: false,
+        articles: [{ id: 'a1', title: 'One', body: 'Stored text.', modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z',
+          updatedAt: '2024-01-01T00:00:00.000Z', ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [] }],
+      });
+    },
+    retryLibrary() { return Promise.reject('not scripted'); },
+    chooseFolder() { return Promise.resolve(null); },
+    saveDoc(payload) { log.push({ op: 'saveDoc', body: payload.doc.body }); return Promise.resolve({ preferencesSaved: true }); },
+    savePrefs() { log.push({ op: 'savePrefs' }); return Promise.resolve(null); },
+    clearAll() { return Promise.reject('not scripted'); },
+    copyText() { return Promise.resolve(null); },
+    saveFile(name) { log.push({ op: 'saveFile', name }); return Promise.resolve(true); },
+  };
+}
+
+async function withPage(config, body) {
+  const page = await shared.browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  try {
+    await page.addInitScript(install, config);
+    await page.goto(shared.server.url, { waitUntil: 'load', timeout: 90000 });
+    await page.waitForFunction(() => !document.getElementById('editor').disabled, null, { timeout: 60000 });
+    await body(page);
+    assert.deepEqual(errors, [], 'no page errors');
+  } finally {
+    await page.close();
+  }
+}
+
+const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) || 'null'), DRAFT_KEY);
+const fields = (page) => page.evaluate(() => ({
+  body: document.getElementById('editor').value, title: document.getElementById('docTitle').value,
+}));
+const lastKey = (page) => page.evaluate(() => window.__keys.at(-1));
+const DRAFT = {
+  id: 'draft-1', title: 'Kept draft', body: 'Words worth keeping.', modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z',
+  updatedAt: '2024-01-01T00:00:00.000Z', ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [],
+};
+
+test('the document shortcuts: F2 and Shift+F2, Ctrl+S in either mode, Ctrl+F in either case, Escape', async () => {
+  await withPage({}, async (page) => {
+    const clicks = () => page.evaluate(() => window.__clicks.splice(0));
+    await page.evaluate(() => {
+      window.__clicks = [];
+      for (const id of ['nextIssue', 'prevIssue']) document.getElementById(id).addEventListener('click', () => window.__clicks.push(id));
+    });
+    await page.locator('#editor').fill('One sentence. Another one here.');
+    for (const [key, button] of [['F2', 'nextIssue'], ['Shift+F2', 'prevIssue']]) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await clicks(), [button], key);
+      assert.equal((await lastKey(page)).prevented, true, key);
+    }
+
+    // Without the desktop bridge, Ctrl+S is the Markdown export.
+    await page.focus('#editor');
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 15000 }), page.keyboard.press('Control+s')]);
+    assert.match(download.suggestedFilename(), /\.md$/);
+    assert.equal((await lastKey(page)).prevented, true);
+
+    // Ctrl+F opens the bar; with the bar open, Ctrl+Shift+F ("F") brings the focus back with the text selected.
+    await page.keyboard.press('Control+f');
+    assert.equal(await page.evaluate(() => !document.getElementById('findBar').hidden
+      && document.activeElement.id === 'findInput'), true);
+    await page.keyboard.type('sentence');
+    await page.focus('#editor');
+    await page.keyboard.press('Control+Shift+F');
+    assert.deepEqual(await page.evaluate(() => {
+      const f = document.getElementById('findInput');
+      return [document.activeElement.id, f.selectionStart, f.selectionEnd];
+    }), ['findInput', 0, 'sentence'.length]);
+    assert.equal((await lastKey(page)).prevented, true);
+
+    // Escape: the find bar first, and only it; then the first open disclosure in document order.
+    await page.evaluate(() => {
+      document.getElementById('moreMenu').open = true;
+      document.querySelector('#libraryPanel details').open = true;
+    });
+    await page.focus('#editor');
+    await page.keyboard.press('Escape');
+    const state = () => page.evaluate(() => ({
+      find: !document.getElementById('findBar').hidden,
+      more: document.getElementById('moreMenu').open,
+      library: document.querySelector('#libraryPanel details').open,
+      focus: document.activeElement.closest('details')?.id || document.activeElement.id,
+    }));
+    assert.deepEqual(await state(), { find: false, more: true, library: true, focus: 'editor' });
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await state(), { find: false, more: false, library: true, focus: 'moreMenu' });
+    assert.equal(await page.evaluate(() => document.activeElement.tagName), 'SUMMARY');
+    assert.equal((await lastKey(page)).prevented, true);
+    await page.keyboard.press('Escape');
+    assert.deepEqual((await state()).library, false);
+  });
+
+  // With the desktop bridge the native menu owns Ctrl+S: the page leaves the key alone.
+  await withPage({ library: true }, async (page) => {
+    await page.focus('#editor');
+    let downloaded = false;
+    page.on('download', () => { downloaded = true; });
+    await page.keyboard.press('Control+s');
+    assert.deepEqual(await lastKey(page), { key: 's', prevented: false });
+    await page.keyboard.press('Control+S');
+    assert.deepEqual(await lastKey(page), { key: 'S', prevented: false });
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 300)));
+    assert.equal(downloaded, false);
+    assert.deepEqual(await page.evaluate(() => window.__log.filter((e) => e.op === 'saveFile')), []);
+  });
+});
+
+/** A keystroke and the unload request in one turn, before the 800 ms save: whether the browser is asked to confirm. */
+const unloadAfter = (page, text) => page.evaluate((t) => {
+  const ed = document.getElementById('editor');
+  if (t !== null) {
+    ed.value = t;
+    ed.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+  const event = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+}, text);
+
+test('leaving the page over unsaved writing: saved first, the browser asked only while it is still unsaved', async () => {
+  const cases = [
+    { name: 'a draft, saved at once', config: {}, text: 'Typed.', asks: false, draft: 'Typed.' },
+    { name: 'a draft the storage refuses', config: {}, refuse: true, text: 'Typed.', asks: true, draft: null },
+    { name: 'nothing unsaved', config: {}, text: null, asks: false, draft: null },
+    { name: 'a private session', config: {}, private: true, text: 'Typed.', asks: false, draft: null },
+    { name: 'a library article, saved later', config: { library: true }, text: 'Typed.', asks: true, saves: ['Typed.'] },
+    { name: 'a library article, nothing unsaved', config: { library: true }, text: null, asks: false, saves: [] },
+  ];
+  for (const c of cases) {
+    await withPage(c.config, async (page) => {
+      if (c.private) {
+        await page.evaluate(() => {
+          const box = document.getElementById('optPrivate');
+          box.checked = true;
+          box.dispatchEvent(new Event('change', { bubbles: true }));
+        });
+      }
+      if (c.refuse) {
+        await page.evaluate(() => { Storage.prototype.setItem = () => { throw new Error('QuotaExceededError'); }; });
+      }
+      assert.equal(await unloadAfter(page, c.text), c.asks, c.name);
+      if (c.saves) {
+        await page.waitForFunction((n) => window.__log.filter((e) => e.op === 'saveDoc').length >= n, c.saves.length);
+        assert.deepEqual(await page.evaluate(() => window.__log.filter((e) => e.op === 'saveDoc').map((e) => e.body)),
+          c.saves, c.name);
+      } else {
+        assert.equal((await stored(page))?.body ?? null, c.draft, c.name);
+      }
+    });
+  }
+});
+
+test('New and Import with one draft in browser storage: asked only over text, nothing replaced on Cancel, saved at once', async () => {
+  const cases = [
+    { name: 'New over text, cancelled', action: 'new', draft: DRAFT, answer: false, asked: true, kept: true },
+    { name: 'New over text, accepted', action: 'new', draft: DRAFT, answer: true, asked: true, body: '', title: '' },
+    { name: 'New over an empty editor', action: 'new', asked: false, body: '', title: '' },
+    { name: 'Import over text, cancelled', action: 'import', draft: DRAFT, answer: false, asked: true, kept: true },
+    {
+      name: 'Import over text, accepted', action: 'import', draft: DRAFT, answer: true, asked: true,
+      body: '# Notes\nLine one\nLine two', title: 'notes',
+    },
+    { name: 'Import over an empty editor', action: 'import', asked: false, body: '# Notes\nLine one\nLine two', title: 'notes' },
+  ];
+  for (const c of cases) {
+    await withPage({ draft: c.draft }, async (page) => {
+      const questions = [];
+      page.on('dialog', (d) => {
+        questions.push([d.type(), d.message()]);
+        if (c.answer) d.accept(); else d.dismiss();
+      });
+      const before = await stored(page);
+      if (c.action === 'new') {
+        await page.evaluate(() => document.getElementById('btnNew').click());
+      } else {
+        await page.setInputFiles('#filePick', {
+          name: 'notes.MD', mimeType: 'text/plain', buffer: Buffer.from('# Notes\r\nLine one\rLine two'),
+        });
+      }
+      assert.deepEqual(questions, c.asked ? [['confirm', REPLACE]] : [], c.name);
+      if (c.kept) {
+        await page.evaluate(() => new Promise((ok) => setTimeout(ok, 300)));
+        assert.deepEqual(await fields(page), { body: DRAFT.body, title: DRAFT.title }, c.name);
+        assert.deepEqual(await stored(page), before, `${c.name}: the stored draft is untouched`);
+        assert.equal(await page.evaluate(() => document.getElementById('filePick').value), '', `${c.name}: the chooser is reset`);
+        return;
+      }
+      await page.waitForFunction((t) => document.getElementById('docTitle').value === t
+        && document.getElementById('statusSave').textContent === 'Saved', c.title, { timeout: 15000 });
+      assert.deepEqual(await fields(page), { body: c.body, title: c.title }, c.name);
+      const draft = await stored(page);
+      assert.deepEqual([draft.body, draft.title], [c.body, c.title], `${c.name}: saved at once`);
+      if (before) assert.notEqual(draft.id, before.id, `${c.name}: a fresh article`);
+      assert.equal(await page.evaluate(() => document.body.dataset.review), 'write', c.name);
+    });
+  }
+});
