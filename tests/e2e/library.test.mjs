@@ -214,11 +214,21 @@ test('a first start asks for the folder; the library is used through its dialog;
     const again = await app.loadedPage();
     const win2 = await app.windowId();
     await focusDialog(win2);  // still no folder chosen: it asks again
+    // The load waits for that answer, so every status from here on is seen.
+    await again.evaluate(`(() => {
+      const line = document.getElementById('statusSave');
+      window.__statuses = [];
+      new MutationObserver(() => window.__statuses.push(line.textContent))
+        .observe(line, { childList: true, characterData: true, subtree: true });
+      return true;
+    })()`);
     keys('Escape');
     // The status reads "Recovered from backup" until the repairing save 800 ms later; the notice stays.
     await waitText(again, 'copyNote', 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.');
     await until('the main file repaired', () => articleFiles(library)[notesId] !== null, 20000);
     await waitText(again, 'statusSave', 'Saved');
+    assert.ok((await again.evaluate('window.__statuses')).includes('Recovered from backup'));
+    assert.ok(articleFiles(library)[notesId].body.startsWith('# Notes\nLine one'), 'the repaired file holds the backup');
 
     // The window's close button exits once the work is saved.
     await focusEditor(app, again, win2);

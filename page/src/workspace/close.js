@@ -34,10 +34,11 @@ export function createClose(ctx) {
   };
 
   /**
-   * The preferences loop. Answers "settled", "unsaved" (the writer chose to exit
-   * without them), "changed" (the article changed meanwhile) or "refused".
+   * The preferences loop. Answers "settled" (saved, or left unsaved by the
+   * writer's choice), "changed" (the article changed meanwhile) or "refused".
+   * The choice to exit without them is kept in `declined` for later rounds.
    */
-  async function settlePrefs(snapshot) {
+  async function settlePrefs(snapshot, declined) {
     for (;;) {
       const prefsText = JSON.stringify(st.prefs);
       let leftUnsaved = false;
@@ -48,11 +49,12 @@ export function createClose(ctx) {
         if (choice === 'save') continue;
         if (choice !== 'discard') return 'refused';
         leftUnsaved = true;
+        declined.value = true;
       }
       if (st.transitioning) return 'refused';
       // A decision about preferences never discards writing edited meanwhile.
       if (articleText() !== snapshot || st.dirty) return 'changed';
-      if (leftUnsaved) return 'unsaved';
+      if (leftUnsaved) return 'settled';
       if (JSON.stringify(st.prefs) !== prefsText) continue;
       return 'settled';
     }
@@ -65,18 +67,15 @@ export function createClose(ctx) {
    * that keeps changing after that keeps the window open, with the notice.
    */
   async function settle() {
-    let prefsWanted = mayWritePrefs();
+    const prefsWanted = mayWritePrefs();
+    const declined = { value: false };
     for (let round = 1; ; round += 1) {
       if (!await ctx.leaveArticle({ saveRounds: CLOSE_ROUNDS })) return false;
       const snapshot = articleText();
       cancelPrefsSave(ctx);
       await drainQueue(ctx);
-      if (prefsWanted) {
-        const outcome = await settlePrefs(snapshot);
-        if (outcome === 'refused') return false;
-        // The writer's choice to go without preferences stands for the later rounds.
-        if (outcome === 'unsaved') prefsWanted = false;
-      }
+      // The writer's choice to go without preferences stands for the later rounds.
+      if (prefsWanted && !declined.value && await settlePrefs(snapshot, declined) === 'refused') return false;
       if (st.transitioning) return false;
       if (!st.dirty && articleText() === snapshot) return true;
       if (round >= CLOSE_ROUNDS) {

@@ -27,6 +27,17 @@ function installBridge(config) {
     return Promise.resolve('value' in next ? next.value : fallback);
   }
   window.__bridge = { log, scripts, release: () => { while (held.length) held.shift()(); }, held };
+  // One start-up step made to fail: the control only that step writes throws.
+  const breaks = {
+    'apply preferences': () => Object.defineProperty(document.getElementById('optQuotes'), 'checked', {
+      get: () => false, set: () => { throw new Error('broken control'); },
+    }),
+    'profile controls': () => { document.getElementById('ruleToggles').replaceChildren = () => { throw new Error('broken panel'); }; },
+    'article fields': () => Object.defineProperty(document.getElementById('personalWords'), 'value', {
+      get: () => '', set: () => { throw new Error('broken field'); },
+    }),
+  };
+  if (config.breakStep) document.addEventListener('DOMContentLoaded', breaks[config.breakStep]);
   // Every text the save status line shows, from the first one on.
   window.__statuses = [];
   document.addEventListener('DOMContentLoaded', () => {
@@ -560,6 +571,11 @@ test('close preparation saves again when the writer types during its saves, a bo
       name: 'edits during every save', hold: ['saveDoc', 'saveDoc', 'saveDoc'], result: false,
       bodies: ['First', 'edit 1', 'edit 2'], prefsSaves: 0,
     },
+    // The writer's "Exit without saving preferences" stands: the article is saved again, nothing is asked twice.
+    {
+      name: 'an edit while the preferences question waits', hold: [], question: true, result: true,
+      bodies: ['First', 'edit 1'], prefsSaves: 1,
+    },
   ];
   for (const c of cases) {
     await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
@@ -568,6 +584,7 @@ test('close preparation saves again when the writer types during its saves, a bo
       const since = (await log(page)).length;
       const writes = async (op) => (await log(page)).slice(since).filter((e) => e.op === op);
       for (const op of c.hold) await script(page, op, { hold: true });
+      if (c.question) await script(page, 'savePrefs', { fail: 'read-only' });
       // The last keystroke and the close request in one turn, as when the menu takes Ctrl+Q.
       await page.evaluate(() => {
         const ed = document.getElementById('editor');
@@ -580,7 +597,13 @@ test('close preparation saves again when the writer types during its saves, a bo
         await keystroke(page, `edit ${i}`);
         await page.evaluate(() => window.__bridge.release());
       }
+      if (c.question) {
+        await questionOpen(page);
+        await keystroke(page, 'edit 1');
+        await click(page, 'leaveDiscard');
+      }
       assert.equal(await page.evaluate(() => window.__closing), c.result, c.name);
+      assert.equal(await leaveOpen(page), false, `${c.name}: no question left open`);
       assert.deepEqual((await writes('saveDoc')).map((e) => e.doc.body), c.bodies, c.name);
       assert.equal((await writes('savePrefs')).length, c.prefsSaves, c.name);
       if (c.result) {
@@ -593,4 +616,40 @@ test('close preparation saves again when the writer types during its saves, a bo
       await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'saveDoc' && e.doc.body === 'edit 3'));
     });
   }
+});
+
+test('a start-up step that fails alone: the notice, and the text, the rule panel, the shortcuts and saving still work', async () => {
+  for (const step of ['apply preferences', 'profile controls', 'article fields']) {
+    await withApp({ articles: TWO, prefs: OPEN_P1, breakStep: step }, async (page) => {
+      assert.equal(await text(page, 'copyNote'),
+        'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.', step);
+      assert.equal(await text(page, 'statusSave'), 'Saved', step);
+      assert.equal(await value(page, 'editor'), 'Body of p1.', step);
+      assert.equal(await value(page, 'docTitle'), 'Open one', step);
+      const rules = await page.evaluate(() => document.querySelectorAll('#ruleToggles select').length);
+      if (step === 'profile controls') assert.equal(rules, 0, step);
+      else assert.ok(rules > 0, `${step}: the rule panel is drawn`);
+      await page.focus('#editor');
+      await page.keyboard.press('Control+f');
+      assert.equal(await page.evaluate(() => !document.getElementById('findBar').hidden), true, `${step}: Ctrl+F`);
+      await type(page, 'Typed after a failed start-up step');
+      await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'saveDoc' && e.doc.body === 'Typed after a failed start-up step'));
+    });
+  }
+});
+
+test('a close request while a library operation runs waits for it; once it is done the close goes ahead', async () => {
+  await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
+    await script(page, 'saveDoc', { hold: true });
+    page.once('dialog', (d) => d.accept('Renamed'));
+    await entryAction(page, 'Rename Other');
+    await waitFor(page, () => window.__bridge.held.length === 1);
+    assert.equal(await prepareClose(page), false);
+    assert.equal(await text(page, 'copyNote'), 'Please wait for the current library operation to finish.');
+    assert.equal(await leaveOpen(page), false, 'no question is asked');
+    await page.evaluate(() => window.__bridge.release());
+    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label') === 'Open Renamed'));
+    await waitFor(page, () => !document.getElementById('editor').readOnly);
+    assert.equal(await prepareClose(page), true);
+  });
 });
