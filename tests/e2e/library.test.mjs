@@ -83,7 +83,7 @@ const valueOf = (page, id) => page.evaluate(`document.getElementById(${JSON.stri
 const waitText = (page, id, text, ms = 20000) => until(`${id} to read "${text}"`, async () => (await textOf(page, id)) === text, ms);
 const editable = (page) => page.evaluate("!document.getElementById('editor').disabled && !document.getElementById('editor').readOnly");
 const entries = (page) => page.evaluate(`[...document.querySelectorAll('#libraryList .article-entry')]
-  .map((b) => ({ name: b.getAttribute('aria-label'), text: b.textContent, current: b.getAttribute('aria-current') }))`);
+  .map((b) => ({ name: b.getAttribute('aria-label').replace(b.querySelector('span').textContent, ''), text: b.textContent, current: b.getAttribute('aria-current') }))`);
 const entryAction = (page, label) => act(page, `(() => {
   const b = [...document.querySelectorAll('#libraryList .article-menu button')].find((x) => x.getAttribute('aria-label') === ${JSON.stringify(label)});
   if (!b) throw new Error('no action');

@@ -83,6 +83,10 @@ export function createLibrary(ctx) {
 
   /** Runs one library operation with the workspace busy; `focusAfter` is focused once it is given back. */
   async function exclusive(operation) {
+    // Marking busy disables the control that started the operation, and the
+    // browser then drops its focus: without a target of its own, the focus
+    // goes back to that control, never to the page body.
+    const before = document.activeElement;
     st.transitioning = true;
     setWorkspaceBusy(true);
     let focusAfter = null;
@@ -92,7 +96,11 @@ export function createLibrary(ctx) {
       st.transitioning = false;
       setWorkspaceBusy(false);
     }
-    if (focusAfter && typeof focusAfter.focus === 'function') focusAfter.focus();
+    // A focus left in a closed question or on a disabled control is lost too,
+    // though the browser moves it to the body only at its next drawing.
+    const holds = (el) => !!el && el !== document.body && el.isConnected && !el.disabled && el.getClientRects().length > 0;
+    const target = focusAfter || (!holds(document.activeElement) && holds(before) ? before : null);
+    if (target && typeof target.focus === 'function') target.focus();
   }
 
   const status = (text) => { els.libraryStatus.textContent = text; };
@@ -159,10 +167,14 @@ export function createLibrary(ctx) {
       open.type = 'button';
       open.className = 'article-entry';
       open.dataset.id = article.id;
-      open.setAttribute('aria-label', `Open ${title}`);
       const strong = document.createElement('strong');
       strong.textContent = title;
-      open.append(strong, document.createTextNode(` · ${entryDate(article.updatedAt)}`));
+      const date = document.createElement('span');
+      date.textContent = ` · ${entryDate(article.updatedAt)}`;
+      open.append(strong, date);
+      // The name holds all the entry shows (its date too), so that the words
+      // on screen open it and same-titled articles can be told apart.
+      open.setAttribute('aria-label', `Open ${title}${date.textContent}`);
       open.disabled = isTrashed(article);
       open.setAttribute('aria-current', article.id === st.state.id ? 'true' : 'false');
       open.addEventListener('click', () => { switchArticle(article.id); });

@@ -436,7 +436,8 @@ export function createInspector(d) {
     if (d.result()) {
       if (!list.length) items.push(el('li', { textContent: TEXT.emptyGroup }));
       list.slice(0, st.findingsLimit).forEach((note, i) => {
-        const text = truncate(note.exactText ? note.exactText : note.explanation, ENTRY_LIMIT);
+        // A passage of white space alone (a doubled space) would leave the entry without a name.
+        const text = truncate(note.exactText?.trim() ? note.exactText : note.explanation, ENTRY_LIMIT);
         const b = el('button', { type: 'button', id: `finding-${i}`, textContent: `${note.prompt === true ? 'Prompt: ' : ''}${text}` });
         if (i === st.selectedIssue) b.setAttribute('aria-current', 'true');
         b.addEventListener('click', () => {

@@ -106,7 +106,8 @@ const entries = (page) => page.evaluate(() => [...document.querySelectorAll('#li
   const open = li.querySelector('.article-entry');
   if (!open) return { empty: li.textContent };
   return {
-    name: open.getAttribute('aria-label'),
+    // The name ends with the entry's date line; the tests read its title part.
+    name: open.getAttribute('aria-label').replace(open.querySelector('span').textContent, ''),
     text: open.textContent,
     disabled: open.disabled,
     current: open.getAttribute('aria-current'),
@@ -129,7 +130,7 @@ const entryAction = (page, label) => page.evaluate((l) => {
 }, label);
 
 const openEntry = (page, title) => page.evaluate((t) => {
-  const b = [...document.querySelectorAll('#libraryList .article-entry')].find((x) => x.getAttribute('aria-label') === `Open ${t}`);
+  const b = [...document.querySelectorAll('#libraryList .article-entry')].find((x) => x.getAttribute('aria-label').startsWith(`Open ${t} · `));
   if (!b) throw new Error(`no entry ${t}`);
   b.click();
 }, title);
@@ -276,7 +277,7 @@ test('leaving with autosave off asks: keep, a second question kept at once, disc
     await entryAction(page, 'Rename Other');
     await questionOpen(page);
     await click(page, 'leaveDiscard');
-    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label') === 'Open Renamed'));
+    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed · ')));
     assert.equal(await value(page, 'editor'), 'Body of p1.');
     assert.deepEqual((await log(page, 'saveDoc')).map((s) => [s.doc.id, s.doc.title]), [['p2', 'Renamed']]);
 
@@ -648,7 +649,7 @@ test('a close request while a library operation runs waits for it; once it is do
     assert.equal(await text(page, 'copyNote'), 'Please wait for the current library operation to finish.');
     assert.equal(await leaveOpen(page), false, 'no question is asked');
     await page.evaluate(() => window.__bridge.release());
-    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label') === 'Open Renamed'));
+    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed · ')));
     await waitFor(page, () => !document.getElementById('editor').readOnly);
     assert.equal(await prepareClose(page), true);
   });
