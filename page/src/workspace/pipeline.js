@@ -118,6 +118,10 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     engineAnswerRev: -1,
     worker: null,
     workerOK: false,
+    // The worker answers its requests in order, so requests posted while it
+    // works would queue behind one another: one runs there, the newest waits.
+    workerBusyRev: 0,
+    workerWaiting: null,
     composing: false,
     debounceTimer: null,
     announceTimer: null,
@@ -139,6 +143,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   }
 
   function onWorkerMessage(d) {
+    if (d.rev === s.workerBusyRev) postWaiting();
     if (d.rev !== s.lastWorkerRev || d.rev !== s.currentRev) return;
     if (failed(d.rev)) return;
     if (d.ok === false) { failAnalysis(d.rev); return; }
@@ -152,6 +157,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   function onWorkerError(event) {
     if (event && typeof event.preventDefault === 'function') event.preventDefault();
     s.workerOK = false;
+    s.workerWaiting = null;
     if (s.lastWorkerRev === s.currentRev && !failed(s.currentRev)) analyzeMainThread(undefined, s.currentRev);
   }
 
@@ -167,19 +173,36 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     const request = buildRequest(read(), rev);
     if (s.workerOK) {
       s.lastWorkerRev = rev;
-      try {
-        s.worker.postMessage(request);
-      } catch {
-        s.workerOK = false;
-        analyzeMainThread(request, rev);
-      }
-      clock.setTimeout(() => {
-        if (rev !== s.currentRev || failed(rev) || s.engineAnswerRev >= rev) return;
-        analyzeMainThread(request, rev);
-      }, WATCHDOG_MS);
+      if (s.workerBusyRev) s.workerWaiting = { request, rev };
+      else postToWorker(request, rev);
     } else {
       analyzeMainThread(request, rev);
     }
+  }
+
+  function postToWorker(request, rev) {
+    s.workerBusyRev = rev;
+    try {
+      s.worker.postMessage(request);
+    } catch {
+      s.workerOK = false;
+      s.workerBusyRev = 0;
+      analyzeMainThread(request, rev);
+    }
+    // Counted from the post, so time spent waiting for the worker does not.
+    clock.setTimeout(() => {
+      // Still silent: the newest request waits no longer, it gets a watchdog of its own.
+      if (s.workerBusyRev === rev && s.workerOK) postWaiting();
+      if (rev !== s.currentRev || failed(rev) || s.engineAnswerRev >= rev) return;
+      analyzeMainThread(request, rev);
+    }, WATCHDOG_MS);
+  }
+
+  function postWaiting() {
+    s.workerBusyRev = 0;
+    const next = s.workerWaiting;
+    s.workerWaiting = null;
+    if (next && s.workerOK && next.rev === s.currentRev && !failed(next.rev)) postToWorker(next.request, next.rev);
   }
 
   function analyzeMainThread(request, revision) {
