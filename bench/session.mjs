@@ -109,7 +109,11 @@ const pct = (xs, p) => {
 // animation frame, and the first and last change of the note list after the
 // last keystroke of each pause.
 const PROBE = `(() => {
-  const rec = window.__bench = { frames: [], review: [], proof: [], lastKey: 0, seen: false };
+  const rec = window.__bench = { frames: [], review: [], proof: [], lastKey: 0, seen: false, mainRuns: 0, mainMs: 0 };
+  // Analyses on the main thread (the watchdog's, or no worker) block typing.
+  const E = window.QuorlinEngine;
+  const analyze = E.analyze;
+  E.analyze = function (...a) { const t = performance.now(); try { return analyze.apply(this, a); } finally { rec.mainRuns += 1; rec.mainMs += performance.now() - t; } };
   document.addEventListener('keydown', () => {
     const t = performance.now();
     rec.lastKey = t; rec.seen = false;
@@ -173,7 +177,7 @@ async function session(display, label, big, keys) {
         harness.x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
       }
     }
-    Object.assign(out, await page.evaluate('({ frames: __bench.frames, review: __bench.review, proof: __bench.proof })'));
+    Object.assign(out, await page.evaluate('({ frames: __bench.frames, review: __bench.review, proof: __bench.proof, mainRuns: __bench.mainRuns, mainMs: __bench.mainMs })'));
   } finally {
     await app.stop();
     app.removeHome();
@@ -238,6 +242,7 @@ async function sessions() {
     console.log(`${r.label.padEnd(32)} ${f(pct(r.frames, 50)).padStart(7)} ${f(pct(r.frames, 95)).padStart(8)} ${String(r.frames.length).padStart(8)}`);
   }
   console.log(`p95 ratio: ${f(pct(full.frames, 95) / pct(empty.frames, 95), 2)}x (goal <= 1.5x)`);
+  for (const r of [empty, full]) console.log(`${r.label}: ${r.mainRuns} analyses on the main thread, ${f(r.mainMs, 0)} ms in all`);
   console.log('\npause to rendered notes (ms)      review median / max     last change median / max   pauses');
   for (const r of [empty, full]) {
     console.log(`${r.label.padEnd(32)} ${f(pct(r.review, 50), 0).padStart(8)} / ${f(Math.max(...r.review), 0).padEnd(8)}   ${f(pct(r.proof, 50), 0).padStart(10)} / ${f(Math.max(...r.proof), 0).padEnd(8)} ${String(r.review.length).padStart(6)}`);
@@ -251,7 +256,8 @@ async function sessions() {
   }
   const w1 = full.mem['1000']?.web;
   const w2 = full.mem[String(KEYS)]?.web;
-  console.log(`web growth 1000 -> ${KEYS}: ${f(((w2 - w1) / w1) * 100)} % (goal < 10 %)`);
+  if (KEYS > 1000) console.log(`web growth 1000 -> ${KEYS} keystrokes: ${f(((w2 - w1) / w1) * 100)} % (goal < 10 % at 2000)`);
+  else console.log(`web growth: n/a, the run stops at ${KEYS} keystrokes, before the 1,000 mark (start -> end ${f(((w2 - full.mem.start?.web) / full.mem.start?.web) * 100)} %)`);
 }
 
 async function dense() {
