@@ -98,8 +98,14 @@ export function createLibrary(ctx) {
     }
     // A focus left in a closed question or on a disabled control is lost too,
     // though the browser moves it to the body only at its next drawing.
-    const holds = (el) => !!el && el !== document.body && el.isConnected && !el.disabled && el.getClientRects().length > 0;
-    const target = focusAfter || (!holds(document.activeElement) && holds(before) ? before : null);
+    const modal = () => document.querySelector('dialog:modal');
+    const holds = (el) => !!el && el !== document.body && el.isConnected && !el.disabled
+      && el.getClientRects().length > 0 && el.checkVisibility?.({ visibilityProperty: true }) !== false
+      && (!modal() || modal().contains(el));
+    // When that control is gone (it was in the More menu, now closed), the
+    // Write button takes the focus, as it does for a panel's opener.
+    const fallback = [before, els.viewWrite].find(holds) || null;
+    const target = focusAfter || (!holds(document.activeElement) ? fallback : null);
     if (target && typeof target.focus === 'function') target.focus();
   }
 
