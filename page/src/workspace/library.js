@@ -105,8 +105,10 @@ export function createLibrary(ctx) {
     // When that control is gone (it was in the More menu, now closed), the
     // Write button takes the focus, as it does for a panel's opener.
     const fallback = [before, els.viewWrite].find(holds) || null;
-    const target = focusAfter || (!holds(document.activeElement) ? fallback : null);
-    if (target && typeof target.focus === 'function') target.focus();
+    // An operation answers the element to focus, or it with focus options.
+    const [answered, options] = Array.isArray(focusAfter) ? focusAfter : [focusAfter];
+    const target = answered || (!holds(document.activeElement) ? fallback : null);
+    if (target && typeof target.focus === 'function') target.focus(options);
   }
 
   const status = (text) => { els.libraryStatus.textContent = text; };
@@ -224,7 +226,9 @@ export function createLibrary(ctx) {
       call(ctx, 'runAnalysis');
       call(ctx, 'closePanel', 'workspaceDialog');
       announce(ctx, `Opened ${displayTitle(st.state)}`);
-      return readOpen() ? els.readingPreview : els.editor;
+      // The caret and scroll just restored are the writer's; focusing the
+      // editor must not scroll it to reveal the caret instead.
+      return [readOpen() ? els.readingPreview : els.editor, { preventScroll: true }];
     });
   }
 

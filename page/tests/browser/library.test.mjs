@@ -466,6 +466,21 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
   });
 });
 
+test('opening an article puts back its remembered caret and scroll; focusing the editor does not scroll to the caret instead', async () => {
+  // The writer scrolled back up to reread while the caret stayed at the end.
+  const long = Array.from({ length: 120 }, (_, i) => `Line ${i + 1} of the long article.`).join('\n');
+  const articles = [art('p1', 'Open one', '2024-05-02T00:00:00.000Z'), art('p2', 'Long', '2024-05-01T00:00:00.000Z', { body: long })];
+  const prefs = { workspace: { activeId: 'p1', positions: { p2: { start: long.length, end: long.length, scroll: 40, page: 0 } } } };
+  await withApp({ articles, prefs }, async (page) => {
+    await showDialog(page);
+    await openEntry(page, 'Long');
+    await opened(page, 'Long');
+    await waitFor(page, () => document.activeElement === document.getElementById('editor'));
+    const at = await page.evaluate(() => { const e = document.getElementById('editor'); return [e.selectionStart, e.selectionEnd, e.scrollTop]; });
+    assert.deepEqual(at, [long.length, long.length, 40]);
+  });
+});
+
 test('start-up opens the remembered article, else the newest not in trash, else a fresh one', async () => {
   const trashed = { trashedAt: '2024-05-09T00:00:00.000Z' };
   const three = [art('m1', 'Older', '2024-05-01T00:00:00.000Z'), art('m2', 'Newer', '2024-05-02T00:00:00.000Z'),
