@@ -476,6 +476,7 @@ step('8. the window\'s close button: exit status 0; prefs.json and both article 
   clickCloseButton();
   const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
   assert.deepEqual(exit, { code: 0, signal: null }, 'the application exits by itself with status 0');
+  await app.stop(); // only its helper processes can be left, if any
 
   const prefs = readJsonIf(join(chosen, 'prefs.json'));
   assert.equal(prefs.theme, 'dark');
