@@ -269,5 +269,8 @@ async function dense() {
     console.log(`${String(i + 1).padEnd(7)} ${f(r.f, 3).padStart(8)} ${f(r.a, 2).padStart(12)} ${f(r.a / r.f, 1).padStart(9)}`);
     return r.a / r.f;
   });
-  console.log(`median ${f(pct(ratios, 50), 1)}x, best ${f(Math.min(...ratios), 1)}x (goal <= 25x)`);
+  // A preempted floor round lowers its ratio, so the smallest ratio flatters:
+  // set the fastest analysis against the fastest floor instead.
+  const fastest = (k) => Math.min(...dense.rounds.map((r) => r[k]).filter((v) => v > 0));
+  console.log(`median ${f(pct(ratios, 50), 1)}x, fastest analyze / fastest floor ${f(fastest('a') / fastest('f'), 1)}x (goal <= 25x)`);
 }
