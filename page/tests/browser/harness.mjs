@@ -8,6 +8,7 @@ import { extname, join, normalize, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execFileSync } from 'node:child_process';
 import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
@@ -95,4 +96,24 @@ export function useBrowserPage(options = {}, setup = async () => {}) {
     await shared.server?.close();
   });
   return shared;
+}
+
+/**
+ * Opens the page with `init(config)` run before its scripts (a scripted
+ * bridge), waits until the editor is enabled, runs `body` with it, requires
+ * that the page threw nothing, and closes it.
+ */
+export async function withScriptedPage(shared, init, config, body) {
+  const page = await shared.browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  try {
+    await page.addInitScript(init, config);
+    await page.goto(shared.server.url, { waitUntil: 'load', timeout: 90000 });
+    await page.waitForFunction(() => !document.getElementById('editor').disabled, null, { timeout: 60000 });
+    await body(page);
+    assert.deepEqual(errors, [], 'no page errors');
+  } finally {
+    await page.close();
+  }
 }

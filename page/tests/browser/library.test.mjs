@@ -3,7 +3,7 @@
 // the page makes is logged, and each answer can be scripted to fail or wait.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage } from './harness.mjs';
+import { useBrowserPage, withScriptedPage } from './harness.mjs';
 
 const shared = useBrowserPage();
 
@@ -76,20 +76,7 @@ function installBridge(config) {
 }
 
 /** Opens the page over a scripted library, runs `body` with it and closes it. */
-async function withApp(config, body) {
-  const page = await shared.browser.context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  try {
-    await page.addInitScript(installBridge, config);
-    await page.goto(shared.server.url, { waitUntil: 'load', timeout: 90000 });
-    await page.waitForFunction(() => !document.getElementById('editor').disabled, null, { timeout: 60000 });
-    await body(page);
-    assert.deepEqual(errors, [], 'no page errors');
-  } finally {
-    await page.close();
-  }
-}
+const withApp = (config, body) => withScriptedPage(shared, installBridge, config, body);
 
 const log = (page, op) => page.evaluate((o) => window.__bridge.log.filter((e) => !o || e.op === o), op);
 const script = (page, op, ...answers) => page.evaluate(([o, a]) => { window.__bridge.scripts[o].push(...a); }, [op, answers]);

@@ -4,7 +4,7 @@
 // and New and Import when the page keeps its one draft in browser storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage } from './harness.mjs';
+import { useBrowserPage, withScriptedPage } from './harness.mjs';
 
 const shared = useBrowserPage();
 const DRAFT_KEY = 'quorlin.doc.v1';
@@ -40,20 +40,7 @@ function install(config) {
   };
 }
 
-async function withPage(config, body) {
-  const page = await shared.browser.context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  try {
-    await page.addInitScript(install, config);
-    await page.goto(shared.server.url, { waitUntil: 'load', timeout: 90000 });
-    await page.waitForFunction(() => !document.getElementById('editor').disabled, null, { timeout: 60000 });
-    await body(page);
-    assert.deepEqual(errors, [], 'no page errors');
-  } finally {
-    await page.close();
-  }
-}
+const withPage = (config, body) => withScriptedPage(shared, install, config, body);
 
 const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) || 'null'), DRAFT_KEY);
 const fields = (page) => page.evaluate(() => ({
