@@ -71,6 +71,7 @@ export function wireAnalysis(ctx, inject = {}) {
     onTextInput: () => call(ctx.onTextInput),
     rememberWorkspace: () => call(ctx.rememberWorkspace),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
+    layerDrawn: () => call(ctx.markLayerDrawn),
     setPersonalWords: (text) => { if (els.personalWords) els.personalWords.value = text; },
     platform,
     exec,
@@ -105,7 +106,6 @@ export function wireAnalysis(ctx, inject = {}) {
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
-        call(ctx.markLayerDrawn);
         if (ctx.dirty) call(ctx.scheduleSave);
       },
       fail() {
@@ -113,7 +113,6 @@ export function wireAnalysis(ctx, inject = {}) {
         const inReview = inspector.hasFocus();
         const inOutline = !!active && els.articleOutline.contains(active);
         inspector.renderUnavailable();
-        call(ctx.markLayerDrawn);
         els.articleOutline.replaceChildren(OUTLINE_UNAVAILABLE);
         els.articleOutline.setAttribute('aria-busy', 'false');
         els.sectionLengths.replaceChildren();

@@ -132,7 +132,6 @@ export function wireEditor(ctx) {
       if (ctx.lastAnalysis) {
         ctx.renderIssues(ctx.lastAnalysis);
         ctx.renderBackdrop(editor.value, ctx.lastAnalysis);
-        layer.drawn();
       } else {
         layer.refresh(editor.value);
       }

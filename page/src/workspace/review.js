@@ -108,7 +108,7 @@ const isMarker = (n) => !!n && n.ruleId === '' && n.exactText === '' && !('categ
  * Callbacks: markDirty, scheduleSave, runAnalysis, notice(text), announce(text), confirm(text),
  * isBlocked(), isComposing(), isReview(), previewOpen(), closePreview(), setReview(view), onTextInput(),
  * rememberWorkspace(), scrollToOffset(offset), setPersonalWords(text), platform(), exec(command, value),
- * defer(fn).
+ * defer(fn), layerDrawn() (the highlight layer was just drawn from the current text).
  */
 export function createInspector(d) {
   const { els, engine } = d;
@@ -381,6 +381,7 @@ export function createInspector(d) {
       const mark = el('span', { className: 'active-mark', textContent: text.slice(a.from, a.to) });
       els.backdrop.replaceChildren(text.slice(0, a.from), mark, `${text.slice(a.to)}\u200b`);
     }
+    d.layerDrawn?.();
     try {
       els.backdrop.scrollTop = els.editor.scrollTop;
       els.backdrop.scrollLeft = els.editor.scrollLeft;
