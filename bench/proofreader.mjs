@@ -12,6 +12,7 @@ import { build } from 'esbuild';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { builtPageDir, serve, launch, openPage } from '../page/tests/browser/harness.mjs';
+import { checkerCopies } from '../tools/checker-copies.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const args = process.argv.slice(2);
@@ -80,7 +81,7 @@ const benchWorkerSource = async () => {
       sourcefile: 'bench-worker.js',
     },
     bundle: true, write: false, format: 'iife', platform: 'browser', target: 'es2022',
-    external: ['fs'], logLevel: 'error',
+    external: ['fs'], logLevel: 'error', plugins: [checkerCopies],
   });
   return result.outputFiles[0].text;
 };

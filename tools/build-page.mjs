@@ -11,6 +11,7 @@ import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { checkerCopies } from './checker-copies.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const outDir = resolve(process.argv[2] || join(root, 'build', 'page'));
@@ -73,7 +74,7 @@ async function main() {
   const workerHandler = await bundle(entries.worker);
   const workerSrc = `${engine}\n${workerHandler}`;
 
-  const proofWorker = await bundle(entries.proofWorker, undefined, { external: ['fs'] });
+  const proofWorker = await bundle(entries.proofWorker, undefined, { external: ['fs'], plugins: [checkerCopies] });
   const proofClient = await bundle(entries.proofClient, 'QuorlinProofreader');
 
   const app = await bundle(entries.workspace, 'QuorlinWorkspace');

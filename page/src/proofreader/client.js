@@ -10,6 +10,16 @@ export const WORKER_FAILED = 'The offline proofreading worker could not run.';
 export const CHECK_FAILED = 'Offline proofreading failed.';
 export const RESET = 'Proofreading reset.';
 
+/** The notes as the worker sent them, carrying (as `uncheckedParagraphs`)
+ *  how many paragraphs the checker could not read. */
+function withUnchecked(issues, count) {
+  if (Array.isArray(issues)) {
+    const value = Number.isInteger(count) && count > 0 ? count : 0;
+    Object.defineProperty(issues, 'uncheckedParagraphs', { value, enumerable: false });
+  }
+  return issues;
+}
+
 /**
  * A client over `env`: { source() → the worker's script text, Worker, Blob,
  * URL, setTimeout, clearTimeout }. Missing members come from the page's
@@ -77,7 +87,7 @@ export function createProofreaderClient(env = {}) {
     const job = active;
     active = null;
     if (job.timer !== null) use('clearTimeout')(job.timer);
-    if (data.ok === true) job.resolve(data.issues);
+    if (data.ok === true) job.resolve(withUnchecked(data.issues, data.uncheckedParagraphs));
     else job.reject(new Error(typeof data.error === 'string' && data.error !== '' ? data.error : CHECK_FAILED));
     startNext();
   }

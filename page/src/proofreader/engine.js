@@ -1,9 +1,11 @@
 // The proofreading engine: runs the offline English checker (harper.js, a
 // WebAssembly build carried inline as a data URL) over one text and turns its
 // findings into review notes of the categories "spelling" and "grammar".
-import { LocalLinter, Dialect, SuggestionKind, createBinaryModuleFromUrl } from 'harper.js';
+import { Dialect, SuggestionKind } from 'harper.js';
 import { binaryInlined } from 'harper.js/binaryInlined';
 import { scanDocument } from '../engine/scanner.js';
+import { articleBlocks } from '../writer/blocks.js';
+import { freshCheckerCode } from './checker-copies.js';
 import { proofreadingNote } from '../engine/notes.js';
 
 export const CHECKER_NAME = 'Harper';
@@ -168,18 +170,53 @@ export function installNetworkGuard(scope = globalThis) {
 }
 
 /**
- * Creates and sets up the checker from the inline module. A fresh module
- * wrapper each time: the package's shared one would keep a failed load for
- * good, and a new attempt must start from nothing. The module is loaded before
- * the checker is built, so a failed load rejects here rather than inside the
- * checker's constructor, where nobody would catch it.
+ * The checker over one copy of its code: the engine's operations on one
+ * linter. `discard` lets go of it without touching its instance, which may
+ * have trapped: the wrapper is taken off the code's finalizer list, so no
+ * later clean-up calls into the dead instance.
+ */
+function harperChecker(glue, dialect) {
+  let linter = glue.Linter.new(dialect);
+  // The checker's arguments after the text and language: no forced
+  // headings, no mask, duplicates merged, English not isolated.
+  const rest = [false, undefined, true, false];
+  // The warm-up: the first check builds the checker's lazy tables.
+  for (const lint of linter.lint('', glue.Language.Plain, ...rest)) lint.free();
+  return {
+    async setDialect(next) {
+      if (linter.get_dialect() === next) return;
+      linter.free();
+      linter = glue.Linter.new(next);
+    },
+    async clearWords() { linter.clear_words(); },
+    async importWords(words) { linter.import_words(words); },
+    async organizedLints(text) {
+      const groups = linter.organized_lints(text, glue.Language.Markdown, ...rest);
+      const out = {};
+      for (const group of groups) {
+        out[group.group] = group.lints;
+        group.free();
+      }
+      return out;
+    },
+    discard() {
+      if (linter && typeof linter.__destroy_into_raw === 'function') linter.__destroy_into_raw();
+      linter = null;
+    },
+  };
+}
+
+/**
+ * Creates and sets up a checker from the inline module, on a copy of the
+ * checker's code of its own, so a checker that fails leaves nothing behind
+ * that a later one shares. The module is loaded before the checker is built,
+ * so a failed load rejects here.
  */
 export async function createHarperChecker(dialect = Dialect.American) {
-  const binary = createBinaryModuleFromUrl(binaryInlined.url, 'full');
+  const code = await freshCheckerCode();
+  const binary = code.createBinaryModuleFromUrl(binaryInlined.url, 'full');
   await binary.setup();
-  const linter = new LocalLinter({ binary, dialect });
-  await linter.setup();
-  return linter;
+  return harperChecker(await binary.getBinaryModule(), dialect);
 }
 
 /** The ranges in which no proofreading note may start or end. */
@@ -220,8 +257,9 @@ function release(object) {
   if (object && typeof object.free === 'function') object.free();
 }
 
-/** Reads one problem into a note, or answers null when it is dropped. */
-function readProblem(lint, rule, text, options) {
+/** Reads one problem into a note, or answers null when it is dropped. The
+ *  checked part of `text` starts at `base`. */
+function readProblem(lint, rule, text, base, options) {
   const kind = lint.lint_kind();
   const reported = Object.hasOwn(LINT_KINDS, kind) ? LINT_KINDS[kind] : null;
   if (reported === null || !CORRECTNESS.has(reported)) return null;
@@ -234,8 +272,8 @@ function readProblem(lint, rule, text, options) {
   let from;
   let to;
   try {
-    from = span.start;
-    to = span.end;
+    from = base + span.start;
+    to = base + span.end;
   } finally {
     release(span);
   }
@@ -260,6 +298,17 @@ function readProblem(lint, rule, text, options) {
   });
 }
 
+/** At most this many checkers may fail within one request. */
+export const MAX_FAILED_CHECKERS = 3;
+
+/** A failure inside a working checker, as opposed to one creating it. */
+class CheckerFailure extends Error {
+  constructor(cause) {
+    super(cause && typeof cause.message === 'string' && cause.message !== '' ? cause.message : String(cause));
+    this.cause = cause;
+  }
+}
+
 /**
  * A proofreader with its own checker and state. The worker uses the shared
  * one below; `createChecker` lets a test watch the checker's calls.
@@ -267,18 +316,28 @@ function readProblem(lint, rule, text, options) {
 export function createProofreader({ createChecker = createHarperChecker } = {}) {
   const state = { checker: null, dialect: undefined, dictionaryKey: undefined };
 
-  function getLinter() {
+  /** Forgets the checker `promise` (when it is still the current one), so
+   *  the next request starts again from nothing. */
+  function forget(promise) {
+    if (state.checker !== promise) return;
+    state.checker = null;
+    state.dialect = undefined;
+    state.dictionaryKey = undefined;
+  }
+
+  /** The checker; `progress.creating()` and `progress.ready()` mark the
+   *  creation of a new one. */
+  function getLinter(progress = {}) {
     if (!state.checker) {
-      // A failed creation is forgotten before the failure is passed on, so
-      // the next request starts again from nothing.
+      if (typeof progress.creating === 'function') progress.creating();
+      // A failed creation is forgotten before the failure is passed on.
       const pending = Promise.resolve()
         .then(() => createChecker(Dialect.American))
-        .catch((err) => {
-          if (state.checker === pending) {
-            state.checker = null;
-            state.dialect = undefined;
-            state.dictionaryKey = undefined;
-          }
+        .then((checker) => {
+          if (typeof progress.ready === 'function') progress.ready();
+          return checker;
+        }, (err) => {
+          forget(pending);
           throw err;
         });
       state.checker = pending;
@@ -286,62 +345,129 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
     return state.checker;
   }
 
-  async function checkEnglish(request) {
+  /**
+   * Checks `text` from `from` to `to` on the current checker. A failure of
+   * the checker itself (a trap, a thrown error) discards it, since a checker
+   * that trapped can never answer again, and comes out as a CheckerFailure;
+   * a failure to create one passes through as it is.
+   */
+  async function checkPart(text, from, to, req, options, progress) {
+    const promise = getLinter(progress);
+    const linter = await promise;
+    try {
+      const dialect = Object.hasOwn(DIALECTS, req.dialect) ? DIALECTS[req.dialect] : Dialect.American;
+      if (dialect !== state.dialect) {
+        await linter.setDialect(dialect);
+        state.dialect = dialect;
+        state.dictionaryKey = undefined;
+      }
+      const key = JSON.stringify(options.words);
+      if (key !== state.dictionaryKey) {
+        await linter.clearWords();
+        await linter.importWords(options.words);
+        state.dictionaryKey = key;
+      }
+      const part = from === 0 && to === text.length ? text : text.slice(from, to);
+      const groups = await linter.organizedLints(part, { language: 'markdown', isolateEnglish: false });
+      return readGroups(groups, text, from, options);
+    } catch (err) {
+      forget(promise);
+      if (typeof linter.discard === 'function') linter.discard();
+      throw new CheckerFailure(err);
+    }
+  }
+
+  /**
+   * The blocks of a text the checker could not take whole, each on a working
+   * checker: the notes of every block that answers, and the count of those
+   * that failed. Code blocks are never checked. Past MAX_FAILED_CHECKERS
+   * failed checkers, or when no block answers, the request fails.
+   */
+  async function checkBlocks(text, req, options, progress, failure) {
+    const blocks = articleBlocks(text).filter((b) => b.type !== 'code');
+    // A single block is the text already tried.
+    if (blocks.length < 2) throw failure.cause;
+    let failed = 1;
+    let unchecked = 0;
+    let last = failure;
+    const notes = [];
+    for (const block of blocks) {
+      try {
+        notes.push(...await checkPart(text, block.from, block.to, req, options, progress));
+      } catch (err) {
+        if (!(err instanceof CheckerFailure)) throw err;
+        failed += 1;
+        unchecked += 1;
+        last = err;
+        if (failed > MAX_FAILED_CHECKERS) throw err.cause;
+      }
+    }
+    if (unchecked === blocks.length) throw last.cause;
+    return { notes, unchecked };
+  }
+
+  /**
+   * Proofreads one request. The notes carry, as `uncheckedParagraphs`, how
+   * many of the text's blocks the checker could not read (0 when it read
+   * the whole text).
+   */
+  async function checkEnglish(request, progress = {}) {
     const req = request && typeof request === 'object' ? request : {};
     const text = typeof req.text === 'string' ? req.text : '';
     const spelling = req.spelling ?? true;
     const grammar = req.grammar ?? true;
-    if ((!spelling && !grammar) || text.trim() === '') return [];
-
-    const linter = await getLinter();
-
-    const dialect = Object.hasOwn(DIALECTS, req.dialect) ? DIALECTS[req.dialect] : Dialect.American;
-    if (dialect !== state.dialect) {
-      await linter.setDialect(dialect);
-      state.dialect = dialect;
-      state.dictionaryKey = undefined;
-    }
+    if ((!spelling && !grammar) || text.trim() === '') return withUnchecked([], 0);
 
     const ignored = ignoredWords(req);
-    const words = userWordList(ignored);
-    const key = JSON.stringify(words);
-    if (key !== state.dictionaryKey) {
-      await linter.clearWords();
-      await linter.importWords(words);
-      state.dictionaryKey = key;
-    }
-
     const options = {
       spelling: Boolean(spelling),
       grammar: Boolean(grammar),
       ignored,
+      words: userWordList(ignored),
       protect: protectedRanges(text, Boolean(req.includeQuotes)),
       disabledRules: new Set(Array.isArray(req.ignoredRuleIds) ? req.ignoredRuleIds.map(String) : []),
     };
 
-    const groups = await linter.organizedLints(text, { language: 'markdown', isolateEnglish: false });
-    const notes = [];
-    const lints = Object.entries(groups).flatMap(([rule, list]) => list.map((lint) => [rule, lint]));
-    let next = 0;
+    let notes;
+    let unchecked = 0;
     try {
-      for (; next < lints.length; next += 1) {
-        const [rule, lint] = lints[next];
-        try {
-          const note = readProblem(lint, rule, text, options);
-          if (note) notes.push(note);
-        } finally {
-          release(lint);
-        }
-      }
-    } finally {
-      // A failure part-way still releases the problems not yet read.
-      for (next += 1; next < lints.length; next += 1) release(lints[next][1]);
+      notes = await checkPart(text, 0, text.length, req, options, progress);
+    } catch (err) {
+      if (!(err instanceof CheckerFailure)) throw err;
+      ({ notes, unchecked } = await checkBlocks(text, req, options, progress, err));
     }
     // Array sort is stable: equal ranges keep the checker's order.
-    return notes.sort((a, b) => a.from - b.from || a.to - b.to);
+    return withUnchecked(notes.sort((a, b) => a.from - b.from || a.to - b.to), unchecked);
   }
 
   return { getLinter, checkEnglish, state };
+}
+
+function withUnchecked(notes, count) {
+  Object.defineProperty(notes, 'uncheckedParagraphs', { value: count, enumerable: false });
+  return notes;
+}
+
+/** The notes of one checked part, every problem released once read. */
+function readGroups(groups, text, base, options) {
+  const notes = [];
+  const lints = Object.entries(groups).flatMap(([rule, list]) => list.map((lint) => [rule, lint]));
+  let next = 0;
+  try {
+    for (; next < lints.length; next += 1) {
+      const [rule, lint] = lints[next];
+      try {
+        const note = readProblem(lint, rule, text, base, options);
+        if (note) notes.push(note);
+      } finally {
+        release(lint);
+      }
+    }
+  } finally {
+    // A failure part-way still releases the problems not yet read.
+    for (next += 1; next < lints.length; next += 1) release(lints[next][1]);
+  }
+  return notes;
 }
 
 const shared = createProofreader();

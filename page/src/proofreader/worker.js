@@ -14,7 +14,8 @@ export async function handleMessage(scope, data, check = checkEnglish) {
   const id = data ? data.id : undefined;
   try {
     const issues = await check(data ? data.request : undefined);
-    scope.postMessage({ id, ok: true, issues });
+    const unchecked = Number.isInteger(issues.uncheckedParagraphs) ? issues.uncheckedParagraphs : 0;
+    scope.postMessage({ id, ok: true, issues, uncheckedParagraphs: unchecked });
   } catch (err) {
     scope.postMessage({ id, ok: false, error: failureText(err) });
   }

@@ -29,6 +29,14 @@ export function checkLabel(spelling, grammar) {
   return null;
 }
 
+/** The status line after a check that answered: `unchecked` paragraphs
+ *  the checker could not read. */
+export function checkedText(label, unchecked = 0) {
+  if (!(unchecked > 0)) return `${label} checked offline.`;
+  const which = unchecked === 1 ? 'one paragraph' : `${unchecked} paragraphs`;
+  return `${label} checked offline, except ${which} the checker could not read.`;
+}
+
 const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const list = (v) => (Array.isArray(v) ? v.slice() : []);
 
@@ -254,7 +262,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
       if (!current(rev)) return;
       r.issues = mergeNotes(Array.isArray(r.issues) ? r.issues : [], Array.isArray(notes) ? notes : []);
       r.proofread = { spelling, grammar };
-      view.proofStatus(`${label} checked offline.`);
+      view.proofStatus(checkedText(label, notes ? notes.uncheckedParagraphs : 0));
       guardedRender(r);
     }, (err) => {
       if (!current(rev)) return;

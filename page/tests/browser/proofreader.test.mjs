@@ -49,6 +49,20 @@ test('British English accepts "colour"; a personal word silences its note', asyn
   assert.deepEqual(personal, []);
 });
 
+test('a text that traps the checker fails only its own check; a trapping paragraph costs only itself', async () => {
+  const seen = await tab.page.evaluate(async () => {
+    const P = window.QuorlinProofreader;
+    const trap = await P.check({ text: 'She barely b' }).then(() => 'answered', (e) => e.message);
+    const after = await P.check({ text: 'I recieved it.' });
+    const mixed = await P.check({ text: 'I recieved it.\n\nShe barely b\n\nTeh end.\n' });
+    return { trap, after: after.map((n) => n.exactText), mixed: mixed.map((n) => [n.exactText, n.from]), unchecked: mixed.uncheckedParagraphs };
+  });
+  assert.notEqual(seen.trap, 'answered');
+  assert.deepEqual(seen.after, ['recieved']);
+  assert.deepEqual(seen.mixed, [['recieved', 2], ['Teh', 30]]);
+  assert.equal(seen.unchecked, 1);
+});
+
 test('the client answers superseded and reset checks in the page', async () => {
   const outcome = await tab.page.evaluate(async () => {
     const P = window.QuorlinProofreader;

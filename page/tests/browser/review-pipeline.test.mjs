@@ -167,6 +167,28 @@ test('a proofreading failure keeps the engine review and reports only in the sta
   assert.deepEqual(seen.stale, { status: 'Review will update after this edit.', card: null });
 });
 
+test('the status line says how many paragraphs the checker could not read', async () => {
+  const seen = await inPage(async (R, text) => {
+    const out = [];
+    for (const [unchecked, prefs] of [[0, {}], [1, {}], [3, {}], [2, { grammar: false }]]) {
+      const h = R.setup({ text, prefs });
+      h.api.runAnalysis();
+      h.worker.answer(h.pipeline.currentRev);
+      const notes = Object.defineProperty([], 'uncheckedParagraphs', { value: unchecked });
+      h.proofreader.last().resolve(notes);
+      await h.flush();
+      out.push(h.els.proofreadingStatus.textContent);
+    }
+    return out;
+  }, PROSE);
+  assert.deepEqual(seen, [
+    'Spelling and grammar checked offline.',
+    'Spelling and grammar checked offline, except one paragraph the checker could not read.',
+    'Spelling and grammar checked offline, except 3 paragraphs the checker could not read.',
+    'Spelling checked offline, except 2 paragraphs the checker could not read.',
+  ]);
+});
+
 test('proofreading notes merge into the engine notes by range and replacement, sorted by position', async () => {
   const seen = await inPage(async (R, text) => {
     const h = R.setup({ text });

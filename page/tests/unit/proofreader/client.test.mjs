@@ -66,8 +66,10 @@ test('the first check starts a classic worker from the source text and posts at 
   assert.deepEqual(h.urls.made[0].blob.parts, ['self.onmessage = () => {};']);
   assert.equal(h.urls.made[0].blob.type, 'text/javascript');
   assert.deepEqual(w.posted, [{ id: 1, request }]);
-  w.answer({ id: 1, ok: true, issues: [{ id: 'n' }] });
-  assert.deepEqual(await done, { ok: true, value: [{ id: 'n' }] });
+  w.answer({ id: 1, ok: true, issues: [{ id: 'n' }], uncheckedParagraphs: 2 });
+  const answered = await done;
+  assert.deepEqual(answered, { ok: true, value: [{ id: 'n' }] });
+  assert.equal(answered.value.uncheckedParagraphs, 2, 'the count of paragraphs the checker could not read');
   assert.equal(h.timers.size, 0, 'the timer is cleared');
 });
 

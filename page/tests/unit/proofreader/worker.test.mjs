@@ -106,12 +106,17 @@ test('a scope without some of the network functions is still guarded', async () 
 
 test('the handler answers each message with its id', async () => {
   const cases = [
-    { data: { id: 3, request: { text: 'x' } }, check: async (r) => [r.text], reply: { id: 3, ok: true, issues: ['x'] } },
-    { data: { id: 4 }, check: async (r) => [r], reply: { id: 4, ok: true, issues: [undefined] } },
+    { data: { id: 3, request: { text: 'x' } }, check: async (r) => [r.text], reply: { id: 3, ok: true, issues: ['x'], uncheckedParagraphs: 0 } },
+    { data: { id: 4 }, check: async (r) => [r], reply: { id: 4, ok: true, issues: [undefined], uncheckedParagraphs: 0 } },
+    {
+      data: { id: 8, request: {} },
+      check: async () => Object.defineProperty(['n'], 'uncheckedParagraphs', { value: 2 }),
+      reply: { id: 8, ok: true, issues: ['n'], uncheckedParagraphs: 2 },
+    },
     { data: { id: 5, request: {} }, check: async () => { throw new Error(OFFLINE_MESSAGE); }, reply: { id: 5, ok: false, error: OFFLINE_MESSAGE } },
     { data: { id: 6, request: {} }, check: async () => { throw 'plain text'; }, reply: { id: 6, ok: false, error: 'plain text' } },
     { data: { id: 7, request: {} }, check: () => { throw new Error(''); }, reply: { id: 7, ok: false, error: 'Error' } },
-    { data: null, check: async () => [], reply: { id: undefined, ok: true, issues: [] } },
+    { data: null, check: async () => [], reply: { id: undefined, ok: true, issues: [], uncheckedParagraphs: 0 } },
   ];
   for (const { data, check, reply } of cases) {
     const posted = [];
