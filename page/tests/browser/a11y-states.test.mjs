@@ -202,6 +202,11 @@ const STATES = [
     // A spelling note: its proposal, the suggestion chooser, Apply and Keep this word.
     name: 'Review with a spelling note open',
     enter: async (page) => {
+      // The spelling notes come with proofreading, which on a loaded machine
+      // may still be setting its checker up: wait for its answer first.
+      const proofread = () => page.evaluate(() => document.getElementById('proofreadingStatus').textContent);
+      await page.waitForFunction(() => /checked offline/.test(document.getElementById('proofreadingStatus').textContent),
+        null, { timeout: 150000 }).catch(async (e) => assert.fail(`${e.message}; proofreading says "${await proofread()}"`));
       for (let i = 0; i < 20 && !await page.evaluate(() => !!document.getElementById('correctionChoice')); i += 1) {
         await press(page, 'F2');
       }
