@@ -5,6 +5,7 @@
 
 #include "main/commands.h"
 #include "main/library_commands.h"
+#include "storage/articles.h"
 #include "support/storage_fixture.h"
 
 namespace {
@@ -127,9 +128,18 @@ TEST_F(StorageClear, InsideArticlesOnlyTheStoresOwnNamesGo) {
 
   const std::string a = articles.string() + "/";
   const Json report = clear();
-  EXPECT_EQ(report["status"], "complete");
+  // What stays is counted, with why: the clear is not complete.
+  EXPECT_EQ(report["status"], "partial");
   EXPECT_EQ(report["removed"], Json({a + "a1.backup.1.json", a + "a1.backup.3.json", a + "a1.json", a + "a1.tmp",
                                      a + "migration-v1.tmp"}));
+  EXPECT_EQ(report["failed"], Json({a + "a1.backup.12.json: left in place: it is not a file quorlin writes",
+                                    a + "b1.json: left in place: it is a symbolic link",
+                                    a + "notes.txt: left in place: it is not a file quorlin writes",
+                                    a + "photo.jpg: left in place: it is not a file quorlin writes",
+                                    a + "sub.json: left in place: it could not be read: Is a directory (os error 21)",
+                                    a + "x_y.json: left in place: it is not a file quorlin writes"}));
+  EXPECT_EQ(report["unknown"], Json({a + "a1.backup.12.json", a + "b1.json", a + "notes.txt", a + "photo.jpg",
+                                     a + "sub.json", a + "x_y.json"}));
   // The store never writes a link: one under an article's name is not its file.
   EXPECT_EQ(snapshot(articles), (std::map<std::string, std::string>{{"a1.backup.12.json", "mine"},
                                                                     {"b1.json", "<link:" + p(elsewhere / "target.json") + ">"},
@@ -177,10 +187,57 @@ TEST_F(StorageClear, FilesUnderTheStoresNamesGoOnlyWhenTheyAreTheStoresOwn) {
   }
   const auto report = within_seconds(20, [&] { return clear().dump(); });
   ASSERT_TRUE(report) << "clearing hung";
-  EXPECT_EQ(Json::parse(*report)["status"], "complete") << *report;
+  // Those left inside "articles" make it partial; those beside it are the writer's own.
+  EXPECT_EQ(Json::parse(*report)["status"], "partial") << *report;
+  EXPECT_EQ(Json::parse(*report)["unknown"].size(), 5u) << *report;
   for (const auto& row : rows) EXPECT_EQ(is_present(library / row.name), !row.removed) << row.name;
   EXPECT_FALSE(is_present(library / "current-draft.txt"));
   EXPECT_TRUE(fs::is_directory(library / "articles")) << "the writer's entries keep the folder";
+}
+
+// An article file the store cannot read may hold the writer's text: it
+// stays, the clear says it is partial and counts it, and the pointer stays,
+// so the library is still found and a later clear can finish.
+TEST_F(StorageClear, AnUnreadableArticleFileStaysAndTheClearIsPartial) {
+  const fs::path chosen = make_folder("chosen");
+  const fs::path articles = chosen / "articles";
+  const std::string deep = R"({"id":"a2","title":"t","body":"b","x":)" + std::string(storage::kMaxNesting, '[') +
+                           std::string(storage::kMaxNesting, ']') + "}";
+  const struct {
+    const char* label;
+    const char* name;
+    std::string content;
+    std::string why;
+  } rows[] = {
+      {"cut", "a2.json", article("a2", "the writer's text").dump(2).substr(0, 30), "it is not JSON"},
+      {"body a number", "a2.json", R"({"id":"a2","title":"t","body":7})",
+       "it is not an article"},
+      {"not UTF-8", "a2.json", "{\"id\":\"a2\",\"title\":\"t\",\"body\":\"caf\xe9\"}",
+       "it could not be read: stream did not contain valid UTF-8"},
+      {"too deep to save", "a2.json", deep, "it nests more than " + std::to_string(storage::kMaxNesting) + " levels deep"},
+      {"a copy of another", "a1-copy.json", article("a1").dump(2), "it holds the article a1"},
+      {"a backup of another", "a2.backup.1.json", article("a1").dump(2), "it holds the article a1"},
+  };
+  for (const auto& row : rows) {
+    configure(chosen.string());
+    save_in(chosen, "a1");
+    write_file(chosen / "prefs.json", "{}");
+    write_file(articles / row.name, row.content);
+    const std::string left = p(articles / row.name);
+    const Json report = clear();
+    EXPECT_EQ(report, Json({{"status", "partial"},
+                            {"removed", {p(articles / "a1.json"), p(chosen / "prefs.json")}},
+                            {"failed", {left + ": left in place: " + row.why}},
+                            {"unknown", {left}}}))
+        << row.label;
+    EXPECT_EQ(read_file(articles / row.name), row.content) << row.label;
+    EXPECT_TRUE(is_present(pointer_file())) << row.label;
+
+    // Once the writer has moved the file away, a second clear finishes.
+    fs::remove(articles / row.name);
+    EXPECT_EQ(clear(), Json({{"status", "complete"}, {"removed", {p(articles), p(pointer_file())}}, {"failed", Json::array()}}))
+        << row.label;
+  }
 }
 
 TEST_F(StorageClear, ALinkNamedArticlesIsRemovedItself) {

@@ -90,6 +90,7 @@ TEST_F(StorageHostileFiles, UnreadableEntriesAreLeftOutOfTheListingAndLeftAlone)
   fs::create_directory(articles_ / "dir.json");  // a folder named like an article
   ASSERT_EQ(::mkfifo((articles_ / "fifo.json").c_str(), 0600), 0);
   write_file(articles_ / "foreign.json", R"({"name":"not an article"})");
+  write_file(articles_ / "a1-copy.json", a1.dump(2));  // the writer's copy of a1
   for (const char* name : {"damaged.json", "damaged.backup.1.json", "damaged.backup.2.json", "damaged.backup.3.json"})
     write_file(articles_ / name, "{broken");
   const fs::path outside = make_folder("outside") / "l1.json";
@@ -97,7 +98,13 @@ TEST_F(StorageHostileFiles, UnreadableEntriesAreLeftOutOfTheListingAndLeftAlone)
   fs::create_symlink(outside, articles_ / "l1.json");  // a link reads as damaged
   const auto before = snapshot(root());
 
-  const std::string unreadable = R"("recovered":["r1"],"unreadable":["damaged","dir","fifo","foreign","l1"])";
+  // Each named with the file and why, in the order of the ids.
+  const std::string unreadable =
+      R"("recovered":["r1"],"unreadable":)" +
+      Json({"a1-copy.json holds the article a1", "damaged.json is not JSON",
+            "dir.json could not be read: Is a directory (os error 21)", "fifo.json could not be read: not a regular file",
+            "foreign.json is not an article", "l1.json is a symbolic link"})
+          .dump();
   EXPECT_EQ(retry(), listing_of({a1, r1}, unreadable));
   std::string loaded = listing_of({a1, r1}, unreadable);
   loaded.erase(loaded.find(R"(,"location")"), loaded.find(R"(,"recovered")") - loaded.find(R"(,"location")"));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <variant>
+
+#include "shell/bridge.h"
 #include "storage/listing.h"
 #include "support/storage_fixture.h"
 
@@ -79,10 +82,14 @@ TEST_F(StorageListing, IdsInByteOrderAndIgnoredNames) {
 }
 
 TEST_F(StorageListing, RecoveryFromEachBackup) {
+  const std::string deep_body = R"({"id":"a1","title":"t","body":"b","x":)";
+  const auto nested = [&](int levels) {  // an article file nesting this deep
+    return deep_body + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
   const struct {
     const char* label;
     std::vector<std::pair<std::string, std::string>> files;  // name -> content
-    std::string body;  // the body listed, or "!" + failure
+    std::string body;  // the body listed, or "?" + the one unreadable entry
   } rows[] = {
       {"the file itself", {{"a1.json", text_of(article("a1", "file"))}, {"a1.backup.1.json", text_of(article("a1", "b1"))}}, "file"},
       {"broken file, backup 1", {{"a1.json", "{broken"}, {"a1.backup.1.json", text_of(article("a1", "b1"))}}, "b1"},
@@ -95,14 +102,24 @@ TEST_F(StorageListing, RecoveryFromEachBackup) {
        {{"a1.json", R"({"id":"a1","title":"t","body":"b","x":)" + std::string(200000, '[') + std::string(200000, ']') + "}"},
         {"a1.backup.1.json", text_of(article("a1", "b1"))}},
        "b1"},
+      {"backup with other id skipped", {{"a1.json", "x"}, {"a1.backup.1.json", text_of(article("a2"))}, {"a1.backup.2.json", text_of(article("a1", "b2"))}}, "b2"},
+      // Not openable, each named with the first file there and why.
       {"nothing usable: left out and named",
        {{"a1.json", "x"}, {"a1.backup.1.json", "x"}, {"a1.backup.2.json", "x"}, {"a1.backup.3.json", "x"}, {"a1.backup.9.json", text_of(article("a1"))}},
-       ""},
+       "?a1.json is not JSON"},
+      {"only an unnumbered backup", {{"a1.backup.9.json", text_of(article("a1"))}}, "?a1.json is missing and no backup is usable"},
+      {"only a broken backup", {{"a1.backup.2.json", "[1]"}}, "?a1.backup.2.json is not an article"},
+      {"not UTF-8, no backup", {{"a1.json", "{\"id\":\"a1\xff"}}, "?a1.json could not be read: stream did not contain valid UTF-8"},
+      {"body is a number, no backup", {{"a1.json", R"({"id":"a1","title":"t","body":1})"}}, "?a1.json is not an article"},
+      // A writer's copy of another article: named, and no backup stands in for it.
       {"valid file, other id", {{"a1.json", text_of(article("a2"))}, {"a1.backup.1.json", text_of(article("a1"))}},
-       "!Article a1 has mismatched identity"},
-      {"backup with other id", {{"a1.json", "x"}, {"a1.backup.1.json", text_of(article("a2"))}},
-       "!Article a1 has mismatched identity"},
-      {"id differs in case", {{"a1.json", text_of(article("A1"))}}, "!Article a1 has mismatched identity"},
+       "?a1.json holds the article a2"},
+      {"backup with other id", {{"a1.json", "x"}, {"a1.backup.1.json", text_of(article("a2"))}}, "?a1.json is not JSON"},
+      {"id differs in case", {{"a1.json", text_of(article("A1"))}}, "?a1.json holds the article A1"},
+      // As deep as a save can carry it, and one level more.
+      {"nested as deep as a save carries", {{"a1.json", nested(storage::kMaxNesting)}}, "b"},
+      {"nested one level deeper", {{"a1.json", nested(storage::kMaxNesting + 1)}},
+       "?a1.json nests more than " + std::to_string(storage::kMaxNesting) + " levels deep"},
   };
   for (const auto& row : rows) {
     fs::remove_all(articles_);
@@ -110,18 +127,57 @@ TEST_F(StorageListing, RecoveryFromEachBackup) {
     for (const auto& [name, content] : row.files) put(name, content);
     const auto before = snapshot(library_);
     const Json listing = list();
-    if (row.body.empty()) {
-      EXPECT_EQ(listing, Json::parse(R"({"articles":[],"recovered":[],"unreadable":["a1"]})")) << row.label;
-    } else if (row.body.front() == '!') {
-      EXPECT_EQ(listing, row.body) << row.label;
+    if (row.body.front() == '?') {
+      EXPECT_EQ(listing, Json({{"articles", Json::array()}, {"recovered", Json::array()}, {"unreadable", {row.body.substr(1)}}}))
+          << row.label;
     } else {
       ASSERT_TRUE(listing.is_object()) << row.label << ": " << listing;
       ASSERT_EQ(listing["articles"].size(), 1u) << row.label;
       EXPECT_EQ(listing["articles"][0]["body"], row.body) << row.label;
-      EXPECT_EQ(listing["recovered"], row.body == "file" ? Json::array() : Json::array({"a1"})) << row.label;
+      EXPECT_EQ(listing["recovered"], row.body == "file" || row.body == "b" ? Json::array() : Json::array({"a1"})) << row.label;
     }
     EXPECT_EQ(snapshot(library_), before) << row.label << ": listing must not change anything";
   }
+}
+
+// A writer's copy of an article, next to it and others: the others list, the
+// copy is named and stays.
+TEST_F(StorageListing, ACopiedArticleFileHidesNothing) {
+  for (const char* id : {"a", "b"}) put_article(std::string(id) + ".json", article(id, id));
+  put_article("a-copy.json", article("a", "a"));
+  const auto before = snapshot(library_);
+  const Json listing = list();
+  ASSERT_TRUE(listing.is_object()) << listing;
+  std::vector<std::string> ids;
+  for (const auto& a : listing["articles"]) ids.push_back(a["id"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(listing["unreadable"], Json({"a-copy.json holds the article a"}));
+  EXPECT_EQ(snapshot(library_), before);
+}
+
+// What the store opens, the page can save back: the save message built
+// around the deepest article that lists passes the bridge, and one level
+// deeper neither lists nor would pass.
+TEST_F(StorageListing, TheDeepestArticleThatListsCanBeSavedThroughTheBridge) {
+  const auto save_message = [](const Json& doc) {
+    return Json({{"key", "k"}, {"cmd", "quorlin_library_save"}, {"args", {{"doc", doc}, {"prefs", Json::object()}}}}).dump();
+  };
+  Json inner = Json::array();
+  for (int level = 2; level < storage::kMaxNesting; ++level) inner = Json::array({std::move(inner)});
+  Json a = article("a1");
+  a["x"] = inner;
+  put("a1.json", storage::to_stored_json(a));
+  Json listing = list();
+  ASSERT_EQ(listing["articles"].size(), 1u) << listing.dump().substr(0, 200);
+  EXPECT_TRUE(std::holds_alternative<shell::ParsedCall>(shell::parse_page_message(save_message(listing["articles"][0]), "k")));
+
+  a["x"] = Json::array({std::move(inner)});
+  put("a1.json", storage::to_stored_json(a));
+  listing = list();
+  EXPECT_EQ(listing["articles"], Json::array());
+  const auto refused = shell::parse_page_message(save_message(a), "k");
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "invalid page call: the message is nested too deeply");
 }
 
 TEST_F(StorageListing, APipeUnderAnArticleNameDoesNotBlock) {

@@ -2,12 +2,13 @@
 // a fresh HOME: the first-start folder dialog, New, Rename through its
 // prompt, trash and restore, a text import, the library backup and its
 // restore, quitting right after typing, recovery from a backup, an
-// unavailable library and a private session's close question.
+// unavailable library, a private session's close question, and article
+// files that cannot be read, at start-up and in a clear.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, launchApp, libraryDir, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
 const configDir = (home) => join(home, '.config', IDENTIFIER);
@@ -286,6 +287,51 @@ test('an unavailable library keeps the editor editable; a private session offers
     ok = true;
   } finally {
     await finish(app, 'library-unavailable-private', ok);
+    app.removeHome();
+  }
+});
+
+test('a copied and a cut article file: the rest of the library lists, the notice names both, a clear leaves them and says it is partial', TIME, async () => {
+  const home = newHome();
+  const library = libraryDir(home);
+  const dir = join(library, 'articles');
+  mkdirSync(dir, { recursive: true });
+  const stored = (id, title, body) => JSON.stringify({ body, id, title }, null, 2);
+  writeFileSync(join(dir, 'first.json'), stored('first', 'First', 'One.'));
+  writeFileSync(join(dir, 'second.json'), stored('second', 'Second', 'Two.'));
+  // The writer's copy of an article, and a file cut short by a crash.
+  writeFileSync(join(dir, 'first-copy.json'), readFileSync(join(dir, 'first.json')));
+  const cut = stored('cut', 'Cut', 'The writer\'s text, cut short.').slice(0, 40);
+  writeFileSync(join(dir, 'cut.json'), cut);
+  const app = await launchApp({ display: display.display, home });
+  let ok = false;
+  try {
+    const page = await app.loadedPage();
+    await waitText(page, 'copyNote', 'Some articles could not be read and were left as they are on disk: '
+      + 'cut.json is not JSON, first-copy.json holds the article first');
+    await act(page, "document.getElementById('openArticles').click()");
+    await until('the two readable articles listed', async () => {
+      const names = (await entries(page)).map((e) => e.name).sort();
+      return names.length === 2 && names[0] === 'Open First' && names[1] === 'Open Second';
+    });
+    await act(page, "document.querySelector('[data-close=workspaceDialog]').click()");
+
+    await act(page, `document.querySelector('#moreMenu > summary').click();
+      document.getElementById('openPreferences').click(); document.getElementById('settingsLibrary').click();
+      document.getElementById('btnClearData').click(); document.getElementById('clearConfirm').click()`);
+    const status = await until('the report', async () => {
+      const t = await textOf(page, 'clearStatus');
+      return t && t !== 'Clearing local data…' ? t : null;
+    });
+    assert.match(status, new RegExp('^Local data was partly cleared\\. [1-9]\\d* removals completed; 2 removals failed\\. '
+      + '2 storage locations could not be checked; no removal was attempted there\\. '
+      + 'Your writing is unchanged in the editor; export it to keep a copy\\.$'));
+    assert.deepEqual(readdirSync(dir).sort(), ['cut.json', 'first-copy.json'], 'only the two files left are left');
+    assert.equal(readFileSync(join(dir, 'cut.json'), 'utf8'), cut);
+    assert.ok(existsSync(join(configDir(home), 'quorlin-folder.txt')), 'the library is still found');
+    ok = true;
+  } finally {
+    await finish(app, 'library-unreadable-entries', ok);
     app.removeHome();
   }
 });

@@ -8,6 +8,13 @@
 
 namespace common {
 
+// The deepest page message the bridge takes. A command's arguments sit two
+// levels down in it (the message object, then its "args"), so a value the
+// page hands the host nests at most kMaxArgumentNesting levels; the store
+// opens nothing deeper, since it could never be saved back.
+inline constexpr int kMaxMessageNesting = 512;
+inline constexpr int kMaxArgumentNesting = kMaxMessageNesting - 2;
+
 // Whether the text opens more than `limit` arrays and objects inside one
 // another, counting brackets outside strings only. The text need not be
 // valid JSON.

@@ -115,6 +115,8 @@ std::string clear_report_answer(const storage::ClearReport& report) {
   answer["status"] = status;
   answer["removed"] = report.removed;
   answer["failed"] = report.failed;
+  // The page counts these as places where no removal was attempted.
+  if (!report.left.empty()) answer["unknown"] = report.left;
   return answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

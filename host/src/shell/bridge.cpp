@@ -11,9 +11,6 @@
 namespace shell {
 namespace {
 
-// Deeper values would make serialising them recurse past a thread's stack.
-constexpr int kMaxDepth = 512;
-
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int hex4(std::string_view s, std::size_t at) {
@@ -107,7 +104,7 @@ std::string replace_lone_surrogate_escapes(std::string_view s) {
 
 std::variant<ParsedCall, std::string> parse_page_message(std::string_view text, std::string_view run_key) {
   const std::string clean = replace_lone_surrogate_escapes(text);
-  if (common::json_nests_deeper_than(clean, kMaxDepth)) return std::string("invalid page call: the message is nested too deeply");
+  if (common::json_nests_deeper_than(clean, common::kMaxMessageNesting)) return std::string("invalid page call: the message is nested too deeply");
   nlohmann::json msg = nlohmann::json::parse(clean, nullptr, /*allow_exceptions=*/false);
   if (msg.is_discarded()) return std::string("invalid page call: the message is not JSON");
   if (!msg.is_object()) return std::string("invalid page call: the message is not an object");

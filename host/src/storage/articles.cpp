@@ -96,6 +96,44 @@ std::optional<Json> article_in(std::string_view text) {
   return value;
 }
 
+ArticleEntry read_article_entry(const fs::path& file, std::string_view id) {
+  ArticleEntry entry;
+  const TextRead read = read_text(file, Links::refuse);
+  if (read.outcome == TextRead::Outcome::NotFound) {
+    entry.missing = true;
+    return entry;
+  }
+  if (read.outcome != TextRead::Outcome::Ok) {
+    struct stat st;
+    const bool link = sys_lstat(file, st) == 0 && S_ISLNK(st.st_mode);
+    entry.problem = link ? "is a symbolic link" : "could not be read: " + read.failure;
+    return entry;
+  }
+  if (common::json_nests_deeper_than(read.text, kMaxNesting)) {
+    entry.problem = "nests more than " + std::to_string(kMaxNesting) + " levels deep";
+    return entry;
+  }
+  Json value = Json::parse(read.text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    entry.problem = "is not JSON";
+    return entry;
+  }
+  std::string stored_id;
+  try {
+    stored_id = validate_article(value);
+  } catch (const Failure&) {
+    entry.problem = "is not an article";
+    return entry;
+  }
+  if (stored_id != id) {
+    entry.other_article = true;
+    entry.problem = "holds the article " + stored_id;
+    return entry;
+  }
+  entry.article = std::move(value);
+  return entry;
+}
+
 void ensure_articles_dir(const fs::path& library, const fs::path& articles) {
   struct stat st;
   if (sys_stat(library, st) != 0) fail_os(errno);

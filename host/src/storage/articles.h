@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_nesting.h"
 #include "storage/fs.h"
 
 namespace storage {
@@ -31,9 +32,9 @@ std::string to_stored_json(const Json& value);
 // The compact form of an answer to the page, with the same replacement.
 std::string to_answer_json(const Json& value);
 // A whole text as one JSON value, or nullopt when it is not JSON or nests
-// deeper than kMaxNesting arrays and objects (far beyond anything the page
-// writes).
-inline constexpr int kMaxNesting = 2000;
+// deeper than kMaxNesting arrays and objects: as deep as a page message can
+// carry a value, so nothing the store opens is too deep to be saved again.
+inline constexpr int kMaxNesting = common::kMaxArgumentNesting;
 std::optional<Json> parse_json(std::string_view text);
 
 // 1 to 100 bytes, each of A-Z, a-z, 0-9 or "-".
@@ -46,6 +47,17 @@ std::optional<Json> article_in(std::string_view text);
 // not UTF-8, not JSON, not a valid article). A link at the name reads as
 // damaged: the store never writes one, so it is not the store's file.
 std::optional<Json> read_article_file(const fs::path& file);
+// One file under the name of article `id`, read for the listing and for
+// clearing: the article when it holds one stored under that very id, else
+// whether the name is free or why the file is not that article (a phrase to
+// follow the file's name: "is not JSON", "holds the article a2").
+struct ArticleEntry {
+  std::optional<Json> article;
+  bool missing = false;
+  bool other_article = false;  // a valid article, stored under another id
+  std::string problem;
+};
+ArticleEntry read_article_entry(const fs::path& file, std::string_view id);
 void ensure_articles_dir(const fs::path& library, const fs::path& articles);
 void save_article(const fs::path& library, const Json& article);
 

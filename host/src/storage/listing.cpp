@@ -29,23 +29,30 @@ Json list_library(const fs::path& library) {
   std::set<std::string> ids;  // byte order, each id once
   for (const std::string& name : entry_names(articles))
     if (auto id = id_of_entry(utf8_lossy(name))) ids.insert(std::move(*id));
-  // An id none of whose files reads as an article is left out and named, so
-  // one damaged or foreign entry never hides the rest of the library; its
-  // files stay as they are.
+  // An id none of whose files reads as its article is left out and named
+  // with the file and why, so one damaged or foreign entry (a writer's copy
+  // of another article, a backup of another one) never hides the rest of the
+  // library; its files stay as they are. A file that holds another article
+  // is the writer's: no backup stands in for it, or the save that repairs a
+  // recovered article would take its name.
   Json unreadable = Json::array();
   for (const std::string& id : ids) {
-    std::optional<Json> article = read_article_file(article_file(articles, id));
-    if (!article) {
-      for (int number = 1; number <= kBackupCount && !article; ++number)
-        article = read_article_file(backup_file(articles, id, number));
-      if (!article) {
-        unreadable.push_back(id);
-        continue;
+    const std::string own_name = id + ".json";
+    ArticleEntry entry = read_article_entry(articles / own_name, id);
+    std::string problem = entry.missing ? "" : own_name + " " + entry.problem;
+    if (!entry.article && !entry.other_article) {
+      for (int number = 1; number <= kBackupCount && !entry.article; ++number) {
+        const std::string name = backup_name(id, number);
+        entry = read_article_entry(articles / name, id);
+        if (problem.empty() && !entry.missing) problem = name + " " + entry.problem;
       }
-      listing["recovered"].push_back(id);
+      if (entry.article) listing["recovered"].push_back(id);
     }
-    if ((*article)["id"] != id) fail("Article " + id + " has mismatched identity");
-    listing["articles"].push_back(std::move(*article));
+    if (!entry.article) {
+      unreadable.push_back(problem.empty() ? own_name + " is missing and no backup is usable" : problem);
+      continue;
+    }
+    listing["articles"].push_back(std::move(*entry.article));
   }
   if (!unreadable.empty()) listing["unreadable"] = std::move(unreadable);
   return listing;

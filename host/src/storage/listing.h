@@ -7,10 +7,11 @@
 namespace storage {
 
 // {"articles": [...], "recovered": [...]}, articles in byte order of their
-// ids, and "unreadable": the ids whose article file and backups all failed,
-// when there are any (left out of "articles", their files untouched). A
-// Failure when the folder fails its probe, "articles" cannot be read, or an
-// article's id differs from its file name.
+// ids, and "unreadable" when there are any: for each id whose article file
+// and backups all failed (left out of "articles", their files untouched),
+// the file that failed and why, for the writer ("a-copy.json holds the
+// article a"). A Failure when the folder fails its probe or "articles"
+// cannot be read.
 Json list_library(const fs::path& library);
 
 // The article id a file name in "articles" stands for (a1.json,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 
 #include "storage/articles.h"
 #include "storage/safe_write.h"
@@ -39,24 +40,30 @@ std::string_view article_id_of(std::string_view name) {
   return rest == ".json" || numbered ? name.substr(0, dot) : std::string_view{};
 }
 
-// Whether an entry of "articles" is the store's own: an article file or a
-// backup holding an article of that very id, or one of the regular files
-// only the store writes (an article's sibling, the marker and its sibling).
-bool is_store_file(const fs::path& articles, std::string_view name) {
+// Why an entry of "articles" is not the store's own, or nullopt when it is:
+// an article file or a backup holding an article of that very id, or one of
+// the regular files only the store writes (an article's sibling, the marker
+// and its sibling).
+std::optional<std::string> not_the_stores(const fs::path& articles, std::string_view name) {
   const fs::path file = articles / std::string(name);
   if (const std::string_view id = article_id_of(name); !id.empty()) {
-    const auto stored = read_article_file(file);
-    return stored && (*stored)["id"] == id;
+    const ArticleEntry entry = read_article_entry(file, id);
+    if (entry.article || entry.missing) return std::nullopt;
+    return "it " + entry.problem;
   }
   const bool own_name = name == kMigrationMarker || name == temp_sibling(kMigrationMarker).native() ||
                         (name.ends_with(".tmp") && is_valid_id(name.substr(0, name.size() - 4)));
-  return own_name && is_regular_entry(file);
+  if (!own_name) return "it is not a file quorlin writes";
+  if (!is_regular_entry(file)) return "it is not a regular file";
+  return std::nullopt;
 }
 
-// Empties "articles" of the store's own files, then removes the folder when
-// nothing else is left in it; a link named "articles" is removed itself.
-// Answers false when something failed (the report then has one message
-// naming the folder).
+// Empties "articles" of the store's own files, then removes the folder; a
+// link named "articles" is removed itself. Every other entry is left in
+// place and reported, with why, as a failure and in "left": the writer's
+// text may be in it, and the clear is then not complete, so the pointer file
+// stays and a later clear visits the folder again. Answers false when the
+// folder could not be removed.
 bool remove_articles_folder(const fs::path& articles, ClearReport& report) {
   const auto failure = [&](const std::string& text) {
     report.failed.push_back(path_text(articles) + ": " + text + "; some children may have been removed");
@@ -79,27 +86,36 @@ bool remove_articles_folder(const fs::path& articles, ClearReport& report) {
   }
   std::sort(names.begin(), names.end());
   std::vector<std::string> removed;
-  const auto give_up = [&](int error_number) {
+  std::vector<std::pair<std::string, std::string>> left;  // path text, why
+  const auto report_children = [&] {
     report.removed.insert(report.removed.end(), removed.begin(), removed.end());
-    return failure(os_text(error_number));
+    for (const auto& [path, why] : left) {
+      report.failed.push_back(path + ": left in place: " + why);
+      report.left.push_back(path);
+    }
   };
   for (const std::string& name : names) {
-    if (!is_store_file(articles, name)) continue;
     const fs::path file = articles / name;
-    if (sys_unlink(file) != 0 && errno != ENOENT) return give_up(errno);
-    removed.push_back(path_text(file));
+    if (auto why = not_the_stores(articles, name)) {
+      left.emplace_back(path_text(file), std::move(*why));
+      continue;
+    }
+    if (sys_unlink(file) == 0) {
+      removed.push_back(path_text(file));
+    } else if (errno != ENOENT) {
+      const int error_number = errno;
+      report_children();
+      return failure(os_text(error_number));
+    }
   }
-  if (sys_rmdir(articles) == 0) {
+  // Emptied, the folder stands for its children in the report.
+  if (left.empty() && sys_rmdir(articles) == 0) {
     report.removed.push_back(path_text(articles));
     return true;
   }
   const int error_number = errno;
-  // Entries the store did not write keep the folder; that is not a failure.
-  if (error_number == ENOTEMPTY || error_number == EEXIST) {
-    report.removed.insert(report.removed.end(), removed.begin(), removed.end());
-    return true;
-  }
-  return give_up(error_number);
+  report_children();
+  return left.empty() ? failure(os_text(error_number)) : false;
 }
 
 // A name outside "articles": removed whatever it holds, or only when it

@@ -1,7 +1,8 @@
 // Clearing local data: removing what the store wrote, one name at a time,
 // with a report of what went and what could not. Only the store's own files
 // go: a file under one of its names that does not hold what the store would
-// have written there is the writer's, and stays.
+// have written there is the writer's, and stays. One left inside "articles"
+// makes the clear incomplete, since the writer's text may be in it.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ namespace storage {
 struct ClearReport {
   std::vector<std::string> removed;  // path texts, in the order of removal
   std::vector<std::string> failed;   // messages, in the order of occurrence
+  std::vector<std::string> left;     // path texts of entries of "articles" left in place, each also a failure
   bool articles_failed = false;      // an "articles" folder could not be emptied
 };
 
