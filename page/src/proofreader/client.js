@@ -4,6 +4,9 @@
 // with typing.
 
 export const TIMEOUT_MS = 20000;
+/** The bound on starting a worker and creating its checker, which on a slow
+ *  or busy machine can take far longer than a check. */
+export const CREATION_TIMEOUT_MS = 120000;
 export const SUPERSEDED = 'Superseded proofreading request.';
 export const TOO_LONG = 'Offline proofreading took too long.';
 export const WORKER_FAILED = 'The offline proofreading worker could not run.';
@@ -30,7 +33,12 @@ export function createProofreaderClient(env = {}) {
   const source = env.source || (() => QuorlinProofreaderSrc);
 
   let worker = null;
+  // The worker's script is a large text: its blob is made once and kept for
+  // the page's life, so a restart does not freeze the page building it again.
   let sourceUrl = null;
+  // Whether the current worker has reported a checker ready; until then its
+  // job is bounded by the creation limit rather than the check limit.
+  let checkerReady = false;
   let active = null;
   let pending = null;
   let nextId = 0;
@@ -40,11 +48,6 @@ export function createProofreaderClient(env = {}) {
     worker = null;
     if (current) {
       try { current.terminate(); } catch { /* already gone */ }
-    }
-    if (sourceUrl) {
-      const url = sourceUrl;
-      sourceUrl = null;
-      try { use('URL').revokeObjectURL(url); } catch { /* nothing to free */ }
     }
     const jobs = [active, pending];
     active = null;
@@ -57,8 +60,11 @@ export function createProofreaderClient(env = {}) {
   }
 
   function startWorker() {
-    const blob = new (use('Blob'))([source()], { type: 'text/javascript' });
-    sourceUrl = use('URL').createObjectURL(blob);
+    if (!sourceUrl) {
+      const blob = new (use('Blob'))([source()], { type: 'text/javascript' });
+      sourceUrl = use('URL').createObjectURL(blob);
+    }
+    checkerReady = false;
     const instance = new (use('Worker'))(sourceUrl);
     // Handlers stay bound to this instance: nothing from a discarded worker
     // may settle a job of its successor.
@@ -75,15 +81,29 @@ export function createProofreaderClient(env = {}) {
     try {
       if (!worker) startWorker();
       // The time-out counts from the post, so time spent waiting does not.
-      job.timer = use('setTimeout')(() => { if (active === job) fail(new Error(TOO_LONG)); }, TIMEOUT_MS);
+      arm(job);
       worker.postMessage({ id: job.id, request: job.request });
     } catch (err) {
       fail(err);
     }
   }
 
+  /** (Re)arms the active job's timer: the check limit once the checker is
+   *  ready, the creation limit while the worker starts or makes one. */
+  function arm(job) {
+    if (job.timer !== null) use('clearTimeout')(job.timer);
+    job.timer = use('setTimeout')(() => { if (active === job) fail(new Error(TOO_LONG)); },
+      checkerReady ? TIMEOUT_MS : CREATION_TIMEOUT_MS);
+  }
+
   function reply(data) {
     if (!active || !data || data.id !== active.id) return;
+    // Word of the checker's creation: the job's limit follows it.
+    if (data.checker === 'creating' || data.checker === 'ready') {
+      checkerReady = data.checker === 'ready';
+      arm(active);
+      return;
+    }
     const job = active;
     active = null;
     if (job.timer !== null) use('clearTimeout')(job.timer);

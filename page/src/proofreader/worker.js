@@ -13,7 +13,12 @@ export function failureText(err) {
 export async function handleMessage(scope, data, check = checkEnglish) {
   const id = data ? data.id : undefined;
   try {
-    const issues = await check(data ? data.request : undefined);
+    // Creating a checker may take long: the client bounds it apart from the check.
+    const progress = {
+      creating: () => scope.postMessage({ id, checker: 'creating' }),
+      ready: () => scope.postMessage({ id, checker: 'ready' }),
+    };
+    const issues = await check(data ? data.request : undefined, progress);
     const unchecked = Number.isInteger(issues.uncheckedParagraphs) ? issues.uncheckedParagraphs : 0;
     scope.postMessage({ id, ok: true, issues, uncheckedParagraphs: unchecked });
   } catch (err) {

@@ -69,8 +69,10 @@ function scripted() {
 test('block by block: a fresh checker after each failure, code blocks skipped', async () => {
   const { p, log } = scripted();
   const text = 'teh one\n\nTRAP two\n\n```\nteh code\n```\n\n- teh three\n\nTRAP four teh\n\n# teh five\n';
-  const notes = await p.checkEnglish({ text });
+  const events = [];
+  const notes = await p.checkEnglish({ text }, { creating: () => events.push('creating'), ready: () => events.push('ready') });
   assert.deepEqual(notes.map((n) => n.from), [0, text.indexOf('teh three'), text.indexOf('teh five')]);
+  assert.equal(events.join(' '), 'creating ready '.repeat(4).trim(), 'each new checker is reported, so the client can bound its creation apart');
   assert.equal(notes.uncheckedParagraphs, 2);
   assert.deepEqual(log.made, [1, 2, 3, 4]);
   assert.deepEqual(log.dropped, [1, 2, 3], 'every checker that failed is dropped');

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  createProofreaderClient, TIMEOUT_MS, SUPERSEDED, TOO_LONG, WORKER_FAILED, CHECK_FAILED, RESET,
+  createProofreaderClient, TIMEOUT_MS, CREATION_TIMEOUT_MS, SUPERSEDED, TOO_LONG, WORKER_FAILED, CHECK_FAILED, RESET,
 } from '../../../src/proofreader/client.js';
 
 /** A client whose workers, blobs, object URLs and timers are all visible. */
@@ -28,6 +28,7 @@ function harness({ failCreate, failPost } = {}) {
     }
     terminate() { this.terminated = true; }
     answer(data) { this.onmessage({ data }); }
+    ready() { this.answer({ id: this.lastId(), checker: 'ready' }); }
     lastId() { return this.posted.at(-1).id; }
   }
 
@@ -91,6 +92,7 @@ test('three quick checks: the middle one is superseded, the last runs in the sam
 test('a check that is never answered times out with the job behind it; the next check starts a new worker', async () => {
   const h = harness();
   const first = outcome(h.client.check({ text: 'a' }));
+  h.workers[0].ready();
   h.advance(TIMEOUT_MS - 5000);
   // Time spent pending does not count for the waiting job.
   const second = outcome(h.client.check({ text: 'b' }));
@@ -101,10 +103,12 @@ test('a check that is never answered times out with the job behind it; the next 
   assert.deepEqual(await first, { ok: false, message: TOO_LONG });
   assert.deepEqual(await second, { ok: false, message: TOO_LONG });
   assert.equal(h.workers[0].terminated, true);
-  assert.deepEqual(h.urls.revoked, ['blob:test/0']);
   const third = outcome(h.client.check({ text: 'c' }));
   assert.equal(h.workers.length, 2);
-  assert.equal(h.workers[1].url, 'blob:test/1');
+  // The script's blob is made once for the page's life.
+  assert.equal(h.workers[1].url, 'blob:test/0');
+  assert.equal(h.urls.made.length, 1);
+  assert.deepEqual(h.urls.revoked, []);
   // A late reply from the old worker, or for the timed-out job, is ignored.
   h.workers[0].answer({ id: 1, ok: true, issues: ['late'] });
   h.workers[1].answer({ id: 1, ok: true, issues: ['late'] });
@@ -115,6 +119,7 @@ test('a check that is never answered times out with the job behind it; the next 
 test('the time-out of a job counts from its own post', async () => {
   const h = harness();
   const first = outcome(h.client.check({ text: 'a' }));
+  h.workers[0].ready();
   h.advance(15000);
   const second = outcome(h.client.check({ text: 'b' }));
   h.workers[0].answer({ id: 1, ok: true, issues: [] });
@@ -180,7 +185,7 @@ test('a failed start fails with its own message and leaves no worker behind', as
     const first = outcome(h.client.check({ text: 'a' }));
     const message = option.failCreate || option.failPost;
     assert.deepEqual(await first, { ok: false, message });
-    assert.deepEqual(h.urls.revoked, ['blob:test/0']);
+    assert.deepEqual(h.urls.revoked, []);
     assert.equal(h.timers.size, 0);
     if (option.failPost) assert.equal(h.workers[0].terminated, true);
   }
@@ -216,8 +221,66 @@ test('reset', async () => {
   h.advance(TIMEOUT_MS);
   const fifth = outcome(h.client.check({ text: 'e' }));
   assert.equal(h.workers[2].lastId(), 5);
+  h.workers[2].ready();
   h.advance(TIMEOUT_MS);
   assert.deepEqual(await fifth, { ok: false, message: TOO_LONG });
   outcome(h.client.check({ text: 'f' }));
   assert.equal(h.workers[3].lastId(), 6);
+});
+
+test('starting the worker and creating its checker count against their own bound, not the check limit', async () => {
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  const second = outcome(h.client.check({ text: 'b' }));
+  const [w] = h.workers;
+  // Thirty seconds to parse the script and create the checker.
+  w.answer({ id: 1, checker: 'creating' });
+  h.advance(30000);
+  await flush();
+  assert.equal(w.terminated, false, 'no time-out while the checker is being created');
+  w.ready();
+  h.advance(TIMEOUT_MS - 1);
+  w.answer({ id: 1, ok: true, issues: ['a'] });
+  assert.deepEqual(await first, { ok: true, value: ['a'] });
+  // The checker is ready now: the next job has the check limit from its post.
+  assert.equal(w.lastId(), 2);
+  h.advance(TIMEOUT_MS);
+  assert.deepEqual(await second, { ok: false, message: TOO_LONG });
+  assert.equal(h.workers.length, 1, 'the worker was started once');
+});
+
+test('a creation that runs past its bound fails the active and the waiting job; a new checker in a running worker gets that bound', async () => {
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  const second = outcome(h.client.check({ text: 'b' }));
+  h.advance(CREATION_TIMEOUT_MS - 1);
+  await flush();
+  assert.equal(h.workers[0].terminated, false);
+  h.advance(1);
+  assert.deepEqual(await first, { ok: false, message: TOO_LONG });
+  assert.deepEqual(await second, { ok: false, message: TOO_LONG });
+  assert.equal(h.workers[0].terminated, true);
+
+  // A worker whose checker was ready makes a new one (the last one failed):
+  // the creation bound again, then the check limit from the word "ready".
+  const third = outcome(h.client.check({ text: 'c' }));
+  const w = h.workers[1];
+  w.ready();
+  w.answer({ id: 3, ok: true, issues: [] });
+  await third;
+  const fourth = outcome(h.client.check({ text: 'd' }));
+  w.answer({ id: 4, checker: 'creating' });
+  h.advance(CREATION_TIMEOUT_MS - 1);
+  w.ready();
+  h.advance(TIMEOUT_MS - 1);
+  await flush();
+  assert.equal(w.terminated, false);
+  h.advance(1);
+  assert.deepEqual(await fourth, { ok: false, message: TOO_LONG });
+  // Word about another job changes nothing.
+  const fifth = outcome(h.client.check({ text: 'e' }));
+  h.workers[2].ready();
+  h.workers[2].answer({ id: 4, checker: 'creating' });
+  h.advance(TIMEOUT_MS);
+  assert.deepEqual(await fifth, { ok: false, message: TOO_LONG });
 });

@@ -123,6 +123,14 @@ test('the handler answers each message with its id', async () => {
     await handleMessage({ postMessage: (m) => posted.push(m) }, data, check);
     assert.deepEqual(posted, [reply]);
   }
+  // The checker's creation is reported ahead of the reply.
+  const posted = [];
+  await handleMessage({ postMessage: (m) => posted.push(m) }, { id: 9, request: {} }, async (r, progress) => {
+    progress.creating();
+    progress.ready();
+    return [];
+  });
+  assert.deepEqual(posted, [{ id: 9, checker: 'creating' }, { id: 9, checker: 'ready' }, { id: 9, ok: true, issues: [], uncheckedParagraphs: 0 }]);
   assert.equal(failureText({ message: 'm' }), 'm');
   assert.equal(failureText(42), '42');
 });
