@@ -326,7 +326,10 @@ test('a copied and a cut article file: the rest of the library lists, the notice
     assert.match(status, new RegExp('^Local data was partly cleared\\. [1-9]\\d* removals completed; 2 removals failed\\. '
       + '2 storage locations could not be checked; no removal was attempted there\\. '
       + 'Your writing is unchanged in the editor; export it to keep a copy\\.$'));
-    assert.deepEqual(readdirSync(dir).sort(), ['cut.json', 'first-copy.json'], 'only the two files left are left');
+    // The article open in the editor may be saved again once the clear is over; the other one is gone.
+    const other = (await valueOf(page, 'docTitle')) === 'First' ? 'second.json' : 'first.json';
+    const left = readdirSync(dir);
+    assert.ok(left.includes('first-copy.json') && left.includes('cut.json') && !left.includes(other), left.join(', '));
     assert.equal(readFileSync(join(dir, 'cut.json'), 'utf8'), cut);
     assert.ok(existsSync(join(configDir(home), 'quorlin-folder.txt')), 'the library is still found');
     ok = true;
