@@ -1,10 +1,10 @@
 // In the real web view: the page's own QuorlinProofreader, with the real
-// worker script and checker, answers a short article offline, and the page
-// (its workers included) issues no request outside its own scheme and
-// data:/blob: addresses.
+// worker script and checker, answers a short article offline, recovers from
+// a pause where the checker traps, and the page (its workers included)
+// issues no request outside its own scheme and data:/blob: addresses.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchApp, startDisplay, until } from './harness.mjs';
+import { launchApp, startDisplay, until, x } from './harness.mjs';
 
 const ARTICLE = 'A short article.\n\nI recieved the letter yesterday. She have a red car.\n';
 
@@ -56,6 +56,37 @@ test('British English accepts "colour"; a personal word silences its note', { ti
   assert.deepEqual((await check({ text })).map((n) => n.exactText).sort(), ['Flurbix', 'colour']);
   assert.deepEqual((await check({ text, dialect: 'british' })).map((n) => n.exactText), ['Flurbix']);
   assert.deepEqual(await check({ text, dialect: 'british', personalWords: ['FLURBIX'] }), []);
+});
+
+const FAILED = 'Offline spelling and grammar could not run. Edit the article to retry, or turn these checks off in Settings.';
+const CHECKED = 'Spelling and grammar checked offline.';
+const status = () => page.evaluate(`document.getElementById('proofreadingStatus').textContent`);
+const card = () => page.evaluate(`(() => {
+  const c = document.querySelector('#issues .note-category'), e = document.querySelector('#issues .note-excerpt');
+  return { category: c && c.textContent, excerpt: e && e.textContent };
+})()`);
+
+test('typing a pause where the checker traps, then a misspelling: the note comes back, checked offline', { timeout: 240000 }, async () => {
+  await until('the editor', () => page.evaluate(`typeof QuorlinWorkspace === 'object' && !document.getElementById('editor').disabled`), 60000);
+  await page.evaluate(`(() => {
+    const e = document.getElementById('editor');
+    e.value = '';
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+    e.focus();
+    return true;
+  })()`);
+  x(display.display, 'xdotool', ['windowactivate', '--sync', await app.windowId()]);
+  const type = (text) => x(display.display, 'xdotool', ['type', '--delay', '40', text]);
+  type('She barely b');
+  await until('the checker to fail on the pause', async () => (await status()) === FAILED, 90000)
+    .catch(async (e) => { throw new Error(`${e.message}; proofreading reads "${await status()}"`); });
+  // The writer selects it all and types on: the next edit checks again.
+  x(display.display, 'xdotool', ['key', 'ctrl+a']);
+  type('I recieved the letter.');
+  await until('the misspelling checked', async () => (await status()) === CHECKED, 90000)
+    .catch(async (e) => { throw new Error(`${e.message}; proofreading reads "${await status()}"`); });
+  assert.equal(await page.evaluate(`document.getElementById('editor').value`), 'I recieved the letter.');
+  assert.deepEqual(await card(), { category: 'Spelling', excerpt: 'recieved' });
 });
 
 test('the page made no request outside its own scheme and data/blob addresses', async () => {
