@@ -106,7 +106,9 @@ export function wireAnalysis(ctx, inject = {}) {
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
-        if (ctx.dirty) call(ctx.scheduleSave);
+        // Only a result that changed the article saves it: restarting the
+        // timer of an edit's save would put that save off by each result.
+        if (pruned) call(ctx.scheduleSave);
       },
       fail() {
         const active = doc.activeElement;

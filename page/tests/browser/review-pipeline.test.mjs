@@ -321,3 +321,43 @@ test('dismissals are pruned only for the families a result checked', async () =>
   assert.deepEqual(seen.written, [], 'the first result writes the field');
   assert.equal(seen.freshDirty, false);
 });
+
+test('a result leaves the pending save alone unless it changed the article', async () => {
+  const seen = await inPage(async (R, text) => {
+    // The article save as the store does it: restarted by each call, fired 800 ms later.
+    const withSaveTimer = (h) => {
+      let timer = null;
+      let now = 0;
+      h.fired = [];
+      h.ctx.scheduleSave = () => {
+        h.clock.clearTimeout(timer);
+        timer = h.clock.setTimeout(() => { h.fired.push(now); }, 800);
+      };
+      // Whole steps of 50 ms: a timer due within a step is counted at its end.
+      h.tick = (ms) => { for (let i = 0; i < ms; i += 50) { now += 50; h.clock.advance(50); } };
+      return h;
+    };
+    const typed = withSaveTimer(R.setup({ text, prefs: { spelling: false, grammar: false } }));
+    typed.edit(' Done.');
+    typed.state.dirty = true;
+    typed.ctx.scheduleSave();
+    typed.tick(400);
+    typed.worker.answer(typed.pipeline.currentRev);
+    await typed.flush();
+    const shown = typed.pipeline.lastAnalysis?.textRevision === typed.pipeline.currentRev;
+    typed.tick(1000);
+
+    const stale = 'clarity:["adverb","gone","x","y"]|0';
+    const pruned = withSaveTimer(R.setup({ text, article: { dismissedNotes: [stale] }, prefs: { spelling: false, grammar: false } }));
+    pruned.api.runAnalysis();
+    pruned.worker.answer(pruned.pipeline.currentRev);
+    await pruned.flush();
+    pruned.tick(1000);
+    return { shown, typedSaves: typed.fired, prunedSaves: pruned.fired, prunedDirty: pruned.state.dirty, keys: pruned.state.article.dismissedNotes };
+  }, PROSE);
+  assert.equal(seen.shown, true);
+  assert.deepEqual(seen.typedSaves, [800], 'the save comes 800 ms after the last key, not after the result');
+  assert.deepEqual(seen.prunedSaves, [800], 'a result that dropped a dismissal saves the article');
+  assert.equal(seen.prunedDirty, true);
+  assert.deepEqual(seen.keys, []);
+});
