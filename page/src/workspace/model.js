@@ -149,7 +149,12 @@ export function sanitizeOverrides(o) {
  */
 export function cleanArticle(doc, deps = {}) {
   const given = isRecord(doc) ? copy(doc) : {};
-  const out = Object.assign(freshDoc(deps), given);
+  const out = freshDoc(deps);
+  // Each key becomes an own property, as the JSON reader makes it: assigning
+  // would send a "__proto__" key to the prototype setter and lose it.
+  for (const key of Object.keys(given)) {
+    Object.defineProperty(out, key, { value: given[key], writable: true, enumerable: true, configurable: true });
+  }
   out.title = typeof out.title === 'string' ? out.title.slice(0, TITLE_LIMIT) : '';
   for (const key of ['ignoredTerms', 'personalWords', 'ignoredRuleIds', 'dismissedNotes']) out[key] = strings(out[key]);
   out.ruleOverrides = sanitizeOverrides(out.ruleOverrides);

@@ -400,6 +400,16 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
         },
       },
       {
+        name: 'extra keys', policy: 'copy', existing: 0, saves: 1,
+        articles: [art('e1', 'Extra', 'x', JSON.parse('{"__proto__":{"kept":[1]},"mine":"yes"}'))],
+        status: 'Import complete. 1 articles imported; 0 skipped. Current preferences retained.',
+        check: ([doc]) => {
+          assert.ok(Object.hasOwn(doc, '__proto__'), 'a "__proto__" key reaches the library');
+          assert.deepEqual(doc.__proto__, { kept: [1] });
+          assert.equal(doc.mine, 'yes');
+        },
+      },
+      {
         name: 'skip', policy: 'skip', articles: [art('r1', 'Same id', 'x')], existing: 1, saves: 0,
         status: 'All articles skipped. 0 articles imported; 1 skipped. Current preferences retained.',
       },
@@ -434,7 +444,9 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
       await click(page, 'restoreConfirm');
       await waitText(page, 'importStatus', c.status);
       assert.equal(await page.evaluate(() => document.getElementById('importStatus').getAttribute('aria-busy')), 'false', c.name);
-      const docs = (await log(page, 'saveDoc')).slice(before).map((e) => e.doc);
+      // Read as JSON text: the bridge's own copy keeps every key an article has.
+      const docs = JSON.parse(await page.evaluate(() => JSON.stringify(window.__bridge.log.filter((e) => e.op === 'saveDoc'))))
+        .slice(before).map((e) => e.doc);
       if (c.saves !== undefined) assert.equal(docs.length, c.saves, c.name);
       if (c.check) c.check(docs);
       assert.equal(await page.evaluate(() => !document.getElementById('restoreChoices').hidden), !!c.pending, c.name);

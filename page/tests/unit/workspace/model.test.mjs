@@ -58,6 +58,17 @@ test('cleanArticle cuts, filters and fills, keeps unknown keys and never changes
   assert.equal(out.id, 'kept-id');
 });
 
+test('cleanArticle keeps a "__proto__" key with its contents, as the JSON reader gave it', () => {
+  const read = JSON.parse('{"id":"p","title":"T","__proto__":{"polluted":true,"list":[1]},"constructor":"mine"}');
+  const out = cleanArticle(read, deps);
+  assert.equal(Object.getPrototypeOf(out), Object.prototype, 'the record stays a plain object');
+  assert.equal(out.polluted, undefined, 'the key is data, never the prototype');
+  assert.deepEqual(JSON.parse(JSON.stringify(out)).__proto__, { polluted: true, list: [1] });
+  assert.match(JSON.stringify(out), /"__proto__":\{"polluted":true,"list":\[1\]\}/);
+  assert.equal(out.constructor, 'mine');
+  assert.equal({}.polluted, undefined);
+});
+
 test('cleanArticle of non-objects and odd fields', () => {
   for (const value of [null, 'text', 42, [1, 2], undefined]) {
     const out = cleanArticle(value, deps);
