@@ -5,7 +5,7 @@ import { validateLibraryBackup } from '../writer/backup.js';
 import { articleId, sanitizePrefs } from './model.js';
 import { TITLE_LIMIT } from './library.js';
 import {
-  blocked, bridgeOf, call, cancelPrefsSave, clone, drainQueue, nowIso,
+  blocked, bridgeOf, call, cancelPrefsSave, clone, drainQueue, focusControl, nowIso,
 } from './library-ports.js';
 
 export const BACKUP_NAME = 'quorlin-library.json';
@@ -118,7 +118,7 @@ export function createLibraryBackup(ctx) {
     if (blocked(ctx)) return;
     st.restoreReadRevision += 1;
     dropPending();
-    els.libraryRestore.focus();
+    if (!focusControl(els.libraryRestore)) els.librarySearch.focus();
   }
 
   /** The articles dialog closed: a choice not confirmed is dropped; a running restore goes on. */

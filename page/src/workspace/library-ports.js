@@ -58,6 +58,22 @@ export function announce(ctx, text) {
   else ctx.els.srStatus.textContent = text;
 }
 
+/**
+ * Hands the focus to a control, first opening each closed disclosure around
+ * it (a control inside a closed one is not rendered, so focus() would do
+ * nothing); answers true only when the focus really landed there.
+ */
+export function focusControl(el, options) {
+  if (!el || typeof el.focus !== 'function' || !el.isConnected) return false;
+  for (let box = el.parentElement && el.parentElement.closest('details'); box;
+    box = box.parentElement && box.parentElement.closest('details')) {
+    // A disclosure's own summary shows while it is closed.
+    if (!box.open && box.querySelector(':scope > summary') !== el) box.open = true;
+  }
+  el.focus(options);
+  return el.ownerDocument.activeElement === el;
+}
+
 /** Replaces a shared record's content, keeping the object every module holds. */
 export function replaceRecord(target, source) {
   for (const key of Object.keys(target)) delete target[key];

@@ -4,7 +4,7 @@
 // Every write goes through the save queue; nothing is ever deleted here.
 import { prepareForEditor } from './model.js';
 import {
-  announce, blocked, call, clone, isTrashed, libraryMode, newDoc, notice, nowIso,
+  announce, blocked, call, clone, focusControl, isTrashed, libraryMode, newDoc, notice, nowIso,
 } from './library-ports.js';
 
 export const TITLE_LIMIT = 120;
@@ -108,7 +108,8 @@ export function createLibrary(ctx) {
     // An operation answers the element to focus, or it with focus options.
     const [answered, options] = Array.isArray(focusAfter) ? focusAfter : [focusAfter];
     const target = answered || (!holds(document.activeElement) ? fallback : null);
-    if (target && typeof target.focus === 'function') target.focus(options);
+    // A control that cannot take the focus after all gives it to the fallback.
+    if (target && !focusControl(target, options) && fallback && fallback !== target) focusControl(fallback);
   }
 
   const status = (text) => { els.libraryStatus.textContent = text; };

@@ -216,6 +216,24 @@ test('trashing the open article opens the first one left in list order; restore 
     assert.equal(await value(page, 'docTitle'), 'First', 'a restore does not change the open article');
   });
 
+  // With the options closed, "Show trash" is opened to take the focus, and keeps it past the next drawing.
+  const focusAfterDrawing = (page) => page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const details = document.getElementById('libraryTrash').closest('details');
+    ok({ focus: document.activeElement.id || document.activeElement.tagName, optionsOpen: details.open });
+  }))));
+  await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
+    await showDialog(page);
+    await page.evaluate(() => { document.querySelector('#libraryPanel details').open = false; });
+    for (const [action, status] of [['Move to trash: Open one', 'Article moved to trash. Restore it from Show trash.'],
+      ['Restore: Open one', 'Article restored.']]) {
+      await entryAction(page, action);
+      await waitText(page, 'libraryStatus', status);
+      assert.deepEqual(await focusAfterDrawing(page), { focus: 'libraryTrash', optionsOpen: true }, action);
+      await page.evaluate(() => { document.querySelector('#libraryPanel details').open = false; });
+      if (action.startsWith('Move')) await setField(page, 'libraryTrash', true);
+    }
+  });
+
   // With every other article in trash, a fresh empty article takes its place and is not saved.
   await withApp({
     articles: [art('y1', 'Kept', '2024-05-05T00:00:00.000Z'),
@@ -380,10 +398,14 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
     }
     await page.setInputFiles('#libraryPick', { name: 'x.json', mimeType: 'application/json', buffer: Buffer.from('{not json') });
     await waitFor(page, () => /JSON/.test(document.getElementById('importStatus').textContent));
+    await showDialog(page);
     await page.setInputFiles('#libraryPick', backupFile([art('a', 'A', 'x')]));
     await waitFor(page, () => !document.getElementById('restoreChoices').hidden);
+    await page.evaluate(() => { document.querySelector('#libraryPanel details').open = false; });
     await click(page, 'restoreCancel');
     assert.equal(await page.evaluate(() => document.getElementById('restoreChoices').hidden), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'libraryRestore', 'Cancel gives the focus back to Restore backup');
+    await page.evaluate(() => document.getElementById('workspaceDialog').close());
     await click(page, 'restoreConfirm');
     await page.waitForTimeout(100);
     assert.equal(await saveCount(page), 0, 'a cancelled backup is not restored');
