@@ -367,7 +367,8 @@ const RULE_BY_ID = new Map(STYLE_RULES.map((rule) => [rule.id, rule]));
 /**
  * The style rules, row by row in table order, each behind its switch and its
  * ignored rule id; the candidates pass the note filter unless the row says
- * otherwise.
+ * otherwise. Each candidate is filtered as its note is built, so a row's
+ * candidates are walked once; only a list another row asks for is kept.
  */
 function styleNotes(text, tokens, prose, config, ctx) {
   const rules = config.rules || {};
@@ -378,10 +379,20 @@ function styleNotes(text, tokens, prose, config, ctx) {
     tokens,
     prose,
     config,
-    accepted: (id) => acceptedOf(RULE_BY_ID.get(id)),
+    accepted(id) {
+      let list = accepted.get(id);
+      if (list === undefined) {
+        const rule = RULE_BY_ID.get(id);
+        list = runs(rule) ? rule.find(input) : [];
+        if (rule.filtered !== false) list = list.filter((c) => allow(ctx, id, c, c.match));
+        accepted.set(id, list);
+      }
+      return list;
+    },
     once(key, make) {
-      if (!shared.has(key)) shared.set(key, make());
-      return shared.get(key);
+      let value = shared.get(key);
+      if (value === undefined) shared.set(key, value = make());
+      return value;
     },
   };
   function runs(rule) {
@@ -390,21 +401,17 @@ function styleNotes(text, tokens, prose, config, ctx) {
     // the pass is skipped; it is checked here for unfiltered rows too.
     return !ctx.ignoredRuleIds.has(rule.id) && !(rule.alsoIgnoredBy && ctx.ignoredRuleIds.has(rule.alsoIgnoredBy));
   }
-  function acceptedOf(rule) {
-    let list = accepted.get(rule.id);
-    if (list === undefined) {
-      list = runs(rule) ? rule.find(input) : [];
-      if (rule.filtered !== false) list = list.filter((c) => allow(ctx, rule.id, c, c.match));
-      accepted.set(rule.id, list);
-    }
-    return list;
-  }
 
   const notes = [];
   for (const rule of STYLE_RULES) {
-    for (const c of acceptedOf(rule)) {
+    const { id, category } = rule;
+    const kept = accepted.get(id);
+    if (kept === undefined && !runs(rule)) continue;
+    const filter = kept === undefined && rule.filtered !== false;
+    for (const c of kept ?? rule.find(input)) {
+      if (filter && !allow(ctx, id, c, c.match)) continue;
       notes.push(makeIssue({
-        ruleId: rule.id, category: rule.category, from: c.from, to: c.to, text,
+        ruleId: id, category, from: c.from, to: c.to, text,
         explanation: rule.explain(c), alternatives: rule.alternatives?.(c), fix: rule.fix(c),
       }));
     }

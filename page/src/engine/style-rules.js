@@ -27,24 +27,44 @@ import {
 
 const ON = Object.freeze([true, 'normal', 'strict']);
 
-/** The occurrences of each [phrase, value] entry in table order, each with its value. */
-function phraseTable(text, table, field) {
-  const found = [];
-  for (const [phrase, value] of table) {
-    for (const m of findPhrases(text, [phrase])) {
-      m[field] = value;
-      found.push(m);
-    }
+/**
+ * A [phrase, value] table prepared once: its phrases in table order for one
+ * phrase search, and each lower-cased phrase's value.
+ */
+function phraseTable(entries) {
+  return { phrases: entries.map(([phrase]) => phrase), values: new Map(entries.map(([p, v]) => [p.toLowerCase(), v])) };
+}
+
+const WORDY = phraseTable(WORDINESS);
+const SIMPLER_WORDS = phraseTable(SIMPLER);
+
+/**
+ * The occurrences of a table's phrases, phrase by phrase in table order, each
+ * with its phrase's value and that value as the match is cased. One search
+ * over the whole list finds them in the same order as one search per phrase,
+ * without a pass over the text for every phrase; a match lower-cases to its
+ * phrase, which names its value.
+ */
+function phrasesWithValues(text, table) {
+  const found = findPhrases(text, table.phrases);
+  for (let i = 0; i < found.length; i++) {
+    const { from, to, match } = found[i];
+    const value = table.values.get(match.toLowerCase());
+    found[i] = { from, to, match, value, cased: value ? preserveCase(match, value) : value };
   }
   return found;
 }
 
-/** One pass finds adverbs and intensifiers together; each row takes its kind. */
+/**
+ * One pass finds adverbs and intensifiers together; it splits them by kind
+ * once, and each row takes its own.
+ */
 function adverbsOfKind(input, kind) {
-  const all = input.once('adverbs', () => findAdverbs(input.tokens, input.config));
-  const found = [];
-  for (const c of all) if (c.kind === kind) found.push({ from: c.from, to: c.to, match: c.word });
-  return found;
+  return input.once('adverbs', () => {
+    const byKind = { adverb: [], intensifier: [] };
+    for (const c of findAdverbs(input.tokens, input.config)) byKind[c.kind].push({ from: c.from, to: c.to, match: c.word });
+    return byKind;
+  })[kind];
 }
 
 /** Each repeated pair with its first token as written. */
@@ -98,11 +118,12 @@ export const STYLE_RULES = Object.freeze([
     // An accepted filler opening is the more precise note: wordiness gives way to it.
     find: (input) => {
       const fillers = input.accepted('filler');
-      return phraseTable(input.text, WORDINESS, 'replacement').filter((m) => !inRanges(fillers, m));
+      const found = phrasesWithValues(input.text, WORDY);
+      return fillers.length === 0 ? found : found.filter((m) => !inRanges(fillers, m));
     },
-    explain: (c) => (c.replacement ? `Wordy — consider “${c.replacement}”.` : 'Wordy — consider cutting.'),
-    alternatives: (c) => (c.replacement ? [c.replacement] : undefined),
-    fix: (c) => (c.replacement ? { replacement: preserveCase(c.match, c.replacement) } : null),
+    explain: (c) => (c.value ? `Wordy — consider “${c.value}”.` : 'Wordy — consider cutting.'),
+    alternatives: (c) => (c.value ? [c.value] : undefined),
+    fix: (c) => (c.value ? { replacement: c.cased } : null),
   }),
   row({
     id: 'hedge',
@@ -124,13 +145,10 @@ export const STYLE_RULES = Object.freeze([
     id: 'simpler',
     category: 'simpler',
     switch: { default: true, on: ON },
-    find: (input) => phraseTable(input.text, SIMPLER, 'alternative').map((m) => {
-      m.suggestion = preserveCase(m.match, m.alternative);
-      return m;
-    }),
-    explain: (c) => `Simpler alternative: “${c.alternative}” — keep original if meaning differs.`,
-    alternatives: (c) => [c.suggestion],
-    fix: (c) => ({ replacement: c.suggestion }),
+    find: (input) => phrasesWithValues(input.text, SIMPLER_WORDS),
+    explain: (c) => `Simpler alternative: “${c.value}” — keep original if meaning differs.`,
+    alternatives: (c) => [c.cased],
+    fix: (c) => ({ replacement: c.cased }),
   }),
   row({
     id: 'repeated',
