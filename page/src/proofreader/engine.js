@@ -392,6 +392,9 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
     let last = failure;
     const notes = [];
     for (const block of blocks) {
+      // Each block is a check of its own: on a long article the whole pass
+      // may take longer than one check may, so the client's limit restarts.
+      if (state.checker && typeof progress.ready === 'function') progress.ready();
       try {
         notes.push(...await checkPart(text, block.from, block.to, req, options, progress));
       } catch (err) {

@@ -72,7 +72,9 @@ test('block by block: a fresh checker after each failure, code blocks skipped', 
   const events = [];
   const notes = await p.checkEnglish({ text }, { creating: () => events.push('creating'), ready: () => events.push('ready') });
   assert.deepEqual(notes.map((n) => n.from), [0, text.indexOf('teh three'), text.indexOf('teh five')]);
-  assert.equal(events.join(' '), 'creating ready '.repeat(4).trim(), 'each new checker is reported, so the client can bound its creation apart');
+  // Each new checker is reported, so the client can bound its creation
+  // apart, and so is each block checked on a checker already made.
+  assert.equal(events.join(' '), 'creating ready creating ready ready creating ready ready creating ready');
   assert.equal(notes.uncheckedParagraphs, 2);
   assert.deepEqual(log.made, [1, 2, 3, 4]);
   assert.deepEqual(log.dropped, [1, 2, 3], 'every checker that failed is dropped');
