@@ -8,6 +8,11 @@
 // 2. In one bench worker built from the same engine: checkEnglish against the
 //    checker's own lint of the same text (the floor), so the ratio is the
 //    proofreader's own per-check overhead.
+// 3. In the same worker: the cost of a fresh checker (its own copy of the
+//    checker's code, the module compiled again) beside compiling the module
+//    alone, and a 10,000-word article with one paragraph where the checker
+//    traps (the whole text fails, then block by block on fresh checkers)
+//    against the normal whole-text check of the same article.
 import { build } from 'esbuild';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -63,13 +68,23 @@ const benchWorkerSource = async () => {
   const result = await build({
     stdin: {
       contents: `
-        import { checkEnglish, getLinter, installNetworkGuard } from './page/src/proofreader/engine.js';
+        import { checkEnglish, getLinter, installNetworkGuard, createHarperChecker } from './page/src/proofreader/engine.js';
+        import { binaryInlined } from 'harper.js/binaryInlined';
         installNetworkGuard(self);
         self.onmessage = async ({ data }) => {
           const t0 = performance.now();
           let count = 0;
           if (data.op === 'check') {
-            count = (await checkEnglish({ text: data.text })).length;
+            const notes = await checkEnglish({ text: data.text });
+            count = notes.length;
+            self.postMessage({ ms: performance.now() - t0, count, unchecked: notes.uncheckedParagraphs });
+            return;
+          } else if (data.op === 'fresh') {
+            await createHarperChecker();
+          } else if (data.op === 'compile') {
+            const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(binaryInlined.url.slice(binaryInlined.url.indexOf(',') + 1))
+              : Uint8Array.from(atob(binaryInlined.url.slice(binaryInlined.url.indexOf(',') + 1)), (c) => c.charCodeAt(0));
+            await WebAssembly.compile(bytes);
           } else {
             const linter = await getLinter();
             const groups = await linter.organizedLints(data.text, { language: 'markdown', isolateEnglish: false });
@@ -143,6 +158,26 @@ async function main() {
       console.log(`in-worker, ${name}: checkEnglish ${both(ours)} (${notes} notes) vs checker lint ${both(floor)} `
         + `(${lints} lints): ${ratio(median)}x median, ${ratio(low)}x min`);
     }
+    const fresh = [];
+    const compile = [];
+    for (let i = 0; i < Math.min(RUNS, 3); i += 1) {
+      fresh.push((await page.evaluate(() => window.benchRun('fresh', ''))).ms);
+      compile.push((await page.evaluate(() => window.benchRun('compile', ''))).ms);
+    }
+    console.log(`a fresh checker (own code copy, module compiled again, set-up): ${both(fresh)}; compiling the module alone: ${both(compile)}`);
+
+    const whole = ARTICLES['10,000 words'];
+    const middle = whole.indexOf('\n\n', whole.length >> 1) + 2;
+    const trapped = `${whole.slice(0, middle)}She barely b\n\n${whole.slice(middle)}`;
+    const normal = [];
+    const blockwise = [];
+    let unchecked = 0;
+    for (let i = 0; i < Math.min(RUNS, 3); i += 1) {
+      normal.push((await page.evaluate(([t]) => window.benchRun('check', t), [whole])).ms);
+      ({ ms: blockwise[i], unchecked } = await page.evaluate(([t]) => window.benchRun('check', t), [trapped]));
+    }
+    console.log(`10,000 words, normal whole-text check: ${both(normal)}; with one trapping paragraph (block by block, `
+      + `${unchecked} unchecked): ${both(blockwise)}`);
     if (tab.foreign().length) console.log(`foreign requests: ${tab.foreign().join(', ')}`);
   } finally {
     await browser.close();
