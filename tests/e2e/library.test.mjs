@@ -167,6 +167,19 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.ok(!imported[1].body.includes('\r'));
     const notesId = imported[0];
 
+    // A binary file chosen as a text (a mis-named document) is refused by name, and the window keeps answering.
+    const binary = join(home, 'report.txt');
+    let seed = 11;
+    writeFileSync(binary, Buffer.from(Array.from({ length: 100000 }, () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed >> 16 & 255; })));
+    keys('ctrl+o');
+    await choosePath(win, binary, async () => (await textOf(page, 'copyNote')) !== '');
+    assert.equal(await textOf(page, 'copyNote'), 'Could not import report.txt: it is not a text file. Current writing was kept.');
+    const asked = Date.now();
+    assert.equal(await page.evaluate('1 + 1'), 2);
+    assert.ok(Date.now() - asked < 1000, `the window answered after ${Date.now() - asked} ms`);
+    assert.equal(await valueOf(page, 'docTitle'), 'notes', 'the open article stays');
+    assert.equal(Object.values(articleFiles(library)).filter((a) => a && a.title === 'report').length, 0, 'nothing was imported');
+
     // Trash the other article, then back the library up: the file holds the trash.
     await entryAction(page, 'Move to trash: Field notes');
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');

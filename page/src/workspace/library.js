@@ -47,6 +47,28 @@ export function importTitle(name) {
 
 export const toLf = (text) => String(text).replace(/\r\n?/g, '\n');
 
+/** The notice for a chosen file that is not text; it names the file. */
+export const notTextNotice = (name) => `Could not import ${name}: it is not a text file. Current writing was kept.`;
+
+const SAMPLE_UNITS = 65536;
+// Control characters other than tab, line and page ends, and the
+// replacement character the UTF-8 reader puts for bytes it cannot decode.
+const NOT_TEXT = /[\u0001-\u0008\u000b\u000e-\u001f\u007f\ufffd]/g;
+
+/**
+ * True when decoded file content is not text: it holds a NUL, or more than
+ * a tenth of its first 64 Ki units are control or replacement characters
+ * (a binary file read as UTF-8). The sample keeps a long text cheap to test.
+ */
+export function looksBinary(text) {
+  const s = String(text);
+  if (s.includes('\u0000')) return true;
+  const sample = s.slice(0, SAMPLE_UNITS);
+  if (sample === '') return false;
+  const odd = (sample.match(NOT_TEXT) || []).length;
+  return odd * 10 > sample.length;
+}
+
 const BUSY_AREAS = ['preferencesDialog', 'reviewOptionsDialog', 'libraryPanel'];
 const BUSY_IDS = ['btnNew', 'btnOpen', 'btnSample', 'formatBold', 'formatItalic', 'formatHeading', 'formatList',
   'btnClearData', 'libraryNew', 'libraryBackup', 'libraryRestore', 'libraryPick', 'restoreConfirm', 'restoreCancel',
@@ -329,6 +351,10 @@ export function createLibrary(ctx) {
       return;
     }
     if (blocked(ctx) || epoch !== st.persistenceEpoch) return;
+    if (looksBinary(text)) {
+      notice(ctx, notTextNotice(file.name));
+      return;
+    }
     const doc = newDoc(ctx);
     doc.body = toLf(text);
     doc.title = importTitle(file.name);
