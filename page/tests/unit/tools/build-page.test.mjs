@@ -17,7 +17,7 @@ test('a missing entry module fails the build and writes no page', () => {
     const dir = mkdtempSync(join(tmpdir(), 'quorlin-build-'));
     try {
       mkdirSync(join(dir, 'tools'));
-      copyFileSync(join(root, 'tools', 'build-page.mjs'), join(dir, 'tools', 'build-page.mjs'));
+      for (const tool of ['build-page.mjs', 'checker-copies.mjs']) copyFileSync(join(root, 'tools', tool), join(dir, 'tools', tool));
       symlinkSync(join(root, 'node_modules'), join(dir, 'node_modules'));
       for (const part of PARTS) {
         if (part === missing) continue;
