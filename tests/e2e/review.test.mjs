@@ -215,4 +215,63 @@ test('a screenshot of Review shows the highlight under its passage', { timeout: 
   await page.evaluate(`document.querySelector('#backdrop .active-mark').style.background = '', true`);
   const [a, b] = [mean(marked), mean(plain)];
   assert.ok(a.some((v, i) => Math.abs(v - b[i]) > 2), `the passage's box is tinted in ${marked}: ${a} vs ${b} untinted`);
+
+  // The underline: drawn in the accent colour below the passage's text, where the same window without it has none.
+  const style = await page.evaluate(`(() => {
+    const s = getComputedStyle(document.querySelector('#backdrop .active-mark'));
+    const probe = document.createElement('i');
+    probe.style.color = 'var(--accent)';
+    document.body.append(probe);
+    const accent = getComputedStyle(probe).color;
+    probe.remove();
+    return { line: s.textDecorationLine, color: s.textDecorationColor, accent };
+  })()`);
+  assert.equal(style.line, 'underline');
+  assert.equal(style.color, style.accent);
+  const accent = style.accent.match(/\d+/g).slice(0, 3).map(Number);
+  /** Pixels of the passage's lower half close to the accent colour. */
+  const accentPixels = (path) => {
+    const box = `${Math.round(geo.width)}x${Math.round(geo.height / 2)}+${Math.round(geo.left)}+${Math.round(top + geo.top + geo.height / 2)}`;
+    const raw = execFileSync('convert', [path, '-crop', box, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 });
+    let n = 0;
+    for (let i = 0; i + 2 < raw.length; i += 3) {
+      if (Math.abs(raw[i] - accent[0]) + Math.abs(raw[i + 1] - accent[1]) + Math.abs(raw[i + 2] - accent[2]) < 60) n += 1;
+    }
+    return n;
+  };
+  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.textDecorationLine = 'none', true`);
+  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
+  await sleep(300);
+  const bare = shoot('review-highlight-no-underline.png');
+  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.textDecorationLine = '', true`);
+  const [lined, unlined] = [accentPixels(marked), accentPixels(bare)];
+  // An underline across the passage is at least one pixel high for most of its width.
+  assert.ok(lined - unlined >= geo.width * 0.6, `an accent underline under the passage in ${marked}: ${lined} accent pixels, ${unlined} without it`);
+});
+
+test('the settings\' rule controls show their whole choice', { timeout: 120000 }, async () => {
+  await page.evaluate(`(() => {
+    document.getElementById('openPreferences').click();
+    document.getElementById('settingsReview').click();
+    document.getElementById('ruleToggles').closest('details').open = true;
+    document.getElementById('ruleToggles').scrollIntoView({ block: 'center' });
+    return true;
+  })()`);
+  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
+  await sleep(300);
+  mkdirSync(artifacts, { recursive: true });
+  const path = join(artifacts, 'settings-rule-controls.png');
+  x(display.display, 'import', ['-window', win, path]);
+  // Each select is at least as wide as a copy of it that takes its own width, the web view's arrow included.
+  const cut = await page.evaluate(`[...document.querySelectorAll('#ruleToggles select')].map((sel) => {
+    const copy = sel.cloneNode(true);
+    copy.style.width = 'max-content';
+    copy.style.position = 'absolute';
+    sel.parentElement.append(copy);
+    const need = copy.getBoundingClientRect().width;
+    copy.remove();
+    return { id: sel.id, has: sel.getBoundingClientRect().width, need };
+  }).filter((c) => c.has + 0.5 < c.need)`);
+  assert.deepEqual(cut, [], `rule controls cut short (see ${path})`);
+  await page.evaluate(`document.querySelector('[data-close=preferencesDialog]').click(), true`);
 });
