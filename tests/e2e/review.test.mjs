@@ -273,5 +273,7 @@ test('the settings\' rule controls show their whole choice', { timeout: 120000 }
     return { id: sel.id, has: sel.getBoundingClientRect().width, need };
   }).filter((c) => c.has + 0.5 < c.need)`);
   assert.deepEqual(cut, [], `rule controls cut short (see ${path})`);
+  const blank = await page.evaluate(`[...document.querySelectorAll('#ruleToggles select')].filter((sel) => sel.selectedIndex < 0).map((sel) => sel.id)`);
+  assert.deepEqual(blank, [], `every rule control shows its choice (see ${path})`);
   await page.evaluate(`document.querySelector('[data-close=preferencesDialog]').click(), true`);
 });

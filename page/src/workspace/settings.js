@@ -173,7 +173,9 @@ export function createSettings(deps) {
         option.textContent = text;
         select.append(option);
       }
-      select.value = ruleChoice(rules[rule]);
+      // Hedges name their normal choice "note"; a value no option has would show a blank control.
+      const choice = ruleChoice(rules[rule]);
+      select.value = rule === 'hedge' && choice === 'normal' ? 'note' : choice;
       select.addEventListener('change', () => changeRule(rule, select.value));
       row.append(lab, select);
       box.append(row);
