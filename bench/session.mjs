@@ -16,19 +16,18 @@
 //
 //   node bench/session.mjs [keystrokes] [analyze]   (QUORLIN_BUILD_DIR picks the executable;
 //   `analyze` runs only the last figure)
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { build } from 'esbuild';
 import * as harness from '../tests/e2e/harness.mjs';
 import { benchText } from './engine-text.mjs';
 import { prng } from '../page/tests/support/prng.mjs';
+import { openArticle, rssMb, seedHome, webPid } from './session-kit.mjs';
 
 const KEYS = Number(process.argv[2]) || 2000;
 const PAUSE_EVERY = 100;
 const SWITCH_EVERY = 200;
 const PAUSE_MS = 2500;
-const IDENTIFIER = 'app.quorlin.writer';
 
 /** About one note per nine words: every sentence carries one trigger. */
 function noteDense(words) {
@@ -60,45 +59,6 @@ function noteDense(words) {
   return blocks.join('\n\n');
 }
 
-function article(id, title, body) {
-  const now = new Date().toISOString();
-  return {
-    id, title, body, modeId: 'clear', createdAt: now, updatedAt: now,
-    ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [],
-  };
-}
-
-/** A home with a chosen library of `n` articles; the first is `big`. */
-function seedHome(n, big) {
-  const home = harness.newHome();
-  const library = join(home, 'Library');
-  mkdirSync(join(library, 'articles'), { recursive: true });
-  const config = join(home, '.config', IDENTIFIER);
-  mkdirSync(config, { recursive: true });
-  writeFileSync(join(config, 'quorlin-folder.txt'), library);
-  const ids = [];
-  for (let i = 0; i < n; i++) {
-    const id = `article-bench-${String(i).padStart(3, '0')}`;
-    const body = i === 0 ? big : benchText(300 + (i % 7) * 40);
-    writeFileSync(join(library, 'articles', `${id}.json`), JSON.stringify(article(id, `Bench ${i}`, body), null, 2));
-    ids.push(id);
-  }
-  return { home, ids };
-}
-
-function rssMb(pid) {
-  try {
-    const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-    return m ? Number(m[1]) / 1024 : NaN;
-  } catch { return NaN; }
-}
-function webPid(pid) {
-  try {
-    const kids = execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean);
-    return kids.find((k) => readFileSync(`/proc/${k}/comm`, 'utf8').includes('WebKitWebProces'));
-  } catch { return undefined; }
-}
-
 const pct = (xs, p) => {
   if (!xs.length) return NaN;
   const s = [...xs].sort((a, b) => a - b);
@@ -127,23 +87,6 @@ const PROBE = `(() => {
     else rec.proof[rec.proof.length - 1] = d;
   }).observe(list, { childList: true, subtree: true, characterData: true });
 })()`;
-
-/** Opens the article `id` through the Articles dialog; answers whether it could. */
-async function openArticle(page, id, title) {
-  return page.evaluateAsync(`(async () => {
-    const wait = (f) => new Promise((ok) => { const t0 = Date.now(); const s = () => f() || Date.now() - t0 > 5000 ? ok(f()) : setTimeout(s, 50); s(); });
-    document.getElementById('openArticles').click();
-    const item = await wait(() => [...document.querySelectorAll('#libraryList button, #libraryList [role="option"], #libraryList li')]
-      .find((el) => el.textContent.includes(${JSON.stringify(title)})));
-    if (!item) return false;
-    item.click();
-    await wait(() => document.getElementById('docTitle').value === ${JSON.stringify(title)});
-    const d = document.getElementById('workspaceDialog');
-    if (d.open) d.close();
-    document.getElementById('editor').focus();
-    return document.getElementById('docTitle').value === ${JSON.stringify(title)};
-  })()`, 20000);
-}
 
 async function session(display, label, big, keys) {
   const { home, ids } = seedHome(big ? 200 : 2, big || '');

@@ -3,8 +3,13 @@
 // set the flag, except a restart, which is announced but not refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "main/commands.h"
 #include "main/protocol.h"
@@ -17,7 +22,10 @@ using shell::WindowEvent;
 
 class Protocol : public testing::Test {
  protected:
-  void SetUp() override { host::exit_allowed = false; }
+  void SetUp() override {
+    host::exit_allowed = false;
+    host::page_life = {};
+  }
 
   // What the shell does with a window close request: true when refused.
   bool close_request() {
@@ -48,7 +56,24 @@ class Protocol : public testing::Test {
     EXPECT_EQ(reply->value(), "null");
   }
 
+  // The page's start-up load; answers its JSON.
+  shell::Json quorlin_load() {
+    const auto temp = std::filesystem::temp_directory_path() / ("quorlin-protocol-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp / "config");
+    std::filesystem::create_directories(temp / "data");
+    app_.config_dir_ = temp / "config";
+    app_.data_dir_ = temp / "data";
+    auto reply = std::make_shared<fake::RecordingReply>();
+    shell::Call c{"quorlin_load", shell::Json::object(), reply};
+    EXPECT_TRUE(host::command_router(app_, c));
+    EXPECT_TRUE(reply->answered());
+    std::filesystem::remove_all(temp);
+    EXPECT_TRUE(reply->ok()) << reply->value();
+    return shell::Json::parse(reply->value());
+  }
+
   fake::FakeApp app_;
+  const std::chrono::steady_clock::time_point t0_{std::chrono::hours(1)};
 };
 
 TEST_F(Protocol, StateTable) {
@@ -140,6 +165,85 @@ TEST_F(Protocol, AFailedAnnouncementStillRefuses) {
   EXPECT_TRUE(exit_request(std::nullopt));
   EXPECT_FALSE(exit_request(shell::kRestartCode));
   EXPECT_FALSE(host::exit_allowed.load());
+}
+
+TEST_F(Protocol, WhileThePageIsGoneACloseOrExitGoesOnAtOnce) {
+  host::page_terminated(app_, app_.main_window, t0_);
+  EXPECT_EQ(app_.main_window.reloads, 1);
+  EXPECT_TRUE(app_.messages.empty());
+
+  // Nothing can answer "quorlin-close": not refused, not announced.
+  EXPECT_FALSE(close_request());
+  RunEvent quit{RunEvent::Kind::ExitRequested, std::nullopt, false};
+  host::on_exit_requested(app_, quit);
+  EXPECT_FALSE(quit.prevent_exit);
+  RunEvent three{RunEvent::Kind::ExitRequested, 3, false};
+  host::on_exit_requested(app_, three);
+  EXPECT_FALSE(three.prevent_exit);
+  EXPECT_EQ(three.code, 0) << "nothing was left to settle: the exit status is 0";
+  RunEvent restart{RunEvent::Kind::ExitRequested, shell::kRestartCode, false};
+  host::on_exit_requested(app_, restart);
+  EXPECT_EQ(restart.code, shell::kRestartCode);
+  EXPECT_EQ(close_events(), 0);
+
+  // The reloaded page starts: its first load is told, and it answers closes again.
+  EXPECT_EQ(quorlin_load().value("view_restarted", false), true);
+  EXPECT_FALSE(quorlin_load().contains("view_restarted")) << "told once";
+  EXPECT_TRUE(close_request());
+  EXPECT_TRUE(exit_request(std::nullopt));
+  EXPECT_EQ(close_events(), 2);
+  EXPECT_FALSE(host::exit_allowed.load());
+}
+
+TEST_F(Protocol, ALoadWithoutATerminationIsNotToldOfARestart) {
+  EXPECT_FALSE(quorlin_load().contains("view_restarted"));
+}
+
+TEST_F(Protocol, ASecondTerminationSoonAfterTheFirstEndsInTheMessageAndTheExit) {
+  const struct {
+    std::chrono::seconds after;
+    bool page_started_between;
+    bool message;
+  } rows[] = {
+      {std::chrono::seconds(0), false, true},  // the reloaded page never came up
+      {std::chrono::seconds(30), true, true},
+      {std::chrono::seconds(59), true, true},
+      {std::chrono::seconds(60), true, false},
+      {std::chrono::seconds(600), true, false},
+  };
+  for (const auto& row : rows) {
+    const std::string label = "second end after " + std::to_string(row.after.count()) + " s";
+    fake::FakeApp fresh;
+    host::page_life = {};
+    host::exit_allowed = false;
+    host::page_terminated(fresh, fresh.main_window, t0_);
+    if (row.page_started_between) host::page_started();
+    host::page_terminated(fresh, fresh.main_window, t0_ + row.after);
+    if (!row.message) {
+      EXPECT_EQ(fresh.main_window.reloads, 2) << label;
+      EXPECT_TRUE(fresh.messages.empty()) << label;
+      continue;
+    }
+    EXPECT_EQ(fresh.main_window.reloads, 1) << label << ": no second reload";
+    EXPECT_EQ(fresh.messages, std::vector<std::string>{host::kViewRestartedText}) << label;
+    EXPECT_TRUE(fresh.exit_requests().empty()) << label << ": the exit waits for the message to close";
+    fresh.close_message();
+    ASSERT_EQ(fresh.exit_requests(), std::vector<int>{0}) << label;
+    RunEvent e{RunEvent::Kind::ExitRequested, 0, false};
+    host::on_exit_requested(fresh, e);
+    EXPECT_FALSE(e.prevent_exit) << label << ": the exit the message asked for goes on";
+    EXPECT_TRUE(fresh.emitted().empty()) << label;
+  }
+}
+
+TEST_F(Protocol, OnlyTheTerminationEventReloads) {
+  WindowEvent close{WindowEvent::Kind::CloseRequested, false};
+  host::on_page_terminated(app_, app_.main_window, close);
+  EXPECT_EQ(app_.main_window.reloads, 0);
+  WindowEvent ended{WindowEvent::Kind::PageTerminated, false, "crashed"};
+  host::on_page_terminated(app_, app_.main_window, ended);
+  EXPECT_EQ(app_.main_window.reloads, 1);
+  EXPECT_FALSE(host::page_life.live);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(StartupDeathTest, RunsTheStepsInOrderAndHandsOverToTheLoop) {
     return std::unique_ptr<shell::Builder>(std::move(b));
   };
   EXPECT_EXIT(host::app_main(h), testing::ExitedWithCode(0),
-              "steps=file-dialogs,clipboard,command-handler,window-events,menu-builder,menu-events,build,");
+              "steps=file-dialogs,clipboard,command-handler,window-events,window-events,menu-builder,menu-events,build,");
 }
 
 TEST(StartupDeathTest, FatalPathsReportAndExitWith101) {

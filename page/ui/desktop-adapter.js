@@ -17,8 +17,12 @@
   // One command after the other: the folder is chosen before the library is
   // loaded, because loading it migrates the old draft into that folder.
   function loadDoc() {
+    // The host tells only the first load after the page came back from an
+    // ended view process.
+    var viewRestarted = false;
     return call('quorlin_load')
       .then(function (state) {
+        viewRestarted = !!state && state.view_restarted === true;
         if (!state || state.needs_folder !== true) return state;
         return call('quorlin_choose_folder').then(function () {
           return call('quorlin_load');
@@ -36,6 +40,7 @@
             // Which articles came from a backup, and which could not be read at all.
             recoveredIds: recoveredIds.slice(),
             unreadable: listing && Array.isArray(listing.unreadable) ? listing.unreadable.slice() : [],
+            viewRestarted: viewRestarted || state.view_restarted === true,
           };
         });
       });

@@ -121,14 +121,14 @@ function children(pid) {
 }
 
 /**
- * Starts the application. Answers an object with the process, its output,
+ * Starts the application (`env` adds to its environment). Answers an object with the process, its output,
  * `exited` (a promise of {code, signal}), `page()` (an inspector session to
  * the page), `stop()`.
  */
-export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home = newHome(), inspect = true, cwd } = {}) {
+export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home = newHome(), inspect = true, cwd, env = {} } = {}) {
   const port = inspect ? await freePort() : 0;
   const startedAt = Date.now();
-  const proc = spawn(exe, [], { env: appEnv(home, display, port), stdio: ['ignore', 'pipe', 'pipe'], cwd });
+  const proc = spawn(exe, [], { env: { ...appEnv(home, display, port), ...env }, stdio: ['ignore', 'pipe', 'pipe'], cwd });
   const out = { stdout: '', stderr: '' };
   proc.stdout.on('data', (d) => { out.stdout += d; });
   proc.stderr.on('data', (d) => { out.stderr += d; });

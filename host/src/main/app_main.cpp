@@ -68,6 +68,7 @@ void app_main(const StartupHooks& hooks) {
   builder->register_clipboard();     // 3
   builder->set_command_handler(&command_router);                               // 4
   builder->add_window_event_handler(&on_close_requested);                      // 5
+  builder->add_window_event_handler(&on_page_terminated);
   builder->set_menu_builder(hooks.build_menu);                                 // 6
   builder->add_menu_event_handler(MenuEventHandler{});                         // 7
   config::AppContext context = build_context_on_thread(hooks.build_context);  // 8

@@ -64,6 +64,15 @@ std::string copy_text(App& app, const Arguments& args) {
   return "null";
 }
 
+// The page's start-up load; the first one after the page was loaded again
+// because its process ended also carries "view_restarted".
+std::string load(App& app, const Arguments&) {
+  const bool restarted = page_started();
+  std::string answer = cmd_load(app);
+  if (restarted && answer.size() > 1 && answer.back() == '}') answer.insert(answer.size() - 1, ",\"view_restarted\":true");
+  return answer;
+}
+
 std::string close_app(App& app, const Arguments&) {
   quorlin_close(app);
   return "null";
@@ -85,7 +94,7 @@ struct Command {
 // The system's command set. Synchronous commands answer inside the call;
 // the others run as one task each on the shell's worker pool.
 const std::array<Command, 11> kCommands{{
-    {"quorlin_load", Runs::OnMainThread, [](App& app, const Arguments&) { return cmd_load(app); }},
+    {"quorlin_load", Runs::OnMainThread, &load},
     {"quorlin_copy", Runs::OnMainThread, &copy_text},
     {"quorlin_close", Runs::OnMainThread, &close_app},
     {"quorlin_library_load", Runs::InStoreQueue, [](App& app, const Arguments&) { return cmd_library_load(app); }},

@@ -85,6 +85,8 @@ class Window {
   virtual std::string label() const = 0;
   // Sets the page zoom (1.0 is 100 %). False with a description on failure.
   virtual bool set_zoom(double factor, std::string& error) = 0;
+  // Loads the application's page again, as at start-up.
+  virtual void reload_page() = 0;
 };
 
 // The application handle handed to every handler and command.
@@ -112,13 +114,18 @@ class App {
   virtual void spawn_dialog_task(std::function<void()> task) = 0;
   virtual FileDialogs& dialogs() = 0;
   virtual Clipboard& clipboard() = 0;
+  // Shows a plain message with one button over the window; on_closed runs on
+  // the main thread once the writer has closed it.
+  virtual void show_message(const std::string& text, std::function<void()> on_closed) = 0;
 };
 
-// Window events: only the close request is of interest to the host.
+// Window events: the close request, and the end of the process behind the
+// window's web view (the page is gone until it is loaded again).
 struct WindowEvent {
-  enum class Kind { CloseRequested, Other };
+  enum class Kind { CloseRequested, PageTerminated, Other };
   Kind kind = Kind::Other;
   bool prevent_close = false;  // set by a handler to refuse the close
+  std::string reason;          // PageTerminated: why the web view's process ended
 };
 using WindowEventHandler = std::function<void(App&, Window&, WindowEvent&)>;
 

@@ -154,6 +154,15 @@ void FakeApp::request_exit(int code) {
   std::lock_guard lock(mu_);
   exits_.push_back(code);
 }
+void FakeApp::show_message(const std::string& text, std::function<void()> on_closed) {
+  messages.push_back(text);
+  message_closed_ = std::move(on_closed);
+}
+void FakeApp::close_message() {
+  auto fn = std::move(message_closed_);
+  message_closed_ = nullptr;
+  if (fn) fn();
+}
 void FakeApp::request_restart() { request_exit(shell::kRestartCode); }
 shell::Window* FakeApp::window(const std::string& label) {
   return has_window && label == main_window.label_ ? &main_window : nullptr;

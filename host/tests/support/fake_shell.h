@@ -45,7 +45,9 @@ class FakeWindow : public shell::Window {
  public:
   std::string label() const override { return label_; }
   bool set_zoom(double factor, std::string& error) override;
+  void reload_page() override { ++reloads; }
   std::string label_ = "main";
+  int reloads = 0;                   // how often the page was loaded again
   std::vector<double> zooms;         // every factor asked for
   std::optional<std::string> fail;  // when set, set_zoom fails with this
 };
@@ -97,6 +99,10 @@ class FakeApp : public shell::App {
   void spawn_dialog_task(std::function<void()> task) override;
   shell::FileDialogs& dialogs() override { return dialogs_; }
   shell::Clipboard& clipboard() override { return clipboard_; }
+  // Records the message; close_message() plays the writer closing it.
+  void show_message(const std::string& text, std::function<void()> on_closed) override;
+  void close_message();
+  std::vector<std::string> messages;  // every message shown
 
   // Waits until every spawned task has finished.
   void drain();
@@ -133,6 +139,7 @@ class FakeApp : public shell::App {
   std::deque<std::function<void()>> queue_;
   std::condition_variable queued_;
   std::vector<Emitted> emitted_;
+  std::function<void()> message_closed_;
   std::vector<int> exits_;
 };
 

@@ -15,6 +15,7 @@ export const STARTUP_TEXT = {
   privateStatus: 'Private session — not saved',
   stepFailed: 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.',
   unreadable: 'Some articles could not be read and were left as they are on disk: ',
+  viewRestarted: 'The view stopped unexpectedly and was restarted. Changes made in the last seconds before it stopped may be missing.',
 };
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -164,6 +165,8 @@ export function createStartup(ctx) {
     if (Array.isArray(result.unreadable) && result.unreadable.length) {
       call(ctx, 'showStorageNotice', STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
     }
+    // Written last: of what start-up found, the lost seconds of writing matter most.
+    if (result.viewRestarted === true) notice(ctx, STARTUP_TEXT.viewRestarted);
 
     step('workspace', () => call(ctx, 'restoreWorkspace'));
     st.initializing = false;

@@ -17,6 +17,16 @@ constexpr int kWorkerThreads = 8;
 
 std::string to_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// A GPU's render node, which the DMA-BUF renderer would draw with.
+bool has_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (!dir) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(dir)) found = found || g_str_has_prefix(name, "renderD");
+  g_dir_close(dir);
+  return found;
+}
+
 }  // namespace
 
 GtkApp::GtkApp(const config::AppContext& context, std::string key, Handlers handlers)
@@ -24,6 +34,11 @@ GtkApp::GtkApp(const config::AppContext& context, std::string key, Handlers hand
       dialogs_(&parent_) {}
 
 void GtkApp::build() {
+  // WebKitGTK's DMA-BUF renderer without a GPU (a software GL under X) costs
+  // the app well over 100 MB and gains nothing: the shared-memory path draws
+  // as fast. It must be chosen before GTK and the web view start; a value
+  // already in the environment (0 turns the renderer back on) is kept.
+  if (!has_render_node()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) throw BuildError("cannot open the display");
   if (handlers_.clipboard) clipboard_.open();
   create_window(*this);
@@ -72,6 +87,26 @@ void GtkApp::spawn_dialog_task(std::function<void()> task) {
     } catch (...) {
     }
   }).detach();
+}
+
+void GtkApp::show_message(const std::string& text, std::function<void()> on_closed) {
+  run_on_main([this, text, on_closed = std::move(on_closed)]() mutable {
+    GtkWidget* dialog = gtk_message_dialog_new(window_.gtk_window(), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_CLOSE, "%s", text.c_str());
+    auto* closed = new std::function<void()>(std::move(on_closed));
+    // Any answer (the button, Escape, the dialog's own close) counts as closing it.
+    g_signal_connect_data(
+        dialog, "response",
+        G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
+          gtk_widget_destroy(GTK_WIDGET(d));
+          auto* fn = static_cast<std::function<void()>*>(data);
+          if (*fn) (*fn)();
+          *fn = nullptr;
+        }),
+        closed, [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+        static_cast<GConnectFlags>(0));
+    gtk_widget_show(dialog);
+  });
 }
 
 void GtkApp::run(RunEventHandler on_run_event) {

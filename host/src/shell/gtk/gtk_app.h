@@ -46,6 +46,7 @@ class GtkApp : public App, public Application {
   void spawn_dialog_task(std::function<void()> task) override;
   FileDialogs& dialogs() override { return dialogs_; }
   Clipboard& clipboard() override { return clipboard_; }
+  void show_message(const std::string& text, std::function<void()> on_closed) override;
 
   // Application
   App& handle() override { return *this; }

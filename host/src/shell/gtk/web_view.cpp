@@ -7,6 +7,7 @@
 #include "shell/bridge.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/main_loop.h"
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/page_calls.h"
 #include "shell/gtk/page_server.h"
@@ -125,6 +126,22 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "terminated by the API";
+  }
+  return "unknown";
+}
+
+// The web view's process ended: the page is gone until the host loads it again.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* app = static_cast<GtkApp*>(data);
+  WindowEvent event{WindowEvent::Kind::PageTerminated, false, termination_reason(reason)};
+  for (auto& handler : app->handlers_.window_events) handler(*app, app->window_, event);
+}
+
 }  // namespace
 
 void create_window(GtkApp& app) {
@@ -154,6 +171,7 @@ void create_window(GtkApp& app) {
   }
   connect_navigation(app, WEBKIT_WEB_VIEW(view));
   g_signal_connect(win, "delete-event", G_CALLBACK(&on_delete_event), &app);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&on_web_process_terminated), &app);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   app.menubar_ = gtk_menu_bar_new();
@@ -165,6 +183,12 @@ void create_window(GtkApp& app) {
   app.window_.label_ = wc.label;
   app.window_.window_ = win;
   app.window_.view_ = WEBKIT_WEB_VIEW(view);
+  // After the signal handler has returned: WebKit is still tidying up the ended process.
+  app.window_.reload_ = [&app] {
+    run_on_main([&app] {
+      if (app.window_.view_) load_page(app);
+    }, When::Later);
+  };
 }
 
 }  // namespace shell::gtk

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/builtins.h"
@@ -18,6 +19,9 @@ class GtkWindowHandle : public Window, public WindowState {
   // Window
   std::string label() const override { return label_; }
   bool set_zoom(double factor, std::string& error) override;
+  void reload_page() override {
+    if (view_ && reload_) reload_();
+  }
 
   // WindowState
   std::string title() const override;
@@ -39,6 +43,7 @@ class GtkWindowHandle : public Window, public WindowState {
   std::string label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::function<void()> reload_;  // loads the page as start-up does
 };
 
 }  // namespace shell::gtk
