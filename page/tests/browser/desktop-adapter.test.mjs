@@ -159,7 +159,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
       answers: { quorlin_load: [{ ok: true, value: STATE({ doc: { body: 'old' } }), delay: 20 }],
         quorlin_library_load: [{ ok: true, value: LISTING(), delay: 5 }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: false, recoveredIds: [], unreadable: [] },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: false, recoveredIds: [], unreadable: [], viewRestarted: false },
     },
     {
       name: 'no folder yet: the dialog comes first, the second load replaces the first',
@@ -170,7 +170,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING({ articles: [] }) }],
       },
       calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: null, articles: [], location: '/lib/chosen', recovered: false, recoveredIds: [], unreadable: [] },
+      result: { doc: null, prefs: null, articles: [], location: '/lib/chosen', recovered: false, recoveredIds: [], unreadable: [], viewRestarted: false },
     },
     {
       name: 'the folder dialog cancelled: the default library is listed',
@@ -180,7 +180,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING() }],
       },
       calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/default', recovered: false, recoveredIds: [], unreadable: [] },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/default', recovered: false, recoveredIds: [], unreadable: [], viewRestarted: false },
     },
     {
       name: 'one recovered article id',
@@ -188,7 +188,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING({ recovered: ['a'], unreadable: ['b', 'c'] }) }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
       result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true,
-        recoveredIds: ['a'], unreadable: ['b', 'c'] },
+        recoveredIds: ['a'], unreadable: ['b', 'c'], viewRestarted: false },
     },
     {
       name: 'the legacy draft came from a backup',
@@ -196,7 +196,19 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING() }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
       result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true,
-        recoveredIds: [], unreadable: [] },
+        recoveredIds: [], unreadable: [], viewRestarted: false },
+    },
+    {
+      name: 'the page came back after its view process ended: the host tells the first load only',
+      answers: {
+        quorlin_load: [{ ok: true, value: STATE({ needs_folder: true, view_restarted: true }) },
+          { ok: true, value: STATE({ location: '/lib/chosen' }) }],
+        quorlin_choose_folder: [{ ok: true, value: '/lib/chosen' }],
+        quorlin_library_load: [{ ok: true, value: LISTING() }],
+      },
+      calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/chosen', recovered: false,
+        recoveredIds: [], unreadable: [], viewRestarted: true },
     },
     {
       name: 'the first load fails',
@@ -232,7 +244,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
       assert.equal(out.reason, c.rejected, c.name);
     } else {
       assert.deepEqual(out.value, c.result, c.name);
-      assert.deepEqual(out.keys, ['doc', 'prefs', 'articles', 'location', 'recovered', 'recoveredIds', 'unreadable'], c.name);
+      assert.deepEqual(out.keys, ['doc', 'prefs', 'articles', 'location', 'recovered', 'recoveredIds', 'unreadable', 'viewRestarted'], c.name);
     }
     assert.deepEqual(errors, [], c.name);
     await page.close();

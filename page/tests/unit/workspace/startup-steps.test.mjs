@@ -98,3 +98,23 @@ test('any one adoption step that fails leaves the others working and shows the n
   }
   delete globalThis.document;
 });
+
+test('a start after the view was restarted says so, over what else the load reported', () => {
+  const RESTARTED = 'The view stopped unexpectedly and was restarted. Changes made in the last seconds before it stopped may be missing.';
+  const cases = [
+    { extra: { viewRestarted: true }, note: RESTARTED, status: 'status:Saved' },
+    { extra: { viewRestarted: true, recovered: true }, note: RESTARTED, status: 'status:Recovered from backup' },
+    { extra: { viewRestarted: false }, note: '', status: 'status:Saved' },
+    { extra: { viewRestarted: 'yes' }, note: '', status: 'status:Saved' },
+  ];
+  for (const { extra, note, status } of cases) {
+    globalThis.document = { body: { dataset: {} } };
+    const { ctx, calls } = fakeContext(null);
+    createStartup(ctx).initWith({ ...loaded(null), ...extra });
+    const label = JSON.stringify(extra);
+    assert.equal(ctx.els.copyNote.textContent, note, label);
+    assert.ok(calls.includes(status), label);
+    assert.equal(ctx.els.editor.value, 'second', `${label}: the saved article is open`);
+  }
+  delete globalThis.document;
+});
