@@ -83,6 +83,7 @@ async function soak(display) {
   const rand = prng(5);
   const letters = 'etaoinshrdlu ';
   let typed = 0;
+  let slowSwitches = 0;
   const sample = () => {
     const minute = (Date.now() - began) / 60000;
     const row = { minute };
@@ -131,8 +132,14 @@ async function soak(display) {
     procs = now;
     if (typed % SWITCH_EVERY === 0) {
       const there = typed % (2 * SWITCH_EVERY) === 0 ? 0 : 1 + (typed / SWITCH_EVERY) % (ids.length - 1);
-      await openArticle(run.page, ids[there], `Bench ${there}`);
-      await run.page.evaluate(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length); })()`);
+      try {
+        await openArticle(run.page, ids[there], `Bench ${there}`);
+        await run.page.evaluate(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length); })()`);
+      } catch (e) {
+        // A page too busy to answer in time is a figure too, not the end of the soak.
+        slowSwitches += 1;
+        console.log(`  the switch at ${typed} keystrokes did not answer: ${e.message}`);
+      }
       harness.x(display.display, 'xdotool', ['windowactivate', '--sync', run.win]);
     }
   }
@@ -140,7 +147,7 @@ async function soak(display) {
   const output = run.app.out.stderr;
   await run.app.stop();
   rmSync(home, { recursive: true, force: true });
-  return { samples, terminations, output, typed };
+  return { samples, terminations, output, typed, slowSwitches };
 }
 
 const exe = join(harness.buildDir, 'quorlin');
@@ -154,7 +161,7 @@ try {
   const r = await soak(display);
   const f = (v, d = 1) => (Number.isFinite(v) ? v.toFixed(d) : 'n/a');
   const hours = MINUTES / 60;
-  console.log(`\nkeystrokes typed: ${r.typed}`);
+  console.log(`\nkeystrokes typed: ${r.typed}; article switches that did not answer in time: ${r.slowSwitches}`);
   console.log(`web process terminations: ${r.terminations.length} (${f(r.terminations.length / hours)} per hour; goal 0 in 30 minutes)`);
   const reasons = new Map();
   for (const t of r.terminations) {
