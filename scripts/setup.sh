@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb openbox xdotool wmctrl xclip x11-utils imagemagick chromium
   xfce4-clipman trayer
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 # Node.js may come from elsewhere; Debian's is used only when there is none.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

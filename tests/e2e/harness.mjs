@@ -123,7 +123,7 @@ function children(pid) {
 /**
  * Starts the application (`env` adds to its environment). Answers an object with the process, its output,
  * `exited` (a promise of {code, signal}), `page()` (an inspector session to
- * the page), `stop()`.
+ * the page), `stop()`. `env` adds to or overrides the app's environment.
  */
 export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home = newHome(), inspect = true, cwd, env = {} } = {}) {
   const port = inspect ? await freePort() : 0;

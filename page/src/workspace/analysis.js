@@ -3,6 +3,7 @@
 // score area, and the cross-feature functions the other features call
 // (invalidateAnalysis, scheduleAnalysis, runAnalysis, scrollToOffset, the
 // note stepping) are put on the shared context.
+import { setLiveText } from './dom.js';
 import { createPipeline, startBlobWorker } from './pipeline.js';
 import { createInspector } from './review.js';
 import { createScore, announcement } from './score.js';
@@ -60,7 +61,7 @@ export function wireAnalysis(ctx, inject = {}) {
     scheduleSave: () => call(ctx.scheduleSave),
     runAnalysis: () => pipeline.runAnalysis(),
     notice: (text) => call(ctx.showNotice, text),
-    announce: (text) => { els.srStatus.textContent = text; },
+    announce: (text) => setLiveText(els.srStatus, text),
     confirm: confirmFn,
     isBlocked: () => !!(ctx.transitioning || ctx.closePending),
     isComposing: () => pipeline.composing,
@@ -123,7 +124,7 @@ export function wireAnalysis(ctx, inject = {}) {
         else if (inOutline) els.articleOutline.focus();
       },
       announce(r) {
-        els.srStatus.textContent = announcement(r, inspector.currentNotes().length);
+        setLiveText(els.srStatus, announcement(r, inspector.currentNotes().length));
       },
     },
   });

@@ -52,3 +52,42 @@ export function lookupElements(doc, ids = ELEMENT_IDS) {
   if (missing.length) throw new Error(`The page is missing elements: ${missing.join(', ')}`);
   return els;
 }
+
+/**
+ * Writes the text of a live region (a status line or announcement region) as
+ * one new block child. WebKitGTK reports no change of text inside
+ * non-editable content, so a text node rewritten in place never reaches a
+ * screen reader; a new child object in the region is reported as added
+ * content, which screen readers speak. The region's textContent is the text,
+ * as before; an empty text leaves the region empty.
+ * @param {HTMLElement} region
+ * @param {string} text
+ */
+export function setLiveText(region, text) {
+  const s = String(text ?? '');
+  if (!s) {
+    region.replaceChildren();
+    return;
+  }
+  const line = region.ownerDocument.createElement('div');
+  line.className = 'live-text';
+  line.textContent = s;
+  region.replaceChildren(line);
+}
+
+/**
+ * A disclosure's summary is a button (WebKitGTK gives a bare summary no
+ * role); its expanded state follows the disclosure as it opens and closes.
+ * @param {Document} doc
+ */
+export function syncDisclosures(doc) {
+  const sync = (details) => {
+    const summary = details.querySelector(':scope > summary');
+    if (summary) summary.setAttribute('aria-expanded', String(details.open));
+  };
+  doc.querySelectorAll('details').forEach(sync);
+  // toggle does not bubble: listen while it travels down.
+  doc.addEventListener('toggle', (event) => {
+    if (event.target?.tagName === 'DETAILS') sync(event.target);
+  }, true);
+}

@@ -3,7 +3,7 @@
 // wire…(ctx), and starts once the document (and the desktop adapter after
 // this script) has loaded. Its default export is the page global
 // QuorlinWorkspace.
-import { lookupElements } from './dom.js';
+import { lookupElements, syncDisclosures } from './dom.js';
 import { createContext } from './context.js';
 import { wireModel } from './model.js';
 import { wireStatus } from './status.js';
@@ -42,6 +42,7 @@ const ctx = createContext({
 
 // The page-wide keys come first, so they work even when wiring a control fails.
 registerShortcuts(ctx);
+syncDisclosures(document);
 wireModel(ctx);
 wireStatus(ctx);
 wireStore(ctx);

@@ -1,6 +1,7 @@
 // How the library, leave, backup, start-up and close modules reach the shared
 // context: one place that knows the names of the other features' functions,
 // the queue and the bridge, so those modules read as the steps they perform.
+import { setLiveText } from './dom.js';
 
 export const clone = (value) => JSON.parse(JSON.stringify(value));
 export const now = (ctx) => (ctx.clock && typeof ctx.clock.now === 'function' ? ctx.clock.now() : Date.now());
@@ -50,12 +51,12 @@ export const blocked = (ctx) => ctx.transitioning || ctx.closePending;
 
 export function notice(ctx, text) {
   if (typeof ctx.showNotice === 'function') ctx.showNotice(text);
-  else ctx.els.copyNote.textContent = text;
+  else setLiveText(ctx.els.copyNote, text);
 }
 
 export function announce(ctx, text) {
   if (typeof ctx.announceStatus === 'function') ctx.announceStatus(text);
-  else ctx.els.srStatus.textContent = text;
+  else setLiveText(ctx.els.srStatus, text);
 }
 
 /**

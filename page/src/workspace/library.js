@@ -213,6 +213,8 @@ export function createLibrary(ctx) {
       menu.className = 'article-menu';
       const summary = document.createElement('summary');
       summary.textContent = 'Actions';
+      summary.setAttribute('role', 'button');
+      summary.setAttribute('aria-expanded', 'false');
       summary.setAttribute('aria-label', `Actions for ${title}`);
       menu.append(summary);
       const action = (text, label, run) => {

@@ -106,6 +106,8 @@ function appendInline(doc, parent, text) {
       details.className = 'source-link';
       const summary = doc.createElement('summary');
       summary.textContent = t.text;
+      summary.setAttribute('role', 'button');
+      summary.setAttribute('aria-expanded', 'false');
       summary.setAttribute('aria-label', `${t.text} — inspect link destination`);
       const dest = doc.createElement('span');
       dest.textContent = t.href === '' ? 'No destination' : t.href;

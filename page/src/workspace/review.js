@@ -6,6 +6,8 @@
 // only its own elements; the article, the save and the analysis are reached
 // through the callbacks it is given.
 
+import { setLiveText } from './dom.js';
+
 export const TEXT = Object.freeze({
   unavailable: 'Review is unavailable. Your writing is unchanged. Editing again will retry.',
   filtered: 'No notes in this category. Change the filter in Options.',
@@ -42,6 +44,8 @@ export const PREFIX = Object.freeze({ clarity: 'clarity:', structure: 'structure
 export const VOICE_WORD_LIMIT = 300;
 export const FINDINGS_STEP = 50;
 const EXCERPT_LIMIT = 180;
+// The card's parts that name and describe it.
+const CARD_IDS = Object.freeze({ category: 'noteCategory', excerpt: 'noteExcerpt', explanation: 'noteExplanation' });
 const ENTRY_LIMIT = 100;
 // Proofreading notes carry rule ids under this prefix; their dismissals are
 // kept while a result was not proofread in full.
@@ -188,15 +192,17 @@ export function createInspector(d) {
     chooseActive(list);
 
     els.issueCount.textContent = `(${parts.remaining.length})`;
-    els.issuePosition.textContent = list.length ? `${st.selectedIssue + 1} / ${list.length}` : '';
+    const position = list.length ? `${st.selectedIssue + 1} / ${list.length}` : '';
+    if (els.issuePosition.textContent !== position) setLiveText(els.issuePosition, position);
     els.prevIssue.disabled = !list.length;
     els.nextIssue.disabled = !list.length;
     els.allNotes.disabled = false;
 
+    nameCard(null);
     els.issues.replaceChildren();
     els.issues.setAttribute('aria-busy', 'false');
     if (st.activeNote) {
-      drawCard(r, st.activeNote, g === 'dismissed');
+      nameCard(drawCard(r, st.activeNote, g === 'dismissed'));
     } else {
       let text = TEXT.none;
       if (st.activeCatFilter !== 'all' && groupList.length) text = TEXT.filtered;
@@ -225,11 +231,33 @@ export function createInspector(d) {
     return Object.assign(doc.createElement(tag), props);
   }
 
+  /**
+   * The region named "Current editorial note" and, with a card, also by the
+   * card's category and passage and described by its explanation, so the
+   * focus put on it by F2 speaks the note itself.
+   */
+  function nameCard(ids) {
+    if (ids) {
+      els.issues.setAttribute('aria-labelledby', `issues ${ids.category} ${ids.excerpt}`);
+      els.issues.setAttribute('aria-describedby', ids.explanation);
+    } else {
+      els.issues.removeAttribute('aria-labelledby');
+      els.issues.removeAttribute('aria-describedby');
+    }
+  }
+
+  /** Draws the card of `note`; answers the ids of the parts that name it. */
   function drawCard(r, note, inDismissed) {
+    // A card button is described by the note it acts on.
+    const cardButton = (props) => {
+      const b = el('button', { type: 'button', ...props });
+      b.setAttribute('aria-describedby', `${CARD_IDS.category} ${CARD_IDS.excerpt}`);
+      return b;
+    };
     const card = [
-      el('div', { className: 'note-category', textContent: categoryLabel(note) }),
-      el('p', { className: 'note-excerpt', textContent: truncate(note.exactText, EXCERPT_LIMIT) }),
-      el('p', { className: 'note-explanation', textContent: note.explanation ?? '' }),
+      el('div', { id: CARD_IDS.category, className: 'note-category', textContent: categoryLabel(note) }),
+      el('p', { id: CARD_IDS.excerpt, className: 'note-excerpt', textContent: truncate(note.exactText, EXCERPT_LIMIT) }),
+      el('p', { id: CARD_IDS.explanation, className: 'note-explanation', textContent: note.explanation ?? '' }),
     ];
     const actions = el('div', { className: 'note-actions' });
     const correction = inDismissed ? null : engine.correctionForIssue(els.editor.value, note);
@@ -260,26 +288,27 @@ export function createInspector(d) {
         label.append(select);
         card.push(label);
       }
-      const apply = el('button', { type: 'button', id: 'applyNote', textContent: 'Apply change' });
+      const apply = cardButton({ id: 'applyNote', textContent: 'Apply change' });
       apply.addEventListener('click', () => {
         if (r !== d.result()) { refuseStale(); return; }
         applyFix(note, r.textRevision);
       });
       actions.append(apply);
     }
-    const show = el('button', { type: 'button', textContent: 'Show passage' });
+    const show = cardButton({ textContent: 'Show passage' });
     show.addEventListener('click', () => selectIssue(st.selectedIssue));
     actions.append(show);
     if (keepableWord(note)) {
-      const keep = el('button', { type: 'button', textContent: 'Keep this word' });
+      const keep = cardButton({ textContent: 'Keep this word' });
       keep.addEventListener('click', () => keepWord(r, note.exactText));
       actions.append(keep);
     }
-    const dismiss = el('button', { type: 'button', id: 'dismissNote', textContent: inDismissed ? 'Restore note' : 'Dismiss' });
+    const dismiss = cardButton({ id: 'dismissNote', textContent: inDismissed ? 'Restore note' : 'Dismiss' });
     dismiss.addEventListener('click', () => toggleDismissal(r, note, inDismissed));
     actions.append(dismiss);
     card.push(actions);
     els.issues.append(...card);
+    return CARD_IDS;
   }
 
   function refuseStale() {
@@ -461,12 +490,13 @@ export function createInspector(d) {
     st.current = [];
     els.issues.replaceChildren(el('p', { className: 'muted', textContent: TEXT.unavailable }));
     els.issues.setAttribute('aria-busy', 'false');
+    nameCard(null);
     els.issues.hidden = false;
     els.findingsView.hidden = true;
     els.findingsList.replaceChildren();
     els.loadMoreNotes.hidden = true;
     els.issueCount.textContent = '';
-    els.issuePosition.textContent = '';
+    setLiveText(els.issuePosition, '');
     els.prevIssue.disabled = true;
     els.nextIssue.disabled = true;
     els.allNotes.disabled = true;

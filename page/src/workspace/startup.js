@@ -5,6 +5,7 @@ import { defaultPrefs, prepareForEditor, sanitizePrefs } from './model.js';
 import {
   bridgeOf, call, clone, isTrashed, libraryMode, newDoc, notice, replaceList,
 } from './library-ports.js';
+import { cycleTabs } from './tab-cycle.js';
 
 export const STARTUP_TEXT = {
   unavailableStatus: 'Library unavailable — changes will not be saved',
@@ -24,6 +25,7 @@ const EDITING = ['editor', 'docTitle', 'btnNew', 'btnOpen'];
 /** The page-wide keys; registered before any control is wired so they outlive a failed wiring. */
 export function registerShortcuts(ctx) {
   const { els } = ctx;
+  cycleTabs(document);
   document.addEventListener('keydown', (event) => {
     const mod = event.metaKey || event.ctrlKey;
     const key = event.key;

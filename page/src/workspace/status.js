@@ -1,6 +1,7 @@
 // The save status line, the storage notice, the preferences status line and
 // the library-unavailable banner: every text they show, in one table each.
-// All texts reach the page as textContent.
+// All texts reach the page as text (textContent or text nodes).
+import { setLiveText } from './dom.js';
 
 export const SAVE_TEXT = {
   ready: 'Ready',
@@ -55,25 +56,26 @@ export function createStatus(ctx) {
 
   /** Any message for the notice line; a storage notice keeps its slot. */
   function showNotice(text) {
-    els.copyNote.textContent = String(text);
+    setLiveText(els.copyNote, text);
   }
 
   function showStorageNotice(message, kind) {
     ctx.storageNotice = { message: String(message), kind };
-    els.copyNote.textContent = String(message);
+    setLiveText(els.copyNote, message);
   }
 
   function clearStorageNotice(kind) {
     const slot = ctx.storageNotice;
     if (!slot || slot.kind !== kind) return;
     // A message written to the line since then stays.
-    if (els.copyNote.textContent === slot.message) els.copyNote.textContent = '';
+    if (els.copyNote.textContent === slot.message) setLiveText(els.copyNote, '');
     ctx.storageNotice = null;
   }
 
   function setSaveState(text) {
     const failed = isFailedText(text);
-    els.statusSave.textContent = text;
+    // The same state again is no news to a screen reader.
+    if (els.statusSave.textContent !== text) setLiveText(els.statusSave, text);
     els.statusSave.dataset.failed = failed ? 'true' : 'false';
     if (failed) showStorageNotice(text, 'article');
     else if (text === SAVE_TEXT.saved) clearStorageNotice('article');
@@ -85,7 +87,7 @@ export function createStatus(ctx) {
   }
 
   function announceStatus(text) {
-    els.srStatus.textContent = String(text);
+    setLiveText(els.srStatus, text);
   }
 
   return { showNotice, showStorageNotice, clearStorageNotice, setSaveState, preferenceStatus, announceStatus };

@@ -15,7 +15,7 @@ import { axNode, openPage, openStatic, revealAll } from './markup-support.mjs';
 // checked, value.
 const EMPTY = '';
 const ROWS = [
-  ['openArticles', 'button', { text: 'Articles', attrs: { 'aria-haspopup': 'dialog' } }],
+  ['openArticles', 'button', { text: 'Articles' }],
   ['viewWrite', 'button', { text: 'Write', pressed: 'true' }],
   ['viewReview', 'button', { text: 'Review', pressed: 'false' }],
   ['viewPreview', 'button', { text: 'Read', pressed: 'false' }],
@@ -53,14 +53,14 @@ const ROWS = [
     name: 'Document body. Plain text, Markdown-friendly.', value: '',
     attrs: { rows: '14', wrap: 'soft', spellcheck: 'true', placeholder: 'Start writing. Everything stays on this device.' },
   }],
-  ['openMetrics', 'button', { text: '0 words', attrs: { 'aria-haspopup': 'dialog' } }],
+  ['openMetrics', 'button', { text: '0 words' }],
   ['statusWords', 'span', { text: '0 words' }],
   ['statusSave', 'span', { text: 'Ready', attrs: { role: 'status', 'data-failed': 'false' } }],
   ['docNotice', 'p', { hidden: true, text: EMPTY, attrs: { class: 'doc-notice', role: 'status' } }],
   ['copyNote', 'p', { text: EMPTY, attrs: { class: 'notice', role: 'status', 'aria-live': 'polite' } }],
   ['reviewInspector', 'aside', { hidden: true, name: 'Editorial review', attrs: { class: 'inspector' } }],
   ['reviewerSel', 'select', { name: 'Reviewer', options: [['clarity', 'Clarity'], ['structure', 'Structure']] }],
-  ['reviewOptions', 'button', { text: 'Options', attrs: { 'aria-haspopup': 'dialog' } }],
+  ['reviewOptions', 'button', { text: 'Options' }],
   ['prevIssue', 'button', { text: '←', name: 'Previous note (Shift+F2)' }],
   ['issuePosition', 'span', { text: EMPTY, attrs: { role: 'status' } }],
   ['nextIssue', 'button', { text: '→', name: 'Next note (F2)' }],

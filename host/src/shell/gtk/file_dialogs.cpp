@@ -48,10 +48,10 @@ std::optional<PickedLocation> GtkDialogs::pick_folder(const std::string& title) 
   return run(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, std::nullopt, "");
 }
 std::optional<PickedLocation> GtkDialogs::pick_file(const FileFilter& filter) {
-  return run(GTK_FILE_CHOOSER_ACTION_OPEN, "", filter, "");
+  return run(GTK_FILE_CHOOSER_ACTION_OPEN, "Open", filter, "");
 }
 std::optional<PickedLocation> GtkDialogs::save_file(const std::string& suggested_name) {
-  return run(GTK_FILE_CHOOSER_ACTION_SAVE, "", std::nullopt, suggested_name);
+  return run(GTK_FILE_CHOOSER_ACTION_SAVE, "Save As", std::nullopt, suggested_name);
 }
 
 std::optional<PickedLocation> GtkDialogs::run(GtkFileChooserAction action, std::string title,

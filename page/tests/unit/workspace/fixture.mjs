@@ -19,9 +19,11 @@ function fakeElement(id) {
     focus() { fakeDocument.activeElement = this; },
     setSelectionRange(a, b) { this.selectionStart = a; this.selectionEnd = b; },
     querySelectorAll: () => [],
+    replaceChildren(...nodes) { this.textContent = nodes.map((n) => (typeof n === 'string' ? n : n.textContent)).join(''); },
+    ownerDocument: fakeDocument,
   };
 }
-const fakeDocument = { activeElement: null };
+const fakeDocument = { activeElement: null, createElement: (tag) => ({ tagName: tag.toUpperCase(), textContent: '' }) };
 
 export function fakeEls() {
   return Object.fromEntries(ELEMENT_IDS.map((id) => [id, fakeElement(id)]));

@@ -1,0 +1,161 @@
+// The accessibility bus for end-to-end tests: a session D-Bus of the test's
+// own, the AT-SPI bus launcher on it (which starts the accessibility bus and
+// its registry), and a small screen reader (screen-reader.py) that reports
+// the events it hears and the focused object. Everything started here is
+// stopped by process id.
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { root, until } from './harness.mjs';
+
+const LAUNCHER = ['/usr/libexec/at-spi-bus-launcher', '/usr/lib/at-spi2-core/at-spi-bus-launcher']
+  .find((p) => existsSync(p));
+
+/**
+ * Processes that carry this bus address in their environment: the launcher,
+ * the accessibility bus it starts and the registry that bus starts (which
+ * D-Bus activation re-parents away from the launcher).
+ */
+function onBus(address) {
+  const needle = Buffer.from(`DBUS_SESSION_BUS_ADDRESS=${address}\0`);
+  const pids = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
+    try {
+      if (readFileSync(`/proc/${name}/environ`).includes(needle)) pids.push(Number(name));
+    } catch { /* gone or not ours */ }
+  }
+  return pids;
+}
+
+function kill(pids) {
+  for (const p of pids) {
+    try { process.kill(p, 'SIGKILL'); } catch { /* gone */ }
+  }
+}
+
+/** True when the packages the accessibility tests need are installed. */
+export function accessibilityAvailable() {
+  if (!LAUNCHER || !existsSync('/usr/bin/dbus-daemon')) return false;
+  try {
+    execFileSync('/usr/bin/python3', ['-c', "import gi; gi.require_version('Atspi', '2.0')"], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Starts the buses under `dir` for `display`. Answers { env, startReader(),
+ * stop() }: `env` is what the application needs to speak on this bus;
+ * `startReader()` starts the reader (once the application is up, so it does
+ * not slow the start).
+ */
+export async function startAccessibility({ dir, display }) {
+  mkdirSync(dir, { recursive: true });
+  const address = `unix:path=${join(dir, 'session-bus')}`;
+  const base = {
+    PATH: process.env.PATH,
+    HOME: dir,
+    DISPLAY: display,
+    XDG_RUNTIME_DIR: dir,
+    DBUS_SESSION_BUS_ADDRESS: address,
+    GSETTINGS_BACKEND: 'memory',
+    LANG: 'C.UTF-8',
+  };
+  const started = [];
+  const stop = () => {
+    for (const p of started) {
+      try { p.stdin?.end(); } catch { /* closed */ }
+    }
+    kill([...onBus(address), ...started.filter((p) => p.exitCode === null && p.signalCode === null).map((p) => p.pid)]);
+  };
+  try {
+    const bus = spawn('dbus-daemon', ['--session', '--nofork', `--address=${address}`, '--print-address=1'], {
+      env: base, stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    started.push(bus);
+    await new Promise((ok, fail) => {
+      bus.stdout.once('data', ok);
+      bus.once('exit', () => fail(new Error('the session bus did not start')));
+    });
+    started.push(spawn(LAUNCHER, ['--launch-immediately'], { env: base, stdio: 'ignore' }));
+  } catch (e) {
+    stop();
+    throw e;
+  }
+  return {
+    env: { DBUS_SESSION_BUS_ADDRESS: address, GTK_MODULES: 'gail:atk-bridge' },
+    async startReader() {
+      const reader = spawn('/usr/bin/python3', [join(root, 'tests', 'e2e', 'screen-reader.py')], {
+        env: base, stdio: ['pipe', 'pipe', 'inherit'],
+      });
+      started.push(reader);
+      const r = readerOf(reader);
+      await r.waitFor('the reader to start', (e) => e.kind === 'ready');
+      await r.listen();
+      return r;
+    },
+    stop,
+  };
+}
+
+/** What the tests ask of a running reader. */
+function readerOf(reader) {
+  const events = [];
+  const focusAnswers = [];
+  let wake = () => {};
+  createInterface({ input: reader.stdout }).on('line', (line) => {
+    let msg;
+    try { msg = JSON.parse(line); } catch { return; }
+    if (msg.kind === 'focus') focusAnswers.push(msg);
+    else events.push(msg);
+    wake();
+  });
+  const changed = () => new Promise((ok) => { wake = ok; });
+
+  /** The first record from index `from` on that satisfies `pred`, as it arrives. */
+  async function waitFor(what, pred, { from = 0, timeoutMs = 30000 } = {}) {
+    const end = Date.now() + timeoutMs;
+    let i = from;
+    for (;;) {
+      for (; i < events.length; i += 1) if (pred(events[i])) return events[i];
+      const left = end - Date.now();
+      if (left <= 0 || reader.exitCode !== null) {
+        const heard = events.slice(from).filter((e) => e.kind === 'event')
+          .map((e) => `${e.type} ${JSON.stringify(e.data)} [${e.source ? e.source.ids.join(' < ') : ''}]`);
+        throw new Error(`no ${what} came over the accessibility bus; heard since:\n${heard.slice(-40).join('\n')}`);
+      }
+      let timer;
+      await Promise.race([changed(), new Promise((ok) => { timer = setTimeout(ok, left); })]);
+      clearTimeout(timer);
+    }
+  }
+
+  return {
+    events,
+    waitFor,
+    /** Index to wait from: only what is heard after this point counts. */
+    mark: () => events.length,
+    /** Registers the reader's listeners; answers once they are. */
+    async listen() {
+      const from = events.length;
+      reader.stdin.write('listen\n');
+      await waitFor('the reader to listen', (e) => e.kind === 'listening', { from });
+    },
+    /** The object that has the focus now, as the reader reads it. */
+    async focus() {
+      const n = focusAnswers.length;
+      reader.stdin.write('focus\n');
+      await until('the reader to answer', () => focusAnswers.length > n || reader.exitCode !== null, 10000, 20);
+      return focusAnswers[n];
+    },
+    /** Waits until the focus lands on an object `pred` accepts; answers that object. */
+    async focusWhere(what, pred, opts) {
+      const e = await waitFor(what, (m) => m.kind === 'event' && m.type.startsWith('object:state-changed:focused')
+        && m.detail1 === 1 && m.source && pred(m.source), opts);
+      return e.source;
+    },
+  };
+}

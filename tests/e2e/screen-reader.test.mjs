@@ -1,0 +1,198 @@
+// What a screen reader hears from the real window: the application on an
+// accessibility bus of the test's own, read through AT-SPI by a small reader
+// (screen-reader.py) that reports the events it hears and the focused object,
+// as Orca would read them. Keys are typed through X. One application launch.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp, startDisplay, until, x } from './harness.mjs';
+import { accessibilityAvailable, startAccessibility } from './a11y-bus.mjs';
+
+const TEXT = 'I saw teh cat on Tuesday.\n\nThe the report needs tightening before Friday.';
+const skip = accessibilityAvailable() ? false : 'the accessibility bus packages are not installed';
+
+let display;
+let a11y;
+let app;
+let page;
+let reader;
+let busDir;
+
+before(async () => {
+  if (skip) return;
+  display = await startDisplay();
+  busDir = mkdtempSync(join(tmpdir(), 'quorlin-a11y-'));
+  a11y = await startAccessibility({ dir: busDir, display: display.display });
+  app = await launchApp({ display: display.display, env: a11y.env });
+  page = await app.loadedPage('typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled', 120000);
+  x(display.display, 'xdotool', ['windowactivate', '--sync', await app.windowId()]);
+  reader = await a11y.startReader();
+});
+
+after(async () => {
+  await app?.stop();
+  app?.removeHome();
+  a11y?.stop();
+  await display?.stop();
+  if (busDir) rmSync(busDir, { recursive: true, force: true });
+});
+
+// Keys go to the focused window as real input.
+const key = (...keys) => x(display.display, 'xdotool', ['key', '--delay', '60', ...keys]);
+const dom = (expr) => page.evaluate(expr);
+const focusEl = (selector) => dom(`document.querySelector(${JSON.stringify(selector)}).focus(), true`);
+
+/** Content added to the live region `id`, as the reader hears it: the event that carries `want`. */
+const heardIn = (id, want) => (e) => e.kind === 'event' && e.type.startsWith('object:children-changed:add')
+  && e.source && e.source.ids[0] === id && e.source.live === 'polite' && (typeof want === 'string' ? e.data === want : want.test(e.data || ''));
+
+async function waitReview() {
+  await until('the review of the text', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
+    && !!document.querySelector('#issues .note-category')`), 60000);
+}
+
+// Announcements: what the page writes to its live regions reaches the reader.
+const ANNOUNCED = [
+  {
+    name: 'entering Review and writing: the summary of the review is announced',
+    async act() {
+      await focusEl('#viewReview');
+      key('Return');
+      await until('the Review view', () => dom(`document.body.dataset.review === 'review'`), 10000);
+      await focusEl('#editor');
+      await dom(`(() => { const e = document.getElementById('editor'); e.value = ${JSON.stringify(TEXT)};
+        e.setSelectionRange(0, 0); e.dispatchEvent(new Event('input', { bubbles: true })); return true; })()`);
+    },
+    region: 'srStatus',
+    hear: /^(grade .+|College plus|no steady grade yet), \d+ issues?, \d+ prose words\.$/,
+  },
+  {
+    name: 'Dismiss: "Note dismissed." is announced',
+    async act() {
+      await waitReview();
+      await focusEl('#dismissNote');
+      key('Return');
+    },
+    region: 'srStatus',
+    hear: 'Note dismissed.',
+  },
+  {
+    name: 'a save: the save status is heard changing to "Saved"',
+    async act() {
+      await focusEl('#editor');
+      await dom(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length); return true; })()`);
+      key('End', 'space', 'o', 'k');
+    },
+    region: 'statusSave',
+    // An earlier save may still be heard: the edit's own comes after "Editing…".
+    after: 'Editing…',
+    hear: 'Saved',
+  },
+  {
+    name: 'a notice: "Copy article" is heard on the notice line',
+    async act() {
+      await dom(`document.getElementById('moreMenu').open = true`);
+      await focusEl('#btnCopy');
+      key('Return');
+    },
+    region: 'copyNote',
+    hear: /./,
+  },
+];
+
+for (const c of ANNOUNCED) {
+  test(c.name, { skip, timeout: 120000 }, async () => {
+    let from = reader.mark();
+    await c.act();
+    if (c.after) from = reader.events.indexOf(await reader.waitFor(`"${c.after}" in ${c.region}`, heardIn(c.region, c.after), { from, timeoutMs: 60000 })) + 1;
+    const e = await reader.waitFor(`"${c.hear}" in ${c.region}`, heardIn(c.region, c.hear), { from, timeoutMs: 60000 });
+    assert.equal(e.data, await dom(`document.getElementById(${JSON.stringify(c.region)}).textContent`),
+      'the reader hears the text the region shows');
+  });
+}
+
+test('F2 and Shift+F2 put the focus on the card, named by its category and passage, described by its explanation', { skip, timeout: 120000 }, async () => {
+  await waitReview();
+  for (const keys of ['F2', 'shift+F2']) {
+    const from = reader.mark();
+    await focusEl('#editor');
+    key(keys);
+    const card = await reader.focusWhere('the focus on the card', (s) => s.ids[0] === 'issues', { from, timeoutMs: 30000 });
+    const [category, excerpt, explanation] = await dom(`['category', 'excerpt', 'explanation']
+      .map((part) => document.querySelector('#issues .note-' + part).textContent)`);
+    assert.ok(explanation.length > 0);
+    // The category is shown in capitals, and read so.
+    assert.equal(card.name.toLowerCase(), `Current editorial note ${category} ${excerpt}`.toLowerCase(), keys);
+    assert.equal(card.description, explanation, keys);
+  }
+  // Its buttons say which note they act on.
+  const from = reader.mark();
+  key('Tab');
+  const button = await reader.focusWhere('a card button', (s) => s.role === 'push button', { from, timeoutMs: 30000 });
+  const note = await dom(`document.querySelector('#issues .note-category').textContent + ' '
+    + document.querySelector('#issues .note-excerpt').textContent`);
+  assert.equal(button.description.toLowerCase(), note.toLowerCase(), `${button.name} is described by its note`);
+});
+
+// Controls that open a menu or a dialog are push buttons, not combo boxes.
+const BUTTONS = [
+  { selector: '#moreMenu > summary', name: 'More', expands: true },
+  { selector: '#openArticles', name: 'Articles' },
+  { selector: '#openMetrics', name: /^\d+ words?$/ },
+  { selector: '#reviewOptions', name: 'Options' },
+];
+
+test('"More", "Articles", the word count and "Options" are push buttons; "More" reports it expands', { skip, timeout: 120000 }, async () => {
+  await dom(`document.getElementById('moreMenu').open = false`);
+  for (const b of BUTTONS) {
+    const from = reader.mark();
+    await focusEl(b.selector);
+    const f = await reader.focusWhere(b.selector, (s) => (typeof b.name === 'string' ? s.name === b.name : b.name.test(s.name)), { from, timeoutMs: 30000 });
+    assert.equal(f.role, 'push button', b.selector);
+    assert.equal(f.hasPopup, false, `${b.selector} does not claim a popup, which makes it a combo box here`);
+    if (b.expands) {
+      assert.equal(f.expandable, true, `${b.selector} is expandable`);
+      const before = reader.mark();
+      key('Return');
+      await reader.waitFor('"More" expanded', (e) => e.kind === 'event' && e.type.startsWith('object:state-changed:expanded')
+        && e.detail1 === 1 && e.source && e.source.name === 'More', { from: before, timeoutMs: 30000 });
+      key('Escape');
+      await until('the menu closed', () => dom(`!document.getElementById('moreMenu').open`), 10000);
+    }
+  }
+});
+
+test('Tab goes round the controls and back to the first, with a name at every stop', { skip, timeout: 300000 }, async () => {
+  await dom(`document.querySelectorAll('details[open]').forEach((d) => { d.open = false; }), true`);
+  let from = reader.mark();
+  await focusEl('a.skip');
+  const first = await reader.focusWhere('the first control', (s) => s.name === 'Skip to article', { from, timeoutMs: 30000 });
+  const stops = [first];
+  for (let i = 0; i < 80; i++) {
+    from = reader.mark();
+    key('Tab');
+    const f = await reader.focusWhere(`the focus after Tab ${i + 1}`, () => true, { from, timeoutMs: 30000 });
+    if (f.name === first.name && f.role === first.role) break;
+    stops.push(f);
+    assert.notEqual(f.name, '', `Tab ${i + 1} stops on a ${f.role} without a name, after ${stops.slice(-3, -1).map((s) => s.name).join(', ')}`);
+  }
+  assert.ok(stops.length < 80, 'Tab comes back to the first control');
+  assert.ok(stops.some((s) => s.name === 'Document body. Plain text, Markdown-friendly.'), 'the round passes the editor');
+  assert.ok(stops.some((s) => s.ids[0] === 'dismissNote'), 'and the card');
+});
+
+test('the native Save As dialog has a title', { skip, timeout: 120000 }, async () => {
+  const from = reader.mark();
+  await focusEl('#editor');
+  key('ctrl+s');
+  const e = await reader.waitFor('a new window', (m) => m.kind === 'event' && m.type.startsWith('window:create')
+    && m.source && m.source.role !== 'frame', { from, timeoutMs: 60000 });
+  assert.equal(e.source.name, 'Save As', `the new ${e.source.role} is named`);
+  const find = () => { try { return x(display.display, 'xdotool', ['search', '--name', '^Save As$']).trim(); } catch { return ''; } };
+  const dialog = await until('the dialog window', () => find().split('\n')[0], 30000);
+  x(display.display, 'xdotool', ['windowactivate', '--sync', dialog]);
+  key('Escape');
+  await until('the dialog closed', () => !find(), 30000);
+});
