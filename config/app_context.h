@@ -1,7 +1,7 @@
 // The application's build-time configuration: identity, the one window and
-// its web view, the page security settings, the allow-list of built-in shell
-// commands the page may call, the shell's page API scripts, the window icon
-// and the page resource table. Constant data; nothing is read at run time.
+// its web view, the page security settings, the window icon and the page
+// resource table. Constant data, nothing derived: the allow-list and the page
+// API scripts come from the shell's own table of built-ins.
 #pragma once
 
 #include <cstddef>
@@ -66,32 +66,13 @@ struct Resource {
 };
 using ResourceTable = std::vector<Resource>;
 
-// One group of built-in shell commands with its default permission set.
-struct PermissionManifest {
-  std::string group;
-  std::vector<std::string> commands;  // every command of the group
-  std::vector<std::string> defaults;  // granted by the group's default set
-};
-
-// One resolved grant: a built-in command, the windows it is granted for and
-// the origin it may come from (local content only).
-struct Grant {
-  std::string command;  // "<group>.<command>"
-  std::vector<std::string> windows;
-  std::vector<std::string> webviews;
-  bool local_only = true;
-};
-
 struct AppContext {
   Identity identity;
   WindowConfig window;
   Security security;
   std::string script_hash;                // "'sha256-…'" of the served adapter
   std::vector<std::string> page_hashes;   // per-page hashes: none
-  std::vector<std::string> page_scripts;  // core API, clipboard API, dialog API
   Icon icon;
-  std::vector<PermissionManifest> manifests;
-  std::vector<Grant> allow_list;
   ResourceTable resources;
 };
 

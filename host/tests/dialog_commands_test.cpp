@@ -109,12 +109,13 @@ TEST_F(DialogCommands, OpenFailures) {
 
 TEST_F(DialogCommands, SaveWritesTheContentDirectlyAtThePickedPath) {
   const mode_t old_mask = ::umask(022);
-  // New file: the suggested name is offered as given, less any folders.
+  // New file: the suggested name is offered as given, less any folders; the
+  // answer names the file the writer chose, not the suggestion.
   const std::string suggested = "My: draft / \"one\"?.md";
   answer_local(dir_ / "new.md");
   auto [ok, value] = call("quorlin_save_as", {{"name", suggested}, {"content", "Grüße\r\n"}});
   EXPECT_TRUE(ok) << value;
-  EXPECT_EQ(value, "true");
+  EXPECT_EQ(value, "\"new.md\"");
   EXPECT_EQ(app_.dialogs_.shown.back(), "save: \"one\"?.md");
   EXPECT_EQ(get(dir_ / "new.md"), "Grüße\r\n");
   EXPECT_EQ(fs::status(dir_ / "new.md").permissions() & fs::perms::all,
@@ -125,15 +126,38 @@ TEST_F(DialogCommands, SaveWritesTheContentDirectlyAtThePickedPath) {
   put(dir_ / "old.txt", std::string(5000, 'o'));
   answer_local(dir_ / "old.txt");
   std::tie(ok, value) = call("quorlin_save_as", {{"name", "old.txt"}, {"content", "short"}});
-  EXPECT_EQ(value, "true");
+  EXPECT_EQ(value, "\"old.txt\"");
   EXPECT_EQ(get(dir_ / "old.txt"), "short");
 
   // Empty content empties the file.
   answer_local(dir_ / "old.txt");
   std::tie(ok, value) = call("quorlin_save_as", {{"name", "old.txt"}, {"content", ""}});
-  EXPECT_EQ(value, "true");
+  EXPECT_EQ(value, "\"old.txt\"");
   EXPECT_EQ(fs::file_size(dir_ / "old.txt"), 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// The suggestion never names a folder or a hidden file; the answer is the
+// chosen file's last component as text, its invalid UTF-8 replaced.
+TEST_F(DialogCommands, SaveSuggestsAVisibleNameAndAnswersTheChosenOne) {
+  const struct {
+    std::string name;
+    std::string shown;
+    std::string chosen;
+    std::string answer;
+  } rows[] = {
+      {"......x.md", "save:x.md", "x.md", "\"x.md\""},
+      {"../../../x.md", "save:x.md", "other.md", "\"other.md\""},
+      {".hidden.txt", "save:hidden.txt", "caf\xE9.txt", "\"caf\xEF\xBF\xBD.txt\""},
+  };
+  for (const auto& row : rows) {
+    answer_local(dir_ / row.chosen);
+    const auto [ok, value] = call("quorlin_save_as", {{"name", row.name}, {"content", "text"}});
+    EXPECT_TRUE(ok) << value;
+    EXPECT_EQ(value, row.answer) << row.name;
+    EXPECT_EQ(app_.dialogs_.shown.back(), row.shown) << row.name;
+    EXPECT_EQ(get(dir_ / row.chosen), "text") << row.name;
+  }
 }
 
 TEST_F(DialogCommands, SaveCancelAndFailures) {

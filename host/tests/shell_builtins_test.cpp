@@ -8,10 +8,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/save_name.h"
 #include "config/app_context.h"
 #include "shell/accelerator.h"
 #include "shell/builtin_handlers.h"
 #include "shell/builtins.h"
+#include "shell/page_api_scripts.h"
 #include "shell/page_policy.h"
 #include "shell/permissions.h"
 #include "support/fake_shell.h"
@@ -183,19 +185,17 @@ TEST_F(Builtins, FailuresInsideAHandlerBecomeRefusals) {
 // ---------------------------------------------------------------- the one table
 
 TEST(BuiltinTable, TheAllowListIsItsGrantedRows) {
-  const auto ctx = config::build_app_context({}, "'sha256-x'");
   std::set<std::string> granted, listed;
   for (const auto& b : shell::builtins())
     if (b.granted != shell::Granted::No) granted.insert(b.name());
-  for (const auto& g : ctx.allow_list) listed.insert(g.command);
+  for (const auto& g : shell::allow_list()) listed.insert(g.command);
   EXPECT_EQ(listed, granted);
-  EXPECT_EQ(listed.size(), ctx.allow_list.size()) << "each command granted once";
+  EXPECT_EQ(listed.size(), shell::allow_list().size()) << "each command granted once";
 }
 
 TEST(BuiltinTable, ThePageApiOffersEveryCommandOfTheTable) {
-  const auto ctx = config::build_app_context({}, "'sha256-x'");
   std::string scripts;
-  for (const auto& s : ctx.page_scripts) scripts += s;
+  for (const auto& s : shell::page_api_scripts()) scripts += s;
   for (const auto& b : shell::builtins()) {
     // Listening goes through the bridge's own listener table.
     if (b.group == "event" && (b.command == "listen" || b.command == "unlisten")) continue;
@@ -297,15 +297,17 @@ TEST(Accelerators, TextsBecomeKeysAndModifiers) {
   for (const auto& c : cases) EXPECT_EQ(shell::parse_accelerator(c.text), c.want) << c.text;
 }
 
-TEST(SuggestedFileName, OnlyTheLastComponentIsKept) {
+TEST(SuggestedFileName, OnlyTheLastComponentAndNeverAHiddenName) {
   const struct {
     const char* in;
     const char* out;
   } cases[] = {
-      {"Draft one.md", "Draft one.md"}, {"../../x", "x"}, {"~/x.txt", "x.txt"}, {"/etc/passwd", "passwd"},
-      {"a/b/", "b"},                    {"..", ""},       {"./", ""},          {"", ""},
+      {"Draft one.md", "Draft one.md"}, {"../../x", "x"},    {"~/x.txt", "x.txt"}, {"/etc/passwd", "passwd"},
+      {"a/b/", "b"},                    {"..", ""},          {"./", ""},           {"", ""},
+      {"......x.md", "x.md"},           {".bashrc", "bashrc"}, {"a/.profile", "profile"}, {"..x y.md", "x y.md"},
+      {"...", ""},                      {"x.tar.gz", "x.tar.gz"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::suggested_file_name(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(common::suggested_file_name(c.in), c.out) << c.in;
 }
 
 TEST(PagePolicy, NoneUnlessTheContextAsksAndThenItCarriesTheHashes) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "config/app_context.h"
+#include "shell/page_api_scripts.h"
 #include "shell/permissions.h"
 
 namespace {
@@ -10,11 +11,11 @@ namespace {
 config::AppContext context() { return config::build_app_context({}, "'sha256-x'"); }
 
 TEST(AllowList, HoldsNinetySixGrantsForTheMainWindowAndLocalContentOnly) {
-  const auto ctx = context();
-  ASSERT_EQ(ctx.allow_list.size(), 96u);
+  const auto& list = shell::allow_list();
+  ASSERT_EQ(list.size(), 96u);
   std::map<std::string, int> per_group;
   std::set<std::string> names;
-  for (const auto& g : ctx.allow_list) {
+  for (const auto& g : list) {
     EXPECT_EQ(g.windows, std::vector<std::string>{"main"});
     EXPECT_TRUE(g.webviews.empty());
     EXPECT_TRUE(g.local_only);
@@ -26,11 +27,10 @@ TEST(AllowList, HoldsNinetySixGrantsForTheMainWindowAndLocalContentOnly) {
                                                {"tray", 12}, {"webview", 4},  {"window", 29},
                                                {"clipboard", 1}, {"dialog", 2}};
   EXPECT_EQ(per_group, expected);
-  EXPECT_EQ(ctx.manifests.size(), 12u);
+  EXPECT_EQ(shell::permission_manifests().size(), 12u);
 }
 
 TEST(AllowList, GateDecidesByCommandWindowAndOrigin) {
-  const auto ctx = context();
   struct Case {
     const char* command;
     const char* window;
@@ -48,7 +48,7 @@ TEST(AllowList, GateDecidesByCommandWindowAndOrigin) {
       {"window.set_title", "main", false, false},    // remote origin
   };
   for (const auto& c : cases) {
-    auto refusal = shell::check_builtin(ctx, c.command, {c.window, c.local});
+    auto refusal = shell::check_builtin(c.command, {c.window, c.local});
     EXPECT_EQ(!refusal.has_value(), c.allowed) << c.command << " " << c.window << " " << c.local;
     if (refusal) {
       EXPECT_NE(refusal->find(c.command), std::string::npos);
@@ -70,7 +70,7 @@ TEST(AppContext, IdentityAndWindow) {
   EXPECT_FALSE(ctx.window.has_max_size);
   EXPECT_FALSE(ctx.window.zoom_hotkeys_enabled);
   EXPECT_EQ(ctx.icon.rgba.size(), 4096u);
-  EXPECT_EQ(ctx.page_scripts.size(), 3u);
+  EXPECT_EQ(shell::page_api_scripts().size(), 3u);
   EXPECT_FALSE(ctx.security.csp);
 }
 

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "storage/articles.h"
 #include "storage/safe_write.h"
 #include "support/storage_fixture.h"
 
@@ -62,24 +64,29 @@ class StorageDurability : public StoreTest {
  protected:
   std::vector<std::string> calls_of(void (*write)(const fs::path&, std::string_view), const fs::path& target,
                                     int interrupts = 0) {
+    return calls_of([&] { write(target, "content"); }, interrupts);
+  }
+  std::vector<std::string> calls_of(const std::function<void()>& write, int interrupts = 0) {
     {
       std::lock_guard lock(g_mutex);
       g_calls.clear();
       g_recording = true;
       g_interrupt_fsyncs = interrupts;
     }
-    write(target, "content");
+    write();
     std::lock_guard lock(g_mutex);
     g_recording = false;
     return g_calls;
   }
 };
 
-TEST_F(StorageDurability, DurableWriteFlushesTheSiblingThenRenamesThenFlushesTheFolder) {
-  const fs::path folder = make_folder("articles");
-  EXPECT_EQ(calls_of(&storage::replace_file_and_sync_folder, folder / "a1.json"),
+// An article save: its file replaced, then its folder flushed.
+TEST_F(StorageDurability, ArticleSaveFlushesTheSiblingThenRenamesThenFlushesTheFolder) {
+  const fs::path library = make_folder("library");
+  fs::create_directory(library / "articles");
+  EXPECT_EQ(calls_of([&] { storage::save_article(library, article("a1")); }),
             (std::vector<std::string>{"fsync a1.tmp", "rename a1.tmp a1.json", "fsync articles"}));
-  EXPECT_EQ(read_file(folder / "a1.json"), "content");
+  EXPECT_TRUE(is_present(library / "articles" / "a1.json"));
 }
 
 TEST_F(StorageDurability, ReplaceFlushesTheSiblingBeforeItsRename) {
@@ -90,7 +97,12 @@ TEST_F(StorageDurability, ReplaceFlushesTheSiblingBeforeItsRename) {
 
 TEST_F(StorageDurability, InterruptedFlushesAreRetried) {
   const fs::path folder = make_folder("articles");
-  EXPECT_EQ(calls_of(&storage::replace_file_and_sync_folder, folder / "a1.json", 2),
+  EXPECT_EQ(calls_of(
+                [&] {
+                  storage::replace_file(folder / "a1.json", "content");
+                  storage::sync_folder(folder);
+                },
+                2),
             (std::vector<std::string>{"fsync a1.tmp EINTR", "fsync a1.tmp EINTR", "fsync a1.tmp",
                                       "rename a1.tmp a1.json", "fsync articles"}));
   EXPECT_EQ(read_file(folder / "a1.json"), "content");

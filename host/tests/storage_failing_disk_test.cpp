@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "main/library_commands.h"
+#include "storage/safe_write.h"
 #include "support/storage_fixture.h"
 
 namespace {
@@ -28,15 +29,31 @@ namespace {
 // When set, a write of more than this many bytes to an article's sibling
 // fails as on a full disk.
 std::atomic<std::size_t> g_fail_writes_over{0};
+// When set, closing a file whose path ends with "/" and this name fails with
+// EIO, as on a network or failing disk that reports late; the descriptor is
+// released all the same, as Linux does.
+std::atomic<const char*> g_fail_close_of{nullptr};
 
-bool is_article_sibling(int fd) {
+bool names_file(int fd, const char* name) {
   char link[64], target[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = ::readlink(link, target, sizeof target - 1);
-  return n > 4 && std::string_view(target, static_cast<std::size_t>(n)).ends_with("/a1.tmp");
+  return n > 0 && std::string_view(target, static_cast<std::size_t>(n)).ends_with("/" + std::string(name));
 }
 
+bool is_article_sibling(int fd) { return names_file(fd, "a1.tmp"); }
+
 }  // namespace
+
+extern "C" int close(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "close"));
+  const char* name = g_fail_close_of.load();
+  const bool fail = name != nullptr && names_file(fd, name);
+  const int result = real(fd);
+  if (!fail || result != 0) return result;
+  errno = EIO;
+  return -1;
+}
 
 extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   static auto real = reinterpret_cast<ssize_t (*)(int, const void*, std::size_t)>(::dlsym(RTLD_NEXT, "write"));
@@ -175,6 +192,49 @@ TEST_F(StorageFailingDisk, FailedSavesKeepTheBackupHistoryAndLeaveNoPartialFile)
     ::umount2(library.c_str(), MNT_DETACH);
   }
   EXPECT_GE(ran, 1);
+}
+
+// A close that fails may mean the data never reached the disk: every writer
+// reports it with the system's text, and the store's writers leave the old
+// file (here: none) in place and no sibling behind.
+TEST_F(StorageFailingDisk, AFailedCloseFailsTheWrite) {
+  const fs::path articles = default_library() / "articles";
+  const fs::path exports = make_folder("exports");
+  const std::string eio = "Input/output error (os error 5)";
+  const struct {
+    const char* label;
+    const char* closing;
+    std::function<std::string()> write;
+    fs::path absent;
+  } rows[] = {
+      {"an article save", "a1.tmp", [&] { return save(article("a1")); }, articles / "a1.json"},
+      {"a preferences save", "prefs.tmp",
+       [&] { return answer_of([&] { return host::cmd_save_prefs(app(), Json::object()); }); },
+       default_library() / "prefs.json"},
+      {"an export written in place", "export.md",
+       [&] {
+         try {
+           storage::write_in_place(exports / "export.md", "text");
+           return std::string("written");
+         } catch (const storage::Failure& e) {
+           return "!" + std::string(e.what());
+         }
+       },
+       {}},
+  };
+  for (const auto& row : rows) {
+    g_fail_close_of = row.closing;
+    const std::string answer = row.write();
+    g_fail_close_of = nullptr;
+    EXPECT_EQ(answer, "!" + eio) << row.label;
+    if (!row.absent.empty()) {
+      EXPECT_FALSE(is_present(row.absent)) << row.label;
+      EXPECT_FALSE(is_present(storage::temp_sibling(row.absent))) << row.label;
+    }
+  }
+  // The disk mended, the same saves go through.
+  EXPECT_EQ(save(article("a1")), R"({"preferencesSaved":true,"preferencesError":null})");
+  EXPECT_TRUE(is_present(articles / "a1.json"));
 }
 
 TEST_F(StorageFailingDisk, ResavingAnUnchangedArticleKeepsOlderVersions) {

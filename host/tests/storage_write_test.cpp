@@ -28,7 +28,7 @@ std::string failure_of(WriteFn write, const fs::path& target, std::string_view b
 const struct {
   const char* name;
   WriteFn write;
-} kWriters[] = {{"replace_file", &storage::replace_file}, {"replace_file_and_sync_folder", &storage::replace_file_and_sync_folder}};
+} kWriters[] = {{"replace_file", &storage::replace_file}};
 
 class StorageSafeWrite : public StoreTest {};
 

@@ -1,38 +1,12 @@
 #include "main/dialog_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "common/save_name.h"
 #include "main/commands.h"
-#include "shell/builtin_handlers.h"
 #include "storage/fs.h"
+#include "storage/safe_write.h"
 
 namespace host {
 namespace {
-
-[[noreturn]] void fail_with_errno(int error_number) { throw CommandFailure(storage::os_text(error_number)); }
-
-// Written in place: no backup of the old content and no flush, as a file
-// saved from an ordinary editor's save dialog.
-void write_whole_file(const std::filesystem::path& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail_with_errno(errno);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      ::close(fd);
-      fail_with_errno(error_number);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) fail_with_errno(errno);
-}
 
 std::string display_name(const std::filesystem::path& path) {
   const std::string last = path.filename().string();
@@ -59,11 +33,17 @@ std::string cmd_open_file(shell::App& app) {
 std::string cmd_save_as(shell::App& app, const std::string& name, const std::string& content) {
   // Only the last path component: "../../x" or "~/x" from the page must not
   // place the file outside the folder the dialog shows.
-  const auto picked = app.dialogs().save_file(shell::suggested_file_name(name));
+  const auto picked = app.dialogs().save_file(common::suggested_file_name(name));
   if (!picked) return "false";
   if (!picked->is_local) throw CommandFailure("unsupported path");
-  write_whole_file(picked->path, content);
-  return "true";
+  try {
+    storage::write_in_place(picked->path, content);
+  } catch (const storage::Failure& e) {
+    throw CommandFailure(e.what());
+  }
+  // The writer may have typed another name than the one suggested: the page
+  // reports the file actually written.
+  return nlohmann::json(display_name(picked->path)).dump();
 }
 
 }  // namespace host

@@ -17,8 +17,9 @@ shell::FileFilter open_file_filter();
 // "null" when the writer cancels. Throws CommandFailure.
 std::string cmd_open_file(shell::App& app);
 
-// quorlin_save_as: "true" when written, "false" when the writer cancels.
-// Throws CommandFailure.
+// quorlin_save_as: the written file's name (the last component of the
+// chosen path) as a JSON string, or "false" when the writer cancels. Throws
+// CommandFailure.
 std::string cmd_save_as(shell::App& app, const std::string& name, const std::string& content);
 
 }  // namespace host

@@ -99,7 +99,10 @@ void migrate_legacy_draft(const fs::path& library, const fs::path& articles,
   // A library that cannot take the marker (a read-only disk) still lists;
   // the migration just runs again on the next load.
   try {
-    writing([&] { storage::replace_file_and_sync_folder(marker, storage::kMigrationMarkerContent); });
+    writing([&] {
+      storage::replace_file(marker, storage::kMigrationMarkerContent);
+      storage::sync_folder(articles);
+    });
   } catch (const storage::Failure&) {
     storage_lock.writing = false;
   }

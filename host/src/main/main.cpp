@@ -1,7 +1,7 @@
 #include "config/app_context.h"
 #include "main/app_main.h"
 #include "main/menu.h"
-#include "shell/gtk/gtk_shell.h"
+#include "shell/shell.h"
 
 int main() {
   host::app_main(host::StartupHooks{

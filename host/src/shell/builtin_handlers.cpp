@@ -1,5 +1,6 @@
 #include "shell/builtin_handlers.h"
 
+#include "common/save_name.h"
 #include "config/app_context.h"
 
 namespace shell::builtin {
@@ -79,7 +80,7 @@ DialogRequest save_request(const BuiltinArgs& args) {
   request.kind = DialogRequest::Kind::Save;
   if (auto p = options.find("defaultPath"); p != options.end() && !p->is_null()) {
     if (!p->is_string()) args.refuse("options.defaultPath", "expected a string");
-    request.suggested = suggested_file_name(p->get<std::string>());
+    request.suggested = common::suggested_file_name(p->get<std::string>());
   }
   return request;
 }
@@ -217,15 +218,3 @@ void dialog_save(BuiltinEnv& env, const BuiltinArgs& args, const ReplyPtr& reply
 }
 
 }  // namespace shell::builtin
-
-namespace shell {
-
-std::string suggested_file_name(std::string_view suggestion) {
-  std::string_view s = suggestion;
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  if (const auto slash = s.rfind('/'); slash != std::string_view::npos) s.remove_prefix(slash + 1);
-  if (s == "." || s == "..") return "";
-  return std::string(s);
-}
-
-}  // namespace shell

@@ -16,10 +16,6 @@ namespace shell {
 // Longest window title accepted from the page, in bytes.
 inline constexpr std::size_t kMaxTitleBytes = 4096;
 
-// The suggestion a save dialog is given: only the last component of the
-// page's path, so "../../x" or "~/x" cannot name a folder of their own.
-std::string suggested_file_name(std::string_view suggestion);
-
 namespace builtin {
 
 // Acknowledges and does nothing.

@@ -1,8 +1,8 @@
 // The one table of built-in shell commands the page may address as
 // "shell:<group>.<command>": every command of every group, whether the page is
-// granted it and, when this shell provides it, its handler. The context's
-// allow-list, the page API scripts, the dispatch and the README's list of
-// what is not provided all come from these rows.
+// granted it and, when this shell provides it, its handler. The allow-list,
+// the page API scripts, the dispatch and the README's list of what is not
+// provided all come from these rows.
 #pragma once
 
 #include <span>

@@ -39,7 +39,7 @@ int BuiltinArgs::integer_or(std::string_view key, int fallback) const {
 void call_builtin(BuiltinEnv& env, std::string_view name, const Json& args, const ReplyPtr& reply,
                   const CallOrigin& origin) {
   try {
-    if (auto refusal = check_builtin(env.context, name, origin)) return reply->reject(*refusal);
+    if (auto refusal = check_builtin(name, origin)) return reply->reject(*refusal);
     const Builtin* builtin = find_builtin(name);
     if (!builtin || !builtin->provided()) return reply->reject(std::string(name) + " is not available in this shell");
     builtin->handler(env, BuiltinArgs(name, args), reply);

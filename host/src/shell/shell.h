@@ -214,4 +214,10 @@ struct EntropyError : std::runtime_error {
 // Creates a builder with its defaults; throws EntropyError.
 using BuilderFactory = std::function<std::unique_ptr<Builder>()>;
 
+namespace gtk {
+// The builder of the shell over GTK 3 and WebKitGTK (defined in gtk/), with
+// the shell's defaults (page scripts, per-run key).
+std::unique_ptr<Builder> make_builder();
+}  // namespace gtk
+
 }  // namespace shell

@@ -190,7 +190,8 @@ void save_article(const fs::path& library, const Json& article) {
       copy_through(current, via, backup_file(articles, id, 1));
     }
   }
-  replace_file_and_sync_folder(current, text);
+  replace_file(current, text);
+  sync_folder(articles);
 }
 
 }  // namespace storage

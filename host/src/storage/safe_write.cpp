@@ -44,14 +44,6 @@ void flush_file(int fd) {
     if (errno != EINTR) fail_os(errno);
 }
 
-void flush_folder(const fs::path& folder) {
-  const int fd = sys_open(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) fail_os(errno);
-  Descriptor dir(fd);
-  while (::fsync(dir.get()) != 0)
-    if (errno != EINTR) fail_os(errno);
-}
-
 // A sibling created by this write, removed again unless it was renamed into
 // place: a failed write leaves no partial file eating the last free space.
 class Sibling {
@@ -122,14 +114,20 @@ void replace_file(const fs::path& target, std::string_view bytes) {
   sibling.rename_over(target);
 }
 
-void replace_file_and_sync_folder(const fs::path& target, std::string_view bytes) {
-  {
-    Sibling sibling(temp_sibling(target), 0666);
-    detail::write_all(sibling.file().get(), bytes, &system_write);
-    flush_file(sibling.file().get());
-    sibling.rename_over(target);
-  }  // closed here, on every path
-  flush_folder(target.parent_path());
+void sync_folder(const fs::path& folder) {
+  const int fd = sys_open(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) fail_os(errno);
+  Descriptor dir(fd);
+  while (::fsync(dir.get()) != 0)
+    if (errno != EINTR) fail_os(errno);
+}
+
+void write_in_place(const fs::path& path, std::string_view bytes) {
+  const int fd = sys_open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) fail_os(errno);
+  Descriptor file(fd);
+  detail::write_all(file.get(), bytes, &system_write);
+  if (const int error_number = file.close()) fail_os(error_number);
 }
 
 void copy_through(const fs::path& source, const fs::path& via, const fs::path& destination) {

@@ -6,6 +6,8 @@
 // first, then created exclusively without following links), so a link or a
 // pipe planted under the sibling's name is never written through or waited
 // on; and a failed write removes the sibling it created.
+//
+// The fixed sibling name is safe: a library's writes run one at a time in one serial queue (StoreQueue).
 #pragma once
 
 #include <sys/types.h>
@@ -21,13 +23,21 @@ namespace storage {
 // "prefs.tmp"), or ".tmp" appended when the name has none.
 fs::path temp_sibling(const fs::path& target);
 
-// Sibling written, flushed and closed, then renamed over the target. The
-// flush keeps a crash from leaving the target empty.
+// Sibling written, flushed and closed, then renamed over the target; each
+// step checked, the close too (a failed close may mean the data is not on
+// disk), and a failed step fails with its system text. The flush keeps a
+// crash from leaving the target empty.
 void replace_file(const fs::path& target, std::string_view bytes);
 
-// As replace_file, and the target's folder flushed after the rename, so the
-// new name itself survives a power loss: a save reported as done stays done.
-void replace_file_and_sync_folder(const fs::path& target, std::string_view bytes);
+// Flushes a folder, so the names renamed into it survive a power loss: after
+// replace_file, a save reported as done stays done.
+void sync_folder(const fs::path& folder);
+
+// Writes the bytes directly at the path, as an ordinary editor's save
+// dialog does: an existing file is truncated and rewritten in place (no
+// sibling, no backup, no flush), links followed; a new file gets 0666 less
+// the mask. Each step checked, the close too.
+void write_in_place(const fs::path& path, std::string_view bytes);
 
 // Copies a regular file's content and permission bits to `destination`
 // through the sibling `via` and a rename, so a crash never leaves a

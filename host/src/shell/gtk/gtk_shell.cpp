@@ -1,4 +1,5 @@
-#include "shell/gtk/gtk_shell.h"
+// The application shell over GTK 3 and WebKitGTK: its builder.
+#include "shell/shell.h"
 
 #include "shell/bridge.h"
 #include "shell/gtk/gtk_app.h"

@@ -11,6 +11,7 @@
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/page_calls.h"
 #include "shell/gtk/page_server.h"
+#include "shell/page_api_scripts.h"
 
 namespace shell::gtk {
 namespace {
@@ -97,8 +98,10 @@ WebKitUserContentManager* make_content_manager(GtkApp& app) {
   std::vector<std::string> scripts{bridge_script(app.key_)};
   const auto& security = app.context_.security;
   if (security.freeze_prototype) scripts.emplace_back(kFreezePrototype);
-  if (security.global_api)
-    scripts.insert(scripts.end(), app.context_.page_scripts.begin(), app.context_.page_scripts.end());
+  if (security.global_api) {
+    const auto api = page_api_scripts();
+    scripts.insert(scripts.end(), api.begin(), api.end());
+  }
   for (const auto& source : scripts) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -3,12 +3,11 @@
 // object, then one script per service group (clipboard, dialog). Every
 // function comes from the shell's table of built-ins, so the page API, the
 // allow-list and the dispatch name the same commands.
-#include <string>
-#include <vector>
+#include "shell/page_api_scripts.h"
 
 #include "shell/builtin_table.h"
 
-namespace config {
+namespace shell {
 namespace {
 
 std::string camel(std::string_view name) {
@@ -41,7 +40,7 @@ std::string param_names(std::string_view params) {
 // The quoted command names of one core group, for the script's group().
 std::string command_list(std::string_view group) {
   std::string out;
-  for (const auto& b : shell::builtins()) {
+  for (const auto& b : builtins()) {
     if (b.group != group) continue;
     if (!out.empty()) out += ", ";
     out += "'" + std::string(b.command) + "'";
@@ -51,7 +50,7 @@ std::string command_list(std::string_view group) {
 
 std::string core_script() {
   std::string groups;
-  for (const auto& g : shell::builtin_groups()) {
+  for (const auto& g : builtin_groups()) {
     // The event member wraps the bridge's own listener table, below.
     if (g.service || g.name == "event") continue;
     groups += "    " + std::string(g.name) + ": group('" + std::string(g.name) + "', [" + command_list(g.name) + "]),\n";
@@ -92,7 +91,7 @@ std::string core_script() {
 std::string service_script(std::string_view group) {
   const std::string name(group);
   std::string members;
-  for (const auto& b : shell::builtins()) {
+  for (const auto& b : builtins()) {
     if (b.group != group) continue;
     const std::string names = param_names(b.params);
     members += "    " + camel(b.command) + ": (" + std::string(b.params) + ") => S.invoke('shell:" + b.name() +
@@ -111,9 +110,9 @@ std::string service_script(std::string_view group) {
 
 std::vector<std::string> page_api_scripts() {
   std::vector<std::string> scripts{core_script()};
-  for (const auto& g : shell::builtin_groups())
+  for (const auto& g : builtin_groups())
     if (g.service) scripts.push_back(service_script(g.name));
   return scripts;
 }
 
-}  // namespace config
+}  // namespace shell
