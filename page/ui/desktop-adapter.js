@@ -67,6 +67,8 @@
     copyText: function (text) {
       return call('quorlin_copy', { text: text });
     },
+    // Answers the written file's name (the writer may type another than
+    // `name`), or false when the writer cancels the dialog.
     saveFile: function (name, text) {
       return call('quorlin_save_as', { name: name, content: text });
     },

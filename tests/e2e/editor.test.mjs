@@ -1,7 +1,8 @@
 // The editor tools in the real window, driven as a writer would: the sample,
 // typing, plain-text paste and its undo, Bold and List, find, the Read view
 // with a link and an image, export through the native save dialog, Copy
-// article, and both still working when the library cannot be written.
+// article, and both still working when the library cannot be written; a name
+// typed over the suggested one is the name reported.
 // One application launch for the whole file; each step waits for a state.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -50,6 +51,31 @@ async function setBody(text) {
 async function focusMain() {
   x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
   await sleep(100);
+}
+
+/** Sets the title as typing would, through the page's own input handling. */
+async function setTitle(text) {
+  await js(`(() => {
+    const t = document.getElementById('docTitle');
+    t.value = ${JSON.stringify(text)};
+    t.dispatchEvent(new Event('input', { bubbles: true }));
+    return 1;
+  })()`);
+}
+
+/**
+ * In the save dialog, once it is there: `name` typed over the suggested one
+ * when given, the exports folder put in front of the name, and Return saves.
+ */
+async function saveInOutDir(name) {
+  await dialogWindow();
+  if (name) {
+    keys('ctrl+a');
+    type(name);
+  }
+  keys('Home');
+  type(`${outDir}/`);
+  keys('Return');
 }
 
 /** The native save dialog: waits for a window other than the main one. */
@@ -204,18 +230,10 @@ test('Read shows a link as a disclosure and an image as its placeholder, and loa
 
 test('export as Markdown through the save dialog, its cancel, and Copy article', { timeout: 90000 }, () => step('export', async () => {
   await setBody('Body line.');
-  await js(`(() => {
-    const t = document.getElementById('docTitle');
-    t.value = 'a/b:c';
-    t.dispatchEvent(new Event('input', { bubbles: true }));
-    return 1;
-  })()`);
+  await setTitle('a/b:c');
   await click('btnDownload');
-  await dialogWindow();
   // The name field holds the suggested name; the folder goes in front of it.
-  keys('Home');
-  type(`${outDir}/`);
-  keys('Return');
+  await saveInOutDir();
   await until('Saved abc.md.', async () => (await textOf('copyNote')) === 'Saved abc.md.', 15000);
   assert.equal(readFileSync(join(outDir, 'abc.md'), 'utf8'), '# a/b:c\n\nBody line.');
   await focusMain();
@@ -241,10 +259,7 @@ test('with the library unwritable, export and copy still work', { timeout: 90000
   await until('the save failure shown', async () => /fail|unavailable/i.test(await textOf('statusSave')), 15000);
 
   await click('btnDownloadTxt');
-  await dialogWindow();
-  keys('Home');
-  type(`${outDir}/`);
-  keys('Return');
+  await saveInOutDir();
   await until('Saved abc.txt.', async () => (await textOf('copyNote')) === 'Saved abc.txt.', 15000);
   assert.equal(readFileSync(join(outDir, 'abc.txt'), 'utf8'), 'a/b:c\n\nKept only in the editor.');
   await focusMain();
@@ -252,4 +267,23 @@ test('with the library unwritable, export and copy still work', { timeout: 90000
   await click('btnCopy');
   await until('Article copied.', async () => (await textOf('copyNote')) === 'Article copied.', 5000);
   assert.equal(clipboard(), 'a/b:c\n\nKept only in the editor.');
+}));
+
+test('another name typed in the save dialog is the one reported, and a title never makes a hidden file', { timeout: 90000 }, () => step('other-name', async () => {
+  await focusMain();
+  await setTitle('../../../x');
+  // The suggestion as it stands: a visible "x.md", not "......x.md".
+  await click('btnDownload');
+  await saveInOutDir();
+  await until('Saved x.md.', async () => (await textOf('copyNote')) === 'Saved x.md.', 15000);
+  assert.equal(readFileSync(join(outDir, 'x.md'), 'utf8'), '# ../../../x\n\nKept only in the editor.');
+  assert.deepEqual(readdirSync(outDir).filter((n) => n.startsWith('.')), []);
+  await focusMain();
+
+  // The writer replaces the suggested name: the notice names the file written.
+  await click('btnDownload');
+  await saveInOutDir('other.md');
+  await until('Saved other.md.', async () => (await textOf('copyNote')) === 'Saved other.md.', 15000);
+  assert.equal(readFileSync(join(outDir, 'other.md'), 'utf8'), '# ../../../x\n\nKept only in the editor.');
+  await focusMain();
 }));

@@ -244,7 +244,8 @@ test('the native file dialogs: save at the typed path, open it back, Escape canc
     keys('ctrl+a');
     x(display.display, 'xdotool', ['type', '--delay', '15', target]);
     await confirm();
-    assert.deepEqual(await answered(), { value: true });
+    // The answer names the file written, not the name suggested.
+    assert.deepEqual(await answered(), { value: 'saved.md' });
     assert.equal(readFileSync(target, 'utf8'), '# Saved\r\nline ✓');
 
     writeFileSync(join(app.home, 'notes.markdown'), 'from disk\n');

@@ -160,7 +160,7 @@ test('Save As is given only the last component of the suggested name', TIME, asy
         x(display.display, 'xdotool', ['key', '--clearmodifiers', 'Return']);
         await sleep(700);
       }
-      assert.deepEqual(await until('the answer', () => page.evaluate('window.__answer'), 15000), { value: true }, name);
+      assert.deepEqual(await until('the answer', () => page.evaluate('window.__answer'), 15000), { value: file }, name);
       // The dialog starts in the working folder: the file is there, under its last component only.
       assert.equal(readFileSync(join(cwd, file), 'utf8'), 'kept here', `${name} saved as ${file} in the dialog's folder`);
     }

@@ -18,6 +18,8 @@ export function downloadName(title) {
   let name = String(title ?? '') || 'untitled';
   name = name.replace(STRIPPED, '').trim().slice(0, NAME_LIMIT) || 'untitled';
   name = name.replace(/[. ]+$/, '') || 'untitled';
+  // A leading dot would make a hidden file: "../../x" is "x", not "....x".
+  name = name.replace(/^[. ]+/, '') || 'untitled';
   return RESERVED.test(name) ? `_${name}` : name;
 }
 
@@ -42,6 +44,17 @@ export const FORMATS = {
   md: { markdown: true, extension: '.md', type: 'text/markdown;charset=utf-8' },
   txt: { markdown: false, extension: '.txt', type: 'text/plain;charset=utf-8' },
 };
+
+/**
+ * The name of the file a native save wrote. The host answers it, since the
+ * writer may type another name in the save dialog than the one suggested;
+ * any other answer but a name stands for the suggestion.
+ * @param {unknown} answer the save's answer (false when cancelled)
+ * @param {string} suggested
+ */
+export function savedName(answer, suggested) {
+  return typeof answer === 'string' && answer !== '' ? answer : suggested;
+}
 
 /** A failure's own message, for the notice line. */
 function messageOf(err) {
@@ -80,8 +93,7 @@ export function createExporter(deps) {
         notify('Save cancelled.');
         return 'cancelled';
       }
-      const written = typeof answer === 'string' && answer !== '' ? answer : fileName;
-      notify(`Saved ${written}.`);
+      notify(`Saved ${savedName(answer, fileName)}.`);
       return 'saved';
     }
     deps.download(deps.makeBlob(text, format.type), fileName);

@@ -2,6 +2,7 @@
 // holds every article (trash included) and the preferences; a restore adds
 // the backup's articles one by one, never overwriting one that exists.
 import { validateLibraryBackup } from '../writer/backup.js';
+import { savedName } from './export.js';
 import { articleId, sanitizePrefs } from './model.js';
 import { TITLE_LIMIT } from './library.js';
 import {
@@ -13,6 +14,8 @@ export const COPY_SUFFIX = ' (imported copy)';
 
 export const BACKUP_TEXT = {
   saved: 'Library backup saved, including trash and settings.',
+  // Saved under another name than suggested: the notice names the file.
+  savedAs: (name) => `Library backup saved as ${name}, including trash and settings.`,
   cancelled: 'Backup cancelled.',
   failed: 'Backup failed. Your library is still on this device.',
   unreadable: 'Could not read this backup. Nothing changed.',
@@ -71,7 +74,8 @@ export function createLibraryBackup(ctx) {
     try {
       const bridge = bridgeOf(ctx);
       const written = await bridge.saveFile(BACKUP_NAME, text);
-      status(written ? BACKUP_TEXT.saved : BACKUP_TEXT.cancelled);
+      const name = savedName(written, BACKUP_NAME);
+      status(!written ? BACKUP_TEXT.cancelled : name === BACKUP_NAME ? BACKUP_TEXT.saved : BACKUP_TEXT.savedAs(name));
     } catch {
       status(BACKUP_TEXT.failed);
     }

@@ -1,7 +1,7 @@
 // The settings file "quorlin-settings.json": the preferences and the current
 // article's word lists and retired rule switches, carried to another device.
 
-import { fallbackDownload } from './export.js';
+import { fallbackDownload, savedName } from './export.js';
 
 export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
 
@@ -13,7 +13,7 @@ export const IMPORT_TEXTS = {
 
 export const EXPORT_TEXTS = {
   downloaded: `Downloaded ${SETTINGS_FILE_NAME}. Move it to your other device yourself and Import there.`,
-  saved: `Saved ${SETTINGS_FILE_NAME}. Move it to your other device yourself and Import there.`,
+  saved: (name = SETTINGS_FILE_NAME) => `Saved ${name}. Move it to your other device yourself and Import there.`,
   cancelled: 'Settings were not exported.',
   failed: (message) => `Settings could not be exported: ${message || 'the file could not be written'}`,
 };
@@ -88,7 +88,7 @@ export function createSettingsFile(deps) {
     if (bridge && typeof bridge.saveFile === 'function') {
       try {
         const written = await bridge.saveFile(SETTINGS_FILE_NAME, text);
-        deps.showNotice(written === false ? EXPORT_TEXTS.cancelled : EXPORT_TEXTS.saved);
+        deps.showNotice(written === false ? EXPORT_TEXTS.cancelled : EXPORT_TEXTS.saved(savedName(written, SETTINGS_FILE_NAME)));
       } catch (e) {
         deps.showNotice(EXPORT_TEXTS.failed(typeof e === 'string' ? e : e?.message));
       }

@@ -377,7 +377,11 @@ test('the library backup: every article with trash and the preferences; its outc
     assert.deepEqual(parsed.articles.map((a) => [a.id, a.trashedAt ?? null, a.extraKey ?? null]),
       [['k1', null, 7], ['k2', '2024-05-03T00:00:00.000Z', null]]);
     assert.equal(parsed.settings.prefs.theme, 'dark');
-    for (const [answer, expected] of [[{ value: false }, 'Backup cancelled.'], [{ fail: 'disk full' }, 'Backup failed. Your library is still on this device.']]) {
+    for (const [answer, expected] of [
+      // The host answers the written file's name; another than suggested is named.
+      [{ value: 'mine.json' }, 'Library backup saved as mine.json, including trash and settings.'],
+      [{ value: 'quorlin-library.json' }, 'Library backup saved, including trash and settings.'],
+      [{ value: false }, 'Backup cancelled.'], [{ fail: 'disk full' }, 'Backup failed. Your library is still on this device.']]) {
       await script(page, 'saveFile', answer);
       await click(page, 'libraryBackup');
       await waitText(page, 'libraryStatus', expected);

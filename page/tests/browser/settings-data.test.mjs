@@ -113,6 +113,8 @@ test('settings export: a download in the browser, the save dialog on the desktop
 
   const outcomes = [
     ['true', 'Saved quorlin-settings.json. Move it to your other device yourself and Import there.'],
+    // The writer typed another name in the save dialog: the host answers it.
+    ['"phone.json"', 'Saved phone.json. Move it to your other device yourself and Import there.'],
     ['false', 'Settings were not exported.'],
     ['"reject"', 'Settings could not be exported: disk full'],
   ];

@@ -17,6 +17,11 @@ test('downloadName', async (t) => {
     ['Ends . . ', 'Ends'],
     ['...', 'untitled'],
     ['. . .', 'untitled'],
+    // Never a hidden file: leading dots and blanks go as well.
+    ['../../../x', 'x'],
+    ['.hidden', 'hidden'],
+    [' . . x', 'x'],
+    ['.con', '_con'],
     ['con', '_con'],
     ['CON', '_CON'],
     ['Prn', '_Prn'],
