@@ -1,6 +1,6 @@
 // Start-up never hangs on a page of the finished page's shape: a 25 MB inline
-// script reaches DOMContentLoaded within 3x the one-line page's time, over
-// ten consecutive launches and after a reload.
+// script reaches DOMContentLoaded within 3x the one-line page's time (at least
+// 3 s), over ten consecutive launches and after a reload.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -8,7 +8,9 @@ import { buildDir, launchApp, startDisplay, until } from './harness.mjs';
 
 // Pages handed over in one piece have no navigation entry; the legacy timing
 // record still holds the absolute time of DOMContentLoaded.
-const dclSince = 'performance.timing.domContentLoadedEventEnd';
+// The web view may show its first, empty document to the inspector before the
+// app's page replaces it: only the app's own document counts.
+const dclSince = "location.protocol === 'quorlin:' && performance.timing.domContentLoadedEventEnd";
 
 async function timeLaunch(display, exe) {
   const app = await launchApp({ display, exe });
@@ -54,7 +56,10 @@ test('ten launches of a 25 MB inline script page each stay within 3x the one-lin
       r.app.removeHome();
     }
     console.log(`one-line page: ${floors.join(', ')} ms; 25 MB page: ${times.join(', ')} ms`);
-    for (const t of times) assert.ok(t <= 3 * floor, `a launch took ${t} ms, over 3x the floor of ${floor} ms`);
+    // The slow road takes a minute and more; parsing 25 MB takes a second or two
+    // however fast the one-line page starts, so the bound never falls below 3 s.
+    const bound = 3 * Math.max(floor, 1000);
+    for (const t of times) assert.ok(t <= bound, `a launch took ${t} ms, over ${bound} ms (3x the floor of ${floor} ms, at least 3 s)`);
   } finally {
     await display.stop();
   }
