@@ -8,7 +8,7 @@ import { useBrowserPage } from './harness.mjs';
 const shared = useBrowserPage();
 
 // Reports its checker being created, then waits for the test's word.
-const SLOW_WORKER = `
+const SLOW_WORKER = `// scripted slow checker
 self.onmessage = ({ data }) => {
   self.postMessage({ id: data.id, checker: 'creating' });
   self.finish = () => {
@@ -17,41 +17,64 @@ self.onmessage = ({ data }) => {
   };
 };`;
 
-test('a checker that takes 30 s to become ready: the first check answers, from the one worker started', async () => {
+/** The page's worker running the scripted checker, once it has its first request. */
+async function proofreaderWorker(page) {
+  const deadline = Date.now() + 60000;
+  while (Date.now() < deadline) {
+    for (const w of page.workers()) {
+      if (await w.evaluate(() => typeof self.finish === 'function').catch(() => false)) return w;
+    }
+    await new Promise((ok) => { setTimeout(ok, 20); });
+  }
+  throw new Error(`no worker took the check; workers: ${page.workers().length}`);
+}
+
+test('a checker that takes 30 s to become ready: the first check answers, from the one worker started', { timeout: 180000 }, async () => {
   const page = await shared.browser.context.newPage();
   try {
     await page.clock.install();
+    // Counts the workers started from the proofreader's script only: the page
+    // may start its analysis worker at any moment of its start-up too.
     await page.addInitScript(() => {
-      const Own = window.Worker;
+      const OwnBlob = window.Blob;
+      const ownUrl = URL.createObjectURL.bind(URL);
+      const OwnWorker = window.Worker;
+      const proofBlobs = new WeakSet();
+      const proofUrls = new Set();
       window.startedWorkers = 0;
-      window.Worker = class extends Own {
-        constructor(...args) {
-          super(...args);
-          window.startedWorkers += 1;
+      window.Blob = class extends OwnBlob {
+        constructor(parts, options) {
+          super(parts, options);
+          if (Array.isArray(parts) && parts.some((p) => typeof p === 'string' && p.startsWith('// scripted slow checker'))) proofBlobs.add(this);
+        }
+      };
+      URL.createObjectURL = (object) => {
+        const url = ownUrl(object);
+        if (proofBlobs.has(object)) proofUrls.add(url);
+        return url;
+      };
+      window.Worker = class extends OwnWorker {
+        constructor(url, ...rest) {
+          super(url, ...rest);
+          if (proofUrls.has(String(url))) window.startedWorkers += 1;
         }
       };
     });
     await page.goto(shared.server.url, { waitUntil: 'load' });
-    const before = await page.evaluate(() => window.startedWorkers);
-    const started = page.waitForEvent('worker');
     await page.evaluate((src) => {
       window.QuorlinProofreaderSrc = src;
       window.answer = 'pending';
       window.QuorlinProofreader.check({ text: 'Teh end.' })
         .then((notes) => { window.answer = notes.map((n) => n.exactText); }, (err) => { window.answer = err.message; });
     }, SLOW_WORKER);
-    const worker = await started;
-    await worker.evaluate(() => new Promise((ok) => {
-      const wait = () => (self.finish ? ok() : setTimeout(wait, 10));
-      wait();
-    }));
-
+    // The proofreader's worker is the one that has been asked to check.
+    const worker = await proofreaderWorker(page);
     await page.clock.runFor(30000);
     assert.equal(await page.evaluate(() => window.answer), 'pending', 'no time-out while the checker is created');
     await worker.evaluate(() => self.finish());
     await page.waitForFunction(() => window.answer !== 'pending');
     assert.deepEqual(await page.evaluate(() => window.answer), ['Teh']);
-    assert.equal(await page.evaluate(() => window.startedWorkers) - before, 1);
+    assert.equal(await page.evaluate(() => window.startedWorkers), 1);
   } finally {
     await page.close();
   }
