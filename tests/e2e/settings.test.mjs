@@ -123,7 +123,8 @@ test('settings save where they belong, the settings file, a partial and a comple
     assert.equal(exported.version, 2);
     assert.equal(exported.prefs.theme, 'dark');
     assert.deepEqual(exported.ignoredTerms, ['alpha', 'beta']);
-    await until('the export notice', async () => (await js(textOf('copyNote'))).startsWith('Saved quorlin-settings.json.'), 10000);
+    // The notice names the file written, not the suggestion typed over.
+    await until('the export notice', async () => (await js(textOf('copyNote'))).startsWith('Saved exported-settings.json.'), 10000);
 
     // A library backup is not a settings file.
     await js(`(() => {

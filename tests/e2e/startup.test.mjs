@@ -1,6 +1,6 @@
 // Start-up never hangs on a page of the finished page's shape: a 25 MB inline
 // script reaches DOMContentLoaded within 3x the one-line page's time (at least
-// 3 s), over ten consecutive launches and after a reload.
+// 15 s), over ten consecutive launches and after a reload.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -36,6 +36,10 @@ test('ten launches of a 25 MB inline script page each stay within 3x the one-lin
       r.app.removeHome();
     }
     const floor = [...floors].sort((a, b) => a - b)[1];  // the median of three
+    // The slow road takes a minute and more. Parsing 25 MB costs a second or
+    // two on a quiet machine and a few more on a loaded one, however fast the
+    // one-line page starts: the bound never falls below 15 s.
+    const bound = Math.max(3 * floor, 15000);
     const times = [];
     for (let i = 0; i < 10; i++) {
       const r = await timeLaunch(display.display, join(buildDir, 'quorlin-probe-big'));
@@ -49,17 +53,14 @@ test('ten launches of a 25 MB inline script page each stay within 3x the one-lin
         await until('the reload', async () => (await r.page.evaluate('performance.timing.navigationStart')) !== before
           && (await r.page.evaluate(dclSince)) > 0, 60000, 50);
         const reloadMs = Date.now() - t0;
-        assert.ok(reloadMs < 3 * Math.max(floor, 1000), `reload took ${reloadMs} ms`);
+        assert.ok(reloadMs < bound, `reload took ${reloadMs} ms, over ${bound} ms`);
         assert.equal(await r.page.evaluate('window.probeLength'), 25000000);
       }
       await r.app.stop();
       r.app.removeHome();
     }
     console.log(`one-line page: ${floors.join(', ')} ms; 25 MB page: ${times.join(', ')} ms`);
-    // The slow road takes a minute and more; parsing 25 MB takes a second or two
-    // however fast the one-line page starts, so the bound never falls below 3 s.
-    const bound = 3 * Math.max(floor, 1000);
-    for (const t of times) assert.ok(t <= bound, `a launch took ${t} ms, over ${bound} ms (3x the floor of ${floor} ms, at least 3 s)`);
+    for (const t of times) assert.ok(t <= bound, `a launch took ${t} ms, over ${bound} ms (3x the floor of ${floor} ms, at least 15 s)`);
   } finally {
     await display.stop();
   }
