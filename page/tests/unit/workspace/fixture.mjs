@@ -7,6 +7,7 @@ import { wireModel } from '../../../src/workspace/model.js';
 import { wireStatus } from '../../../src/workspace/status.js';
 import { wireStore } from '../../../src/workspace/store.js';
 import { wireAvailability } from '../../../src/workspace/availability.js';
+import { fakeDesktopBridge } from '../../support/desktop-bridge.mjs';
 
 function fakeElement(id) {
   const listeners = {};
@@ -63,29 +64,10 @@ export async function settle() {
 
 /**
  * A desktop bridge whose answers the test gives. Each call is recorded as
- * { name, args, resolve, reject }; with `auto`, calls answer at once.
+ * { name, args, resolve, reject }; with `auto`, those members answer at once.
  */
 export function scriptedBridge({ auto = null } = {}) {
-  const calls = [];
-  const call = (name) => (...args) => new Promise((resolve, reject) => {
-    const entry = { name, args: structuredClone(args), resolve, reject };
-    calls.push(entry);
-    if (auto && auto[name]) {
-      const answer = auto[name](...args);
-      if (answer instanceof Error) reject(answer); else resolve(answer);
-    }
-  });
-  return {
-    calls,
-    names: () => calls.map((c) => c.name),
-    bridge: {
-      library: true,
-      loadDoc: call('loadDoc'),
-      retryLibrary: call('retryLibrary'),
-      saveDoc: call('saveDoc'),
-      savePrefs: call('savePrefs'),
-    },
-  };
+  return fakeDesktopBridge({ pending: true, answers: auto || {} });
 }
 
 /** Browser storage over a Map; `failWrites` holds keys whose writes throw. */
