@@ -206,6 +206,33 @@ export function allow(ctx, ruleId, range, exactText) {
   return true;
 }
 
+// The per-sentence records are made by constructors, not object literals,
+// for the reason the tokenizer's tokens are: a literal's allocation site can
+// be moved to old-space allocation, and an old record keeps the young tokens
+// and strings it holds alive past their analysis. A result's sentence is a
+// plain record, so its prototype is Object's.
+function SentenceRecord(from, to, text, wordCount, excluded, inQuote) {
+  this.from = from;
+  this.to = to;
+  this.text = text;
+  this.wordCount = wordCount;
+  this.excluded = excluded;
+  this.inQuote = inQuote;
+  this.mark = null;
+  this.rawAri = null;
+}
+SentenceRecord.prototype = Object.prototype;
+
+/** A prose sentence as the rules see it: its eligible tokens, its record and its index. */
+function ProseSentence(from, to, text, tokens, record, index) {
+  this.from = from;
+  this.to = to;
+  this.text = text;
+  this.tokens = tokens;
+  this.record = record;
+  this.index = index;
+}
+
 let revisionCounter = 0;
 
 /**
@@ -236,13 +263,19 @@ export function analyze(request) {
 
   // 4. Tokens to sentences in one sweep; 5. sentence flags.
   const raw = segmented.sentences.slice().sort((a, b) => a.from - b.from);
-  const groups = raw.map(() => []);
+  // A sentence's tokens are a run of the eligible ones: [first, end).
+  const first = new Int32Array(raw.length);
+  const end = new Int32Array(raw.length);
   const sentenceOf = new Int32Array(eligible.length).fill(-1);
   for (let k = 0, s = 0; k < eligible.length && s < raw.length; k++) {
     const t = eligible[k];
     while (s < raw.length && raw[s].to <= t.from) s++;
     if (s === raw.length) break;
-    if (t.to > raw[s].from) { groups[s].push(t); sentenceOf[k] = s; }
+    if (t.to > raw[s].from) {
+      if (first[s] === end[s]) first[s] = k;
+      end[s] = k + 1;
+      sentenceOf[k] = s;
+    }
   }
   const excludedRanges = scan.excludedRanges;
   const quoteRanges = scan.quoteRanges;
@@ -258,9 +291,11 @@ export function analyze(request) {
     for (let j = q; j < quoteRanges.length && quoteRanges[j].from < to; j++) {
       if (quoteRanges[j].to > from) { inQuote = true; break; }
     }
-    const record = { from, to, text: raw[s].text, wordCount: groups[s].length, excluded, inQuote, mark: null, rawAri: null };
+    const record = new SentenceRecord(from, to, raw[s].text, end[s] - first[s], excluded, inQuote);
     sentences.push(record);
-    if (!excluded && record.wordCount > 0) prose.push({ from, to, text: record.text, tokens: groups[s], record, index: s });
+    if (!excluded && record.wordCount > 0) {
+      prose.push(new ProseSentence(from, to, record.text, eligible.slice(first[s], end[s]), record, s));
+    }
   }
   const S = prose.length;
 

@@ -491,6 +491,16 @@ export function shouldMerge(last, next, spans) {
   return mergeDecision(joined, 0, p, p, joined.length, (o) => inSpans(o + shift, spans ?? []));
 }
 
+// A constructor, not an object literal, for the reason the tokenizer's tokens
+// are made by one: these live as long as the analysis, and an allocation site
+// moved to old space would keep their young strings alive past it.
+function SentenceSpan(from, to, text) {
+  this.from = from;
+  this.to = to;
+  this.text = text;
+}
+SentenceSpan.prototype = Object.prototype;
+
 /**
  * Cuts the text into sentences.
  * @param {string} text
@@ -521,7 +531,7 @@ export function segmentSentences(text, opts = {}) {
   const hasContent = contentTest(src);
   const sentences = [];
   for (const { from, to } of kept) {
-    if (hasContent(from, to)) sentences.push({ from, to, text: src.slice(from, to) });
+    if (hasContent(from, to)) sentences.push(new SentenceSpan(from, to, src.slice(from, to)));
   }
   return { sentences, usedFallback: !platform || forceFallback };
 }

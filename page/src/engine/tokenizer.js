@@ -116,14 +116,32 @@ export function tokenize(text, excludedRanges = []) {
     const excluded = overlaps(from, to);
     const isNumeric = numeric(w);
     const isEmoji = emoji(w);
-    tokens.push({
-      text: w, from, to, excluded, isNumeric, isEmoji,
-      eligible: !excluded && !isEmoji && hasLetter(w),
-    });
+    tokens.push(new TokenRecord(w, from, to, excluded, isNumeric, isEmoji, !excluded && !isEmoji && hasLetter(w)));
     i = to;
   }
   return tokens;
 }
+
+/**
+ * A token, made by a constructor rather than an object literal. V8 tracks
+ * each literal's allocation site and, when most of what a site allocates
+ * outlives a minor collection (every token lives as long as its analysis),
+ * moves the site to old-space allocation; from then on each dead token keeps
+ * the young strings it points to alive until a full collection, so every
+ * minor collection promotes a megabyte of garbage. Objects made by `new` have
+ * no such site and always start young. The prototype is Object's, so a token
+ * is a plain record like any other.
+ */
+function TokenRecord(text, from, to, excluded, isNumeric, isEmoji, eligible) {
+  this.text = text;
+  this.from = from;
+  this.to = to;
+  this.excluded = excluded;
+  this.isNumeric = isNumeric;
+  this.isEmoji = isEmoji;
+  this.eligible = eligible;
+}
+TokenRecord.prototype = Object.prototype;
 
 function isAsciiAlnum(c) {
   return (c >= 0x61 && c <= 0x7a) || (c >= 0x41 && c <= 0x5a) || (c >= 0x30 && c <= 0x39);
