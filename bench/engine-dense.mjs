@@ -148,6 +148,7 @@ for (const engine of engines) {
     + `${f(xWriteGood)}x faster than write-good${xWriteGood < 3.5 ? ' !' : ''}; `
     + `median of rounds ${f(median(rounds.map((r) => r[k] / r.floor)), 1)}x the floor, `
     + `${f(median(rounds.map((r) => r.writeGood / r[k])))}x faster than write-good; `
+    + `mean ${f(engine.windows.reduce((sum, [a, b]) => sum + b - a, 0) / engine.calls)} ms with collections; `
     + `per 100 analyses ${f(100 * engine.minor / engine.calls, 1)} minor and `
     + `${f(100 * engine.major / engine.calls, 1)} major collections (${engine.calls} timed)`);
 }
