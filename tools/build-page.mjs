@@ -9,8 +9,8 @@
 import { build } from 'esbuild';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { dirname, join, resolve, sep } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { checkerCopies } from './checker-copies.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -34,6 +34,37 @@ async function bundle(entry, global, extra = {}) {
     ...extra,
   });
   return result.outputFiles[0].text;
+}
+
+/**
+ * The interface's door to the engine. Its modules import the engine's and the
+ * structure tools' modules by path, which node's tests run directly; in the
+ * page, script 1 has already defined those names on `QuorlinEngine`, so each
+ * such import becomes a read of that one object instead of a second copy of
+ * the rules and profiles in script 4. Only names the engine object carries
+ * as the very same value are offered, so any other import fails the build.
+ */
+export function engineGlobal(engineEntry) {
+  const shared = ['page/src/engine', 'page/src/writer'].map((d) => src(d) + sep);
+  const inShared = (path) => shared.some((d) => path.startsWith(d));
+  return {
+    name: 'engine-global',
+    setup(b) {
+      b.onResolve({ filter: /^\.\.?\// }, (args) => {
+        const path = resolve(args.resolveDir, args.path);
+        if (inShared(args.importer) || !inShared(path)) return undefined;
+        return { path, namespace: 'engine-global' };
+      });
+      b.onLoad({ filter: /.*/, namespace: 'engine-global' }, async (args) => {
+        const engine = (await import(pathToFileURL(engineEntry).href)).default;
+        const mod = await import(pathToFileURL(args.path).href);
+        const names = Object.keys(mod).filter((n) => n !== 'default' && n in engine && engine[n] === mod[n]);
+        // `export {}` keeps it a module even with no name, so a missing one is an error.
+        const lines = ['export {};', ...names.map((n) => `export const ${n} = QuorlinEngine.${n};`)];
+        return { contents: lines.join('\n'), loader: 'js' };
+      });
+    },
+  };
 }
 
 /** A string literal that is safe inside an inline script element. */
@@ -77,7 +108,7 @@ async function main() {
   const proofWorker = await bundle(entries.proofWorker, undefined, { external: ['fs'], plugins: [checkerCopies] });
   const proofClient = await bundle(entries.proofClient, 'QuorlinProofreader');
 
-  const app = await bundle(entries.workspace, 'QuorlinWorkspace');
+  const app = await bundle(entries.workspace, 'QuorlinWorkspace', { plugins: [engineGlobal(entries.engine)] });
 
   const styles = readPart('page/ui/styles.css');
   const body = readPart('page/ui/body.html');
@@ -118,7 +149,10 @@ function writeIfChanged(path, text) {
   writeFileSync(path, text);
 }
 
-main().catch((err) => {
-  console.error(`page build failed: ${err.message}`);
-  process.exit(1);
-});
+// Run as a command; imported (by tests), it only offers its pieces.
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  main().catch((err) => {
+    console.error(`page build failed: ${err.message}`);
+    process.exit(1);
+  });
+}
