@@ -8,7 +8,7 @@ import {
   ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark,
 } from './readability.js';
 import { applyOverrides, ENGINE_VERSION, CONFIG_VERSION } from './profiles.js';
-import { makeIssue, dedupeSort } from './notes.js';
+import { makeIssue, dedupeSort } from '../writer/notes.js';
 import { STYLE_RULES, ruleOn } from './style-rules.js';
 
 /** Warning texts, in the order they are added to a result. */

@@ -10,6 +10,6 @@ export {
   BE_FORMS, GET_FORMS, ADVERB_SKIP, IRREGULAR, ADJECTIVE_EXCLUSIONS, INTENSIFIERS, SELECTED_VAGUE, LY_EXCEPTIONS,
   WORDINESS, HEDGES, FILLER_OPENINGS, SIMPLER, TODO_PATTERNS,
 } from './rules.js';
-export { structureNote, proofreadingNote } from './notes.js';
+export { structureNote, proofreadingNote } from '../writer/notes.js';
 export { STYLE_RULES, ruleDefaults, ruleOn } from './style-rules.js';
 export { analyze, detectLanguage } from './analyzer.js';

@@ -6,9 +6,9 @@
 
 import { countCodePoints } from './chars.js';
 
-// The review note and its order belong to notes.js; they are named here too,
+// The review note and its order belong to writer/notes.js; they are named here too,
 // where the engine's callers have always found them.
-export { severityRank, makeIssue, dedupeSort } from './notes.js';
+export { severityRank, makeIssue, dedupeSort } from '../writer/notes.js';
 
 /** Auxiliaries that may open a passive. Straight apostrophes only. */
 export const BE_FORMS = Object.freeze([

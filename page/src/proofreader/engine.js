@@ -6,7 +6,7 @@ import { binaryInlined } from 'harper.js/binaryInlined';
 import { scanDocument } from '../engine/scanner.js';
 import { articleBlocks } from '../writer/blocks.js';
 import { freshCheckerCode } from './checker-copies.js';
-import { proofreadingNote } from '../engine/notes.js';
+import { proofreadingNote } from '../writer/notes.js';
 
 export const CHECKER_NAME = 'Harper';
 export const CHECKER_VERSION = '2.10.0';

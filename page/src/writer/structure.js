@@ -1,7 +1,7 @@
 // The outline, per-section word counts and structure notes of an article,
 // all derived from its blocks.
 import { articleBlocks } from './blocks.js';
-import { structureNote } from '../engine/notes.js';
+import { structureNote } from './notes.js';
 
 /**
  * @typedef {object} Section
@@ -10,7 +10,7 @@ import { structureNote } from '../engine/notes.js';
  * @property {number} to
  * @property {number} words
  *
- * @typedef {import('../engine/notes.js').StructureNote} StructureNote
+ * @typedef {import('./notes.js').StructureNote} StructureNote
  */
 
 // A contraction is one word; a decimal point splits a number in two.
