@@ -112,7 +112,7 @@ async function main() {
 
   const styles = readPart('page/ui/styles.css');
   const body = readPart('page/ui/body.html');
-  const adapter = readPart('page/ui/desktop-adapter.js');
+  const adapter = await bundle(entry('page/ui/desktop-adapter.js'));
 
   const page = [
     '<!DOCTYPE html>',

@@ -1,7 +1,9 @@
 // The desktop bridge: wraps the shell's page API into __QUORLIN_DESKTOP__ and
 // turns the host's two events into the page's own actions. In an ordinary
 // browser there is no shell object, nothing is defined and the page keeps to
-// its single-draft mode.
+// its single-draft mode. The page build bundles it with the menu table.
+import { MENU_ITEMS } from '../src/workspace/menu.js';
+
 (function () {
   'use strict';
   var shell = window.__QUORLIN_SHELL__;
@@ -118,22 +120,20 @@
     if (field && typeof field.focus === 'function') field.focus();
   }
 
+  // A menu id is acted on only when it is exactly one of the table's.
+  function menuItem(id) {
+    if (typeof id !== 'string') return null;
+    for (var i = 0; i < MENU_ITEMS.length; i++) if (MENU_ITEMS[i].id === id) return MENU_ITEMS[i];
+    return null;
+  }
+
   function onMenu(message) {
-    var id = message && message.payload;
-    switch (id) {
-      case 'new': click('btnNew'); break;
-      case 'open': click('btnOpen'); break;
-      case 'save-as': click('btnDownload'); break;
-      case 'find': openFind(); break;
-      case 'view-write': click('viewWrite'); break;
-      case 'view-review': click('viewReview'); break;
-      case 'font-inc': stepFontSize(1); break;
-      case 'font-dec': stepFontSize(-1); break;
-      case 'theme-system': setTheme('system'); break;
-      case 'theme-light': setTheme('light'); break;
-      case 'theme-dark': setTheme('dark'); break;
-      default: break;
-    }
+    var item = menuItem(message && message.payload);
+    if (!item) return;
+    if (item.click) click(item.click);
+    else if (item.find) openFind();
+    else if (item.fontStep) stepFontSize(item.fontStep);
+    else if (item.theme) setTheme(item.theme);
   }
 
   var events = shell.event;

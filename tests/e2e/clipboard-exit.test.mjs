@@ -9,10 +9,10 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, newHome, root, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { buildDir, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
-const adapterSource = readFileSync(join(root, 'page', 'ui', 'desktop-adapter.js'), 'utf8');
+const adapterSource = readFileSync(join(buildDir, 'page', 'desktop-adapter.js'), 'utf8');
 
 let display;
 let bus;

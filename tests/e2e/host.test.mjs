@@ -8,10 +8,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, root, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { buildDir, launchApp, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
-const adapterSource = readFileSync(join(root, 'page', 'ui', 'desktop-adapter.js'), 'utf8');
+const adapterSource = readFileSync(join(buildDir, 'page', 'desktop-adapter.js'), 'utf8');
 const TIME = { timeout: 90000 };
 
 let display;

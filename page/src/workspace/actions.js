@@ -1,15 +1,15 @@
 // One table of actions. Buttons, keyboard shortcuts and the native menu
 // (which reaches the page by clicking element ids) all dispatch the same id,
 // so an action has one name and one place that decides whether it runs.
+import { MENU_ITEMS } from './menu.js';
 
 const always = () => true;
 const nothing = () => {};
 
 /** The actions the page offers; each feature defines the ones it owns. */
 export const ACTION_IDS = [
-  'new', 'open', 'save-as', 'export-txt', 'copy', 'print', 'find', 'find-next', 'find-prev',
-  'view-write', 'view-review', 'view-read', 'outline', 'articles', 'settings', 'metrics',
-  'font-inc', 'font-dec', 'theme-system', 'theme-light', 'theme-dark',
+  ...MENU_ITEMS.filter((item) => item.action).map((item) => item.id),
+  'export-txt', 'copy', 'print', 'find-next', 'find-prev', 'view-read', 'outline', 'articles', 'settings', 'metrics',
   'format-bold', 'format-italic', 'format-heading', 'format-list',
   'next-note', 'prev-note', 'sample', 'retry-library', 'export-unavailable',
 ];

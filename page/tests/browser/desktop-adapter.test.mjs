@@ -3,7 +3,8 @@
 // passed through unchanged, close handling and every menu id.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { build } from 'esbuild';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -64,7 +65,10 @@ let dir;
 before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'quorlin-adapter-'));
   writeFileSync(join(dir, 'index.html'), FIXTURE);
-  copyFileSync(join(root, 'page', 'ui', 'desktop-adapter.js'), join(dir, 'desktop-adapter.js'));
+  const adapter = await build({
+    entryPoints: [join(root, 'page', 'ui', 'desktop-adapter.js')], bundle: true, write: false, format: 'iife', logLevel: 'error',
+  });
+  writeFileSync(join(dir, 'desktop-adapter.js'), adapter.outputFiles[0].text);
   server = await serve(dir);
   browser = await launch();
 });
