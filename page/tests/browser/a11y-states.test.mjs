@@ -395,7 +395,7 @@ async function openApp() {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.addInitScript(scriptedPage);
-  await page.goto(shared.server.url, { waitUntil: 'load', timeout: 90000 });
+  await page.goto(shared.server.url, { waitUntil: 'load' });
   await waitFor(page, () => !document.getElementById('editor').disabled && document.getElementById('docTitle').value === 'First');
   await page.evaluate(axeSource);
   return { page, errors };

@@ -10,7 +10,6 @@ import { useBrowserPage, openPage } from './harness.mjs';
 const shared = useBrowserPage({}, async ({ browser }) => {
   await browser.context.addInitScript(() => localStorage.clear());
   // The page is large and the machine may be busy: loading it may take a while.
-  browser.context.setDefaultNavigationTimeout(120000);
   browser.context.setDefaultTimeout(60000);
 });
 

@@ -50,6 +50,10 @@ export async function launch({ showScrollbars = false } = {}) {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-quic'],
   });
+  // The built page is over 20 MB (the checker is inside it); a loaded machine
+  // can take well over playwright's 30 s to parse and run it. The bound is
+  // there to end a hang, not to time the page.
+  context.setDefaultNavigationTimeout(120000);
   return {
     context,
     async close() { await context.close(); rmSync(profile, { recursive: true, force: true }); },
@@ -109,7 +113,7 @@ export async function withScriptedPage(shared, init, config, body) {
   page.on('pageerror', (e) => errors.push(String(e)));
   try {
     await page.addInitScript(init, config);
-    await page.goto(shared.server.url, { waitUntil: 'load', timeout: 90000 });
+    await page.goto(shared.server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => !document.getElementById('editor').disabled, null, { timeout: 60000 });
     await body(page);
     assert.deepEqual(errors, [], 'no page errors');
