@@ -100,11 +100,15 @@ export function paragraphWordCounts(text) {
     // A piece without words still counts when anything but whitespace is in it.
     if (words > 0 || NON_BLANK_RE.test(text.slice(start, end))) counts.push(words);
   };
-  for (let m = re.exec(text); m !== null; m = re.exec(text)) {
-    if (m[1] === undefined) { words++; continue; }
-    close(m.index);
+  // A test makes no match record. A match that ends in a line feed is a
+  // blank line, since a word never does; it is all whitespace, so the piece
+  // before it may be taken up to its end.
+  while (re.test(text)) {
+    const end = re.lastIndex;
+    if (text.charCodeAt(end - 1) !== 0x0a) { words++; continue; }
+    close(end);
     words = 0;
-    start = re.lastIndex;
+    start = end;
   }
   close(text.length);
   return counts;

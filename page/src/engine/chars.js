@@ -27,6 +27,20 @@ export function isAsciiLetter(c) {
 }
 
 /**
+ * The text lower-cased. Without an upper-case ASCII letter or anything above
+ * ASCII it is the text itself, and no copy is made: a word's lower-case form
+ * is asked for by several passes, for every token of every analysis.
+ * @param {string} s
+ */
+export function lowerCase(s) {
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c >= 0x80 || (c >= 0x41 && c <= 0x5a)) return s.toLowerCase();
+  }
+  return s;
+}
+
+/**
  * Returns a finder for the next occurrence of one character at or after an
  * offset (the text's length when there is none). The scanners ask with rising
  * offsets, so the last answer is reused while it still lies ahead; that keeps

@@ -4,7 +4,7 @@
 // and filters the candidates. Nothing here keeps state between calls or
 // changes the text it reads.
 
-import { countCodePoints } from './chars.js';
+import { countCodePoints, lowerCase } from './chars.js';
 
 // The review note and its order belong to writer/notes.js; they are named here too,
 // where the engine's callers have always found them.
@@ -249,7 +249,7 @@ export function findPassive(text, sentences) {
   for (const sentence of sentences) {
     const tokens = Array.isArray(sentence) ? sentence : sentence.tokens;
     const n = tokens.length;
-    const words = tokens.map((t) => t.text.toLowerCase());
+    const words = tokens.map((t) => lowerCase(t.text));
     for (let i = 0; i < n; i++) {
       const aux = words[i];
       if (!AUXILIARY.has(aux)) continue;
@@ -290,7 +290,7 @@ export function findAdverbs(tokens, profile) {
   const found = [];
   for (const t of tokens) {
     if (!t.eligible) continue;
-    const w = t.text.toLowerCase();
+    const w = lowerCase(t.text);
     if ((selected && VAGUE_SET.has(w)) || (intensifiersFull && INTENSIFIER_SET.has(w))) {
       found.push({ from: t.from, to: t.to, kind: 'intensifier', word: t.text });
       continue;
@@ -320,7 +320,7 @@ export function findRepeated(tokens, text) {
   let prevWord = '';
   for (const t of tokens) {
     if (!t.eligible) { prev = null; continue; }
-    const w = t.text.toLowerCase();
+    const w = lowerCase(t.text);
     if (prev && w === prevWord) {
       const between = text === undefined ? '' : text.slice(prev.to, t.from);
       if (WHITESPACE_ONLY.test(between) && !BLANK_LINE.test(between)) {

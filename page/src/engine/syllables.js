@@ -2,6 +2,10 @@
 // table, then vowel groups with the silent endings of English. Every metric
 // built on it is approximate.
 
+import { lowerCase } from './chars.js';
+
+const SIBILANT_ES = /(?:ses|xes|zes|shes|ches)$/;
+
 function table(groups) {
   const out = Object.create(null);
   for (const [count, words] of groups) for (const w of words) out[w] = count;
@@ -58,15 +62,14 @@ export function countSimple(w) {
     if (v && !inRun) n++;
     inRun = v;
   }
-  const len = w.length;
-  const before = (k) => w.charCodeAt(len - k - 1);
+  // The letter before a two-letter ending.
+  const before = w.charCodeAt(w.length - 3);
   if (w.endsWith('e') && n > 1) {
-    if (!(w.endsWith('le') && len > 2 && !isVowel(before(2)))) n--;
+    if (!(w.endsWith('le') && w.length > 2 && !isVowel(before))) n--;
   } else if (w.endsWith('ed') && n > 1) {
-    const c = before(2);
-    if (!SILENT_ED_EXCEPTIONS.has(w) && c !== 0x74 && c !== 0x64 && !isVowelY(c)) n--;
+    if (!SILENT_ED_EXCEPTIONS.has(w) && before !== 0x74 && before !== 0x64 && !isVowelY(before)) n--;
   } else if (w.endsWith('es') && n > 1) {
-    if (!isVowelY(before(2)) && !/(?:ses|xes|zes|shes|ches)$/.test(w)) n--;
+    if (!isVowelY(before) && !SIBILANT_ES.test(w)) n--;
   }
   return Math.max(1, n);
 }
@@ -79,7 +82,7 @@ export function countSimple(w) {
  */
 export function countSyllables(rawToken) {
   if (typeof rawToken !== 'string' || rawToken.length === 0) return 0;
-  let w = rawToken.toLowerCase();
+  let w = lowerCase(rawToken);
   let a = 0;
   let b = w.length;
   while (a < b && !isLatinLower(w.charCodeAt(a))) a++;
