@@ -130,6 +130,10 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     // works would queue behind one another: one runs there, the newest waits.
     workerBusyRev: 0,
     workerWaiting: null,
+    // The revisions posted, oldest first: each answer's revision is known
+    // before the answer is unpacked, so a stale one never is (unpacking a
+    // result is most of what a pause in typing allocates).
+    workerPosted: [],
     composing: false,
     debounceTimer: null,
     announceTimer: null,
@@ -142,16 +146,24 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     s.worker = startWorker ? startWorker() : null;
     if (s.worker) {
       s.workerOK = true;
-      s.worker.onmessage = (event) => onWorkerMessage(event && event.data ? event.data : {});
+      s.worker.onmessage = onWorkerMessage;
       s.worker.onerror = onWorkerError;
+      // An answer that could not be unpacked still was that request's answer.
+      s.worker.onmessageerror = () => { s.workerPosted.shift(); };
     }
   } catch {
     s.worker = null;
     s.workerOK = false;
   }
 
-  function onWorkerMessage(d) {
-    if (d.rev === s.workerBusyRev) postWaiting();
+  function onWorkerMessage(event) {
+    const rev = s.workerPosted.shift();
+    if (rev !== undefined) {
+      if (rev === s.workerBusyRev) postWaiting();
+      if (rev !== s.lastWorkerRev || rev !== s.currentRev) return;
+    }
+    const d = event && event.data ? event.data : {};
+    if (rev === undefined && d.rev === s.workerBusyRev) postWaiting();
     if (d.rev !== s.lastWorkerRev || d.rev !== s.currentRev) return;
     if (failed(d.rev)) return;
     if (d.ok === false) { failAnalysis(d.rev); return; }
@@ -166,6 +178,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     if (event && typeof event.preventDefault === 'function') event.preventDefault();
     s.workerOK = false;
     s.workerWaiting = null;
+    s.workerPosted = [];
     if (s.lastWorkerRev === s.currentRev && !failed(s.currentRev)) analyzeMainThread(undefined, s.currentRev);
   }
 
@@ -192,6 +205,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     s.workerBusyRev = rev;
     try {
       s.worker.postMessage(request);
+      s.workerPosted.push(rev);
     } catch {
       s.workerOK = false;
       s.workerBusyRev = 0;

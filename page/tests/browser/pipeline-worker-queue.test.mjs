@@ -76,3 +76,42 @@ test('a worker error while a request waits analyses the newest on the main threa
   assert.equal(seen.mainRuns, 1);
   assert.equal(seen.posted, 1);
 });
+
+test('an answer already stale is never unpacked, and one that could not be unpacked keeps the answers in step', async () => {
+  const seen = await inPage(async (R, text) => {
+    const h = R.setup({ text, proofreader: null });
+    let reads = 0;
+    const send = (rev) => {
+      const req = h.worker.posted.find((p) => p.textRevision === rev);
+      const result = QuorlinEngine.analyze(req);
+      result.structure = QuorlinEngine.structureReport(req.text, result.config.paragraphWords, !!req.title);
+      h.worker.onmessage({ get data() { reads += 1; return { ok: true, rev, result }; } });
+    };
+    h.api.runAnalysis();
+    const first = h.pipeline.currentRev;
+    h.edit(' More.');
+    h.clock.advance(150);
+    const second = h.pipeline.currentRev;
+    send(first); // stale: the waiting request is posted, the answer left packed
+    const afterStale = { reads, posted: h.worker.posted.map((p) => p.textRevision) };
+    send(second);
+    const shownSecond = { reads, shown: h.pipeline.lastAnalysis?.textRevision };
+    h.edit(' Again.');
+    h.clock.advance(150);
+    const third = h.pipeline.currentRev;
+    h.edit(' And again.');
+    h.clock.advance(150);
+    const fourth = h.pipeline.currentRev;
+    h.worker.onmessageerror(); // the answer to the third is lost on the way
+    h.clock.advance(2000); // so the fourth waits for the watchdog to be posted
+    send(fourth);
+    return { first, second, third, fourth, afterStale, shownSecond, reads, shown: h.pipeline.lastAnalysis?.textRevision,
+      posted: h.worker.posted.map((p) => p.textRevision), mainRuns: h.state.mainThreadRuns };
+  }, PROSE);
+  assert.deepEqual(seen.afterStale, { reads: 0, posted: [seen.first, seen.second] });
+  assert.equal(seen.shownSecond.shown, seen.second);
+  assert.ok(seen.shownSecond.reads >= 1);
+  assert.deepEqual(seen.posted, [seen.first, seen.second, seen.third, seen.fourth]);
+  assert.equal(seen.shown, seen.fourth);
+  assert.equal(seen.mainRuns, 0);
+});

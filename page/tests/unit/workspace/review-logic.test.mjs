@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildOverrides, mergeNotes, checkLabel, buildRequest } from '../../../src/workspace/pipeline.js';
-import { truncate, keepableWord, keyNotes, pruneKeys, categoryLabel } from '../../../src/workspace/review.js';
+import { truncate, keepableWord, keyNotes, keySet, pruneKeys, categoryLabel } from '../../../src/workspace/review.js';
 import { gradeTexts, meterFraction, detailRows, announcement } from '../../../src/workspace/score.js';
 import { dismissalKey } from '../../../src/writer/index.js';
 
@@ -87,7 +87,26 @@ test('identical notes get full keys ending |0 and |1 after the reviewer prefix a
   assert.equal(notes[0].baseKey, base);
   assert.deepEqual([notes[0].fullKey, notes[1].fullKey], [`${base}|0`, `${base}|1`]);
   assert.ok(notes[2].fullKey.endsWith('|0'));
-  assert.equal(keys.size, 5);
+  const given = [base, `${base}|0`, `${base}|1`, notes[2].baseKey, notes[2].fullKey];
+  assert.deepEqual(given.map((k) => keys.has(k)), [true, true, true, true, true]);
+  const never = [`${base}|2`, `${base}|01`, `${base}|-1`, `${base}|`, `${notes[2].baseKey}|1`, base.slice(0, -1), 'clarity:', undefined];
+  assert.deepEqual(never.map((k) => keys.has(k)), never.map(() => false));
+});
+
+test('notes in equal paragraphs at two places share a base key and count on; both reviewers gather in one answer', () => {
+  const text = 'It was very good.\n\nOther.\n\nIt was very good.';
+  const very = (from) => ({ ruleId: 'intensifier', from, to: from + 4, exactText: 'very', explanation: 'x' });
+  const notes = [very(7), very(34)];
+  const structure = [{ ruleId: 'long', from: 0, to: 0, exactText: '', explanation: 'y' }];
+  const keys = keyNotes(notes, 'clarity:', text, dismissalKey);
+  keyNotes(structure, 'structure:', text, dismissalKey, keys);
+  const base = `clarity:${dismissalKey(notes[0], text)}`;
+  assert.deepEqual(notes.map((n) => [n.baseKey, n.fullKey]), [[base, `${base}|0`], [base, `${base}|1`]]);
+  assert.equal(structure[0].fullKey, `structure:${dismissalKey(structure[0], text)}|0`);
+  assert.deepEqual([base, `${base}|1`, structure[0].fullKey, `${base}|2`, `structure:${dismissalKey(notes[0], text)}`].map((k) => keys.has(k)),
+    [true, true, true, false, false]);
+  const stored = keySet([`${base}|1`, 'other', 7]);
+  assert.deepEqual([`${base}|1`, 'other', base, `${base}|0`, 7].map((k) => stored.has(k)), [true, true, false, false, false]);
 });
 
 test('pruning drops keys no note carries, except proofreading keys of a result not proofread for both checks', async (t) => {
