@@ -152,12 +152,16 @@ test('random strings of single characters from mixed planes', () => {
   }
 });
 
+// The bound is on the processor time this process spent, not the clock: a
+// quadratic pass over 100,000 units costs minutes of it, while a busy machine
+// that takes the processor away stretches only the clock.
 test('adversarial long inputs stay within a time bound', () => {
   for (const text of adversarial()) {
-    const started = performance.now();
+    const started = process.cpuUsage();
     check(text, { deterministic: false, reference: false });
-    const ms = performance.now() - started;
-    assert.ok(ms < 5000, `${JSON.stringify(text.slice(0, 12))}… took ${ms.toFixed(0)} ms`);
+    const spent = process.cpuUsage(started);
+    const ms = (spent.user + spent.system) / 1000;
+    assert.ok(ms < 5000, `${JSON.stringify(text.slice(0, 12))}… took ${ms.toFixed(0)} ms of processor time`);
   }
 });
 
