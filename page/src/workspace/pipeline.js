@@ -83,15 +83,23 @@ export function buildProofRequest({ text, prefs = {}, article = {} }) {
   };
 }
 
-const sameFix = (a, b) => a.fix && b.fix && a.fix.replacement === b.fix.replacement;
-
 /**
  * Engine notes and proofreading notes as one list: an engine note gives way
  * only to a proofreading note over the same range proposing the same edit;
  * the result is sorted stably by `from`, then `to`.
  */
 export function mergeNotes(engineNotes, proofNotes) {
-  const kept = engineNotes.filter((e) => !proofNotes.some((p) => p.from === e.from && p.to === e.to && sameFix(e, p)));
+  // The proposed edits by range, so a long article's thousands of notes on
+  // both sides are matched in one pass each, not each against each.
+  const edits = new Map();
+  for (const p of proofNotes) {
+    if (!p.fix) continue;
+    const range = `${p.from}:${p.to}`;
+    if (!edits.has(range)) edits.set(range, []);
+    edits.get(range).push(p.fix.replacement);
+  }
+  const replaced = (e) => !!e.fix && (edits.get(`${e.from}:${e.to}`) || []).some((r) => r === e.fix.replacement);
+  const kept = engineNotes.filter((e) => !replaced(e));
   // Array.prototype.sort is stable, so equal ranges keep their order.
   return kept.concat(proofNotes).sort((a, b) => a.from - b.from || a.to - b.to);
 }
@@ -216,6 +224,10 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
       // Still silent: the newest request waits no longer, it gets a watchdog of its own.
       if (s.workerBusyRev === rev && s.workerOK) postWaiting();
       if (rev !== s.currentRev || failed(rev) || s.engineAnswerRev >= rev) return;
+      // A long text keeps a working worker busy past the wait, and the page's
+      // thread would take as long again, holding the window for seconds: the
+      // worker's answer is awaited instead.
+      if (String(request.text ?? '').length > LARGE_DOC_UNITS) return;
       analyzeMainThread(request, rev);
     }, WATCHDOG_MS);
   }

@@ -94,7 +94,7 @@ test('no analysis starts during a composition; its end starts one 150 ms later',
   assert.deepEqual(seen, { during: { posted: 0, busy: 'true' }, before: 0, after: 1 });
 });
 
-test('the watchdog: a silent worker is replaced after 2,000 ms, a slow proofreader is not', async () => {
+test('the watchdog: a silent worker is replaced after 2,000 ms, a slow proofreader is not, nor a worker busy with a long text', async () => {
   const seen = await inPage(async (R, text) => {
     // The worker answered; proofreading is slow: no second analysis, one request.
     const slow = R.setup({ text });
@@ -122,9 +122,22 @@ test('the watchdog: a silent worker is replaced after 2,000 ms, a slow proofread
     const shown = silent.pipeline.lastAnalysis;
     silent.worker.answer(rev);
     await silent.flush();
-    return { slowSeen, early, asked, mainRuns, shownRev: shown?.textRevision, rev,
+
+    // A long text: the busy worker is waited for, the page's thread never takes it on; its answer shows.
+    const long = R.setup({ text: `${text} `.repeat(Math.ceil(100001 / (text.length + 1))) });
+    long.api.runAnalysis();
+    const longRev = long.pipeline.currentRev;
+    long.clock.advance(10000);
+    const longSeen = { mainRuns: long.state.mainThreadRuns, asked: long.proofreader.requests.length };
+    long.worker.answer(longRev);
+    longSeen.askedAfter = long.proofreader.requests.length;
+    long.proofreader.last().resolve([]);
+    await long.flush();
+    longSeen.shown = long.pipeline.lastAnalysis?.textRevision === longRev;
+    return { slowSeen, early, asked, mainRuns, shownRev: shown?.textRevision, rev, longSeen,
       sameObject: silent.pipeline.lastAnalysis === shown, askedAfterLate: silent.proofreader.requests.length };
   }, PROSE);
+  assert.deepEqual(seen.longSeen, { mainRuns: 0, asked: 0, askedAfter: 1, shown: true });
   assert.deepEqual(seen.slowSeen, { asked: 1, shown: null, mainRuns: 0, status: 'Checking spelling and grammar offline…', shownAfter: true,
     statusAfter: 'Spelling and grammar checked offline.' });
   assert.equal(seen.early, 0);
