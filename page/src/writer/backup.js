@@ -8,6 +8,23 @@ const ARTICLE_ID = /^[A-Za-z0-9-]{1,100}$/;
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
+// The store neither saves nor opens an article nested deeper than this (the
+// article itself is the first level): restored, it could never be saved.
+export const MAX_ARTICLE_NESTING = 510;
+
+/** Whether `value` holds arrays and objects more than `limit` levels inside one another. */
+function nestsDeeperThan(value, limit) {
+  // A loop, not recursion: the value may nest far deeper than the stack goes.
+  const open = [[value, 1]];
+  while (open.length > 0) {
+    const [v, depth] = open.pop();
+    if (v === null || typeof v !== 'object') continue;
+    if (depth > limit) return true;
+    for (const key of Object.keys(v)) open.push([v[key], depth + 1]);
+  }
+  return false;
+}
+
 /**
  * @param {unknown} backup  the parsed backup file
  * @returns {object[]}  its "articles" array itself (not a copy)
@@ -24,7 +41,8 @@ export function validateLibraryBackup(backup) {
         || typeof article.id !== 'string' || !ARTICLE_ID.test(article.id) || seen.has(article.id)
         || typeof article.body !== 'string' || typeof article.title !== 'string'
         || typeof article.createdAt !== 'string' || typeof article.updatedAt !== 'string'
-        || !(article.trashedAt === undefined || article.trashedAt === null || typeof article.trashedAt === 'string')) {
+        || !(article.trashedAt === undefined || article.trashedAt === null || typeof article.trashedAt === 'string')
+        || nestsDeeperThan(article, MAX_ARTICLE_NESTING)) {
       throw new Error(INVALID_ARTICLE);
     }
     seen.add(article.id);

@@ -9,6 +9,8 @@ const article = (over = {}) => ({
   id: 'article-1', title: 'T', body: 'B', createdAt: '2026-01-01T00:00:00.000Z', updatedAt: '2026-01-02T00:00:00.000Z',
   trashedAt: null, ...over,
 });
+// Arrays `levels` deep, built from text: a value far deeper than the stack goes.
+const nested = (levels) => JSON.parse(`${'['.repeat(levels)}${']'.repeat(levels)}`);
 const backup = (articles, over = {}) => ({ app: 'quorlin-library', version: 1, exportedAt: 'x', articles, settings: {}, ...over });
 
 test('accepted backups return their own articles array', async (t) => {
@@ -20,6 +22,7 @@ test('accepted backups return their own articles array', async (t) => {
     ['an id of 100 characters from the allowed set', backup([article({ id: 'A-z0'.repeat(25) })])],
     ['unchecked fields may be anything', backup([article({ title: 'x'.repeat(500), createdAt: 'not a date', extra: [1] })], { settings: 7 })],
     ['two articles with different ids', backup([article(), article({ id: 'legacy-draft' })])],
+    ['an article nested 510 levels deep, itself the first', backup([article({ extra: nested(509) })])],
   ];
   for (const [name, value] of cases) {
     await t.test(name, () => assert.equal(validateLibraryBackup(value), value.articles));
@@ -48,6 +51,8 @@ test('refused backups fail with their message', async (t) => {
     ['an updatedAt that is missing', backup([article({ updatedAt: undefined })]), INVALID],
     ['an article that is not an object', backup([article(), 'article-2']), INVALID],
     ['an article that is null', backup([null]), INVALID],
+    ['an article nested 511 levels deep', backup([article(), article({ id: 'deep', extra: { list: nested(509) } })]), INVALID],
+    ['an article nested 100,000 levels deep', backup([article({ extra: nested(100000) })]), INVALID],
   ];
   for (const [name, value, message] of cases) {
     await t.test(name, () => assert.throws(() => validateLibraryBackup(value), { message }));
