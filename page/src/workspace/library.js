@@ -168,8 +168,9 @@ export function createLibrary(ctx) {
       return false;
     }
     try {
-      // The store's queued step: it lists the stored copy and shows the preferences notice.
-      await ctx.queueNativeArticle(clone(doc));
+      // The store's queued step copies the article as it is now, lists the
+      // stored copy and shows the preferences notice.
+      await ctx.queueNativeArticle(doc);
       return true;
     } catch {
       call(ctx, 'setLibraryUnavailable', false);

@@ -84,6 +84,14 @@ const LEGACY_CHECKS = {
 
 /** A deep copy by a JSON round trip, the one copy the page makes of a record. */
 export function copy(value) {
+  // An article's text is a string, which nothing can change: the copy shares
+  // it (in its own place among the keys) instead of writing and reading a
+  // long text through JSON each time an article is copied.
+  if (value !== null && typeof value === 'object' && !Array.isArray(value) && typeof value.body === 'string') {
+    const out = JSON.parse(JSON.stringify({ ...value, body: '' }));
+    out.body = value.body;
+    return out;
+  }
   return JSON.parse(JSON.stringify(value));
 }
 

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  articleId, cleanArticle, defaultPrefs, freshDoc, migrateLegacyRuleOverrides, normalizeMode,
+  articleId, cleanArticle, copy, defaultPrefs, freshDoc, migrateLegacyRuleOverrides, normalizeMode,
   sanitizeOverrides, sanitizePrefs, sanitizeWorkspace, prepareForEditor,
 } from '../../../src/workspace/model.js';
 
@@ -245,4 +245,21 @@ test('retired rule switches move into the active profile, over the rules in forc
   const prefs = { activeProfile: 'clear', profiles: {} };
   assert.equal(migrateLegacyRuleOverrides({ ruleOverrides: {} }, prefs), false);
   assert.deepEqual(prefs.profiles, {}, 'nothing to move, nothing changes');
+});
+
+test('a copy is the JSON round trip of the record, keys in their order, sharing nothing that can change', () => {
+  const article = JSON.parse('{"id":"a1","title":"T","body":"lone \\ud800 and \\n","__proto__":{"kept":1},"dismissedNotes":[["k"]],"skip":null}');
+  const cases = [article, { ...article, body: 7 }, { prefs: { wpm: 200 } }, ['x', { body: 'y' }], null, 'text'];
+  for (const value of cases) {
+    const out = copy(value);
+    assert.equal(JSON.stringify(out), JSON.stringify(value));
+    if (value !== null && typeof value === 'object') assert.notEqual(out, value);
+  }
+  const out = copy(article);
+  assert.deepEqual(Object.keys(out), Object.keys(article));
+  assert.equal(out.body, article.body);
+  out.dismissedNotes[0].push('changed');
+  Object.getOwnPropertyDescriptor(out, '__proto__').value.kept = 2;
+  assert.deepEqual(article.dismissedNotes, [['k']]);
+  assert.equal(Object.getOwnPropertyDescriptor(article, '__proto__').value.kept, 1);
 });
