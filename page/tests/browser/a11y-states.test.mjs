@@ -10,39 +10,30 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { useBrowserPage } from './harness.mjs';
+import { useBrowserPage, installBridge } from './harness.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const shared = useBrowserPage();
 
-// Installed before any page script: a library of two articles and one in
-// trash (the first with notes of many kinds, one of them on a doubled space), autosave off so that an edit makes leaving ask, and helpers the
-// test reads the focus with.
-function scriptedPage() {
-  const art = (id, title, updatedAt, body, extra = {}) => ({
-    id, title, body, modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z', updatedAt,
-    ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [], ...extra,
-  });
-  const articles = [
+// The recording bridge over a library of two articles and one in trash (the
+// first with notes of many kinds, one of them on a doubled space), autosave
+// off so that an edit makes leaving ask.
+const art = (id, title, updatedAt, body, extra = {}) => ({
+  id, title, body, modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z', updatedAt,
+  ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [], ...extra,
+});
+const LIBRARY = {
+  prefs: { autosave: false, workspace: { activeId: 'a1', positions: {} } },
+  articles: [
     art('a1', 'First', '2024-05-02T10:00:00.000Z',
       '# Notes\n\nThe report was written by the the team in order to explain very really hard things. We utilize  tools. We recieve mail.'),
     art('a2', 'Second', '2024-05-01T10:00:00.000Z', 'Another short article.'),
     art('a3', 'Old', '2024-04-01T10:00:00.000Z', 'Put away.', { trashedAt: '2024-04-02T10:00:00.000Z' }),
-  ];
-  window.__QUORLIN_DESKTOP__ = {
-    loadDoc: () => Promise.resolve({
-      doc: null, prefs: { autosave: false, workspace: { activeId: 'a1', positions: {} } }, articles, location: '/lib', recovered: false,
-    }),
-    retryLibrary: () => Promise.reject('not scripted'),
-    library: true,
-    chooseFolder: () => Promise.resolve(null),
-    saveDoc: () => Promise.resolve({ preferencesSaved: true, preferencesError: null }),
-    savePrefs: () => Promise.resolve(null),
-    clearAll: () => Promise.reject('not scripted'),
-    copyText: () => Promise.resolve(null),
-    saveFile: () => Promise.resolve(true),
-  };
+  ],
+};
 
+// Installed before any page script: helpers the test reads the focus with.
+function scriptedPage() {
   // A stable, readable key per element: its id, else its tag and name, and a number.
   const numbers = new WeakMap();
   let next = 0;
@@ -394,6 +385,7 @@ async function openApp() {
   await page.setViewportSize({ width: 1180, height: 760 });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  await installBridge(page, { library: LIBRARY });
   await page.addInitScript(scriptedPage);
   await page.goto(shared.server.url, { waitUntil: 'load' });
   await waitFor(page, () => !document.getElementById('editor').disabled && document.getElementById('docTitle').value === 'First');

@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
+import { fakeDesktopBridge } from '../support/desktop-bridge.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json' };
@@ -103,16 +104,35 @@ export function useBrowserPage(options = {}, setup = async () => {}) {
 }
 
 /**
- * Opens the page with `init(config)` run before its scripts (a scripted
- * bridge), waits until the editor is enabled, runs `body` with it, requires
- * that the page threw nothing, and closes it.
+ * Puts the recording desktop bridge (support/desktop-bridge.mjs) in place of
+ * the host's before any page script runs; `config` as that fake takes it.
+ */
+export function installBridge(page, config = {}) {
+  return page.addInitScript(fakeDesktopBridge, { ...config, install: true });
+}
+
+/** The bridge calls of one member (or all) so far, as { name, args }. */
+export const bridgeCalls = (page, name) => page.evaluate((n) => window.__bridge.of(n), name ?? null);
+/** The bridge calls since the last take, removed from the record. */
+export const takeBridgeCalls = (page) => page.evaluate(() => window.__bridge.take());
+/** Queues answers for the next calls of one bridge member. */
+export const scriptBridge = (page, name, ...answers) => page.evaluate(([n, a]) => window.__bridge.script(n, ...a), [name, answers]);
+/** Answers every held bridge call. */
+export const releaseBridge = (page) => page.evaluate(() => window.__bridge.release());
+
+/**
+ * Opens the page with `init(config)` run before its scripts, over the
+ * recording bridge when `config.bridge` gives its set-up, waits until the
+ * editor is enabled, runs `body` with it, requires that the page threw
+ * nothing, and closes it.
  */
 export async function withScriptedPage(shared, init, config, body) {
   const page = await shared.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   try {
-    await page.addInitScript(init, config);
+    if (config.bridge) await installBridge(page, config.bridge);
+    if (init) await page.addInitScript(init, config);
     await page.goto(shared.server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => !document.getElementById('editor').disabled, null, { timeout: 60000 });
     await body(page);

@@ -3,7 +3,7 @@
 // the page makes is logged, and each answer can be scripted to fail or wait.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage, withScriptedPage } from './harness.mjs';
+import { useBrowserPage, withScriptedPage, bridgeCalls, scriptBridge, releaseBridge } from './harness.mjs';
 
 const shared = useBrowserPage();
 
@@ -12,21 +12,9 @@ const art = (id, title, updatedAt, extra = {}) => ({
   ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [], ...extra,
 });
 
-// Installed before any page script. Answers are scripted per bridge member:
-// { fail: text } rejects, { hold: true } waits for release(), { value } answers.
-function installBridge(config) {
-  const log = [];
-  const scripts = { saveDoc: [], savePrefs: [], saveFile: [] };
-  const held = [];
-  const copy = (v) => JSON.parse(JSON.stringify(v));
-  function answer(kind, fallback) {
-    const next = scripts[kind].shift();
-    if (!next) return Promise.resolve(fallback);
-    if (next.fail) return Promise.reject(next.fail);
-    if (next.hold) return new Promise((ok) => held.push(() => ok('value' in next ? next.value : fallback)));
-    return Promise.resolve('value' in next ? next.value : fallback);
-  }
-  window.__bridge = { log, scripts, release: () => { while (held.length) held.shift()(); }, held };
+// Installed before any page script, beside the recording bridge: one
+// start-up step made to fail, and every text the save status line shows.
+function installPage(config) {
   // One start-up step made to fail: the control only that step writes throws.
   const breaks = {
     'apply preferences': () => Object.defineProperty(document.getElementById('optQuotes'), 'checked', {
@@ -46,47 +34,26 @@ function installBridge(config) {
     new MutationObserver(() => window.__statuses.push(line.textContent))
       .observe(line, { childList: true, characterData: true, subtree: true });
   });
-  window.__QUORLIN_DESKTOP__ = {
-    loadDoc() {
-      log.push({ op: 'loadDoc' });
-      if (config.loadFails) return Promise.reject(config.loadFails);
-      return Promise.resolve({
-        doc: null, prefs: config.prefs ?? null, articles: config.articles ?? [], location: config.location ?? '/lib',
-        recovered: config.recovered ?? false, recoveredIds: config.recoveredIds ?? [], unreadable: config.unreadable ?? [],
-      });
-    },
-    retryLibrary() { return Promise.reject('not scripted'); },
-    library: true,
-    chooseFolder() { return Promise.resolve(null); },
-    saveDoc(payload) {
-      log.push({ op: 'saveDoc', doc: copy(payload.doc), prefs: copy(payload.prefs) });
-      return answer('saveDoc', { preferencesSaved: true, preferencesError: null });
-    },
-    savePrefs(prefs) {
-      log.push({ op: 'savePrefs', prefs: copy(prefs) });
-      return answer('savePrefs', null);
-    },
-    clearAll() { return Promise.reject('not scripted'); },
-    copyText() { return Promise.resolve(null); },
-    saveFile(name, text) {
-      log.push({ op: 'saveFile', name, text });
-      return answer('saveFile', true);
-    },
-  };
 }
 
-/** Opens the page over a scripted library, runs `body` with it and closes it. */
-const withApp = (config, body) => withScriptedPage(shared, installBridge, config, body);
+/**
+ * Opens the page over a scripted library (its articles, prefs, or loadFails,
+ * and a breakStep), runs `body` with it and closes it.
+ */
+const withApp = ({ breakStep, loadFails, ...library }, body) => withScriptedPage(shared, installPage,
+  { breakStep, bridge: { library, loadFails } }, body);
 
-const log = (page, op) => page.evaluate((o) => window.__bridge.log.filter((e) => !o || e.op === o), op);
-const script = (page, op, ...answers) => page.evaluate(([o, a]) => { window.__bridge.scripts[o].push(...a); }, [op, answers]);
+/** What each save of the article carried: { doc, prefs }. */
+const saves = async (page) => (await bridgeCalls(page, 'saveDoc')).map((c) => c.args[0]);
+/** The preferences each preferences write carried. */
+const prefsWrites = async (page) => (await bridgeCalls(page, 'savePrefs')).map((c) => c.args[0]);
 const text = (page, id) => page.evaluate((i) => document.getElementById(i).textContent, id);
 const value = (page, id) => page.evaluate((i) => document.getElementById(i).value, id);
 const click = (page, id) => page.evaluate((i) => { document.getElementById(i).click(); }, id);
 const waitText = (page, id, expected) => page.waitForFunction(([i, t]) => document.getElementById(i).textContent === t,
   [id, expected], { timeout: 15000 });
 const waitFor = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 15000 });
-const saveCount = (page) => page.evaluate(() => window.__bridge.log.filter((e) => e.op === 'saveDoc').length);
+const saveCount = (page) => page.evaluate(() => window.__bridge.of('saveDoc').length);
 
 /** The list as drawn: each entry's name, text, state and its menu's actions. */
 const entries = (page) => page.evaluate(() => [...document.querySelectorAll('#libraryList > li')].map((li) => {
@@ -183,7 +150,7 @@ test('the list: trash view, title search in any case, newest first with ties kep
     const trashed = (await entries(page))[0];
     assert.equal(trashed.disabled, true);
     assert.deepEqual(trashed.actions, ['Restore: Old draft']);
-    assert.deepEqual(await log(page, 'saveDoc'), []);
+    assert.deepEqual(await saves(page), []);
   });
 });
 
@@ -196,7 +163,7 @@ test('trashing the open article opens the first one left in list order; restore 
     await showDialog(page);
     await entryAction(page, 'Move to trash: Third');
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
-    const [saved] = await log(page, 'saveDoc');
+    const [saved] = await saves(page);
     assert.equal(saved.doc.id, 'x3');
     assert.equal(typeof saved.doc.trashedAt, 'string');
     assert.equal(saved.doc.updatedAt, saved.doc.trashedAt);
@@ -208,7 +175,7 @@ test('trashing the open article opens the first one left in list order; restore 
     await setField(page, 'libraryTrash', true);
     await entryAction(page, 'Restore: Third');
     await waitText(page, 'libraryStatus', 'Article restored.');
-    const restored = (await log(page, 'saveDoc'))[1].doc;
+    const restored = (await saves(page))[1].doc;
     assert.equal(restored.id, 'x3');
     assert.equal(restored.trashedAt, null);
     await setField(page, 'libraryTrash', false);
@@ -275,7 +242,7 @@ test('leaving with autosave off asks: keep, a second question kept at once, disc
     await click(page, 'leaveKeep');
     await questionClosed(page);
     await page.waitForTimeout(100);
-    assert.deepEqual(await log(page, 'saveFile'), []);
+    assert.deepEqual(await bridgeCalls(page, 'saveFile'), []);
 
     // Discarding while the article stays open (renaming another one) shows its stored copy again.
     page.once('dialog', (d) => d.accept('Renamed'));
@@ -284,7 +251,7 @@ test('leaving with autosave off asks: keep, a second question kept at once, disc
     await click(page, 'leaveDiscard');
     await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed · ')));
     assert.equal(await value(page, 'editor'), 'Body of p1.');
-    assert.deepEqual((await log(page, 'saveDoc')).map((s) => [s.doc.id, s.doc.title]), [['p2', 'Renamed']]);
+    assert.deepEqual((await saves(page)).map((s) => [s.doc.id, s.doc.title]), [['p2', 'Renamed']]);
 
     // "Save to library": one save with autosave on for it alone, then the writer's setting is written back.
     await type(page, 'Saved once');
@@ -292,12 +259,12 @@ test('leaving with autosave off asks: keep, a second question kept at once, disc
     await questionOpen(page);
     await click(page, 'leaveSave');
     await opened(page, 'Renamed');
-    const saves = await log(page, 'saveDoc');
-    assert.equal(saves.length, 2);
-    assert.equal(saves[1].doc.body, 'Saved once');
-    assert.equal(saves[1].prefs.autosave, true);
-    await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'savePrefs'));
-    assert.equal((await log(page, 'savePrefs')).at(-1).prefs.autosave, false);
+    const written = await saves(page);
+    assert.equal(written.length, 2);
+    assert.equal(written[1].doc.body, 'Saved once');
+    assert.equal(written[1].prefs.autosave, true);
+    await waitFor(page, () => window.__bridge.of('savePrefs').length > 0);
+    assert.equal((await prefsWrites(page)).at(-1).autosave, false);
 
     // "Discard unsaved changes" leaves without saving.
     await type(page, 'Thrown away');
@@ -315,11 +282,11 @@ test('leaving with autosave on saves without asking; an edit made during that sa
     await type(page, 'Autosaved');
     await openEntry(page, 'Other');
     await opened(page, 'Other');
-    const [first] = await log(page, 'saveDoc');
+    const [first] = await saves(page);
     assert.equal(first.doc.body, 'Autosaved');
     assert.equal(await page.evaluate(() => document.getElementById('leaveDialog').open), false);
 
-    await script(page, 'saveDoc', { hold: true });
+    await scriptBridge(page, 'saveDoc', { hold: true });
     await type(page, 'First edit');
     await openEntry(page, 'Open one');
     await waitFor(page, () => window.__bridge.held.length === 1);
@@ -329,7 +296,7 @@ test('leaving with autosave on saves without asking; an edit made during that sa
       ed.value = 'Second edit';
       ed.dispatchEvent(new Event('input', { bubbles: true }));
     });
-    await page.evaluate(() => window.__bridge.release());
+    await releaseBridge(page);
     await waitText(page, 'copyNote', 'The article changed while saving. Stay here until the latest changes are saved.');
     assert.equal(await value(page, 'docTitle'), 'Other');
     assert.equal(await value(page, 'editor'), 'Second edit');
@@ -352,7 +319,7 @@ test('a private session: leaving and closing offer only keep or discard, and not
     assert.equal(await page.evaluate(() => document.getElementById('leaveSave').hidden), true);
     await click(page, 'leaveDiscard');
     assert.equal(await closing, true);
-    assert.deepEqual((await log(page)).map((e) => e.op), ['loadDoc']);
+    assert.deepEqual((await bridgeCalls(page)).map((e) => e.name), ['loadDoc']);
   });
 });
 
@@ -367,7 +334,7 @@ test('the library backup: every article with trash and the preferences; its outc
   await withApp({ articles, prefs: { theme: 'dark' } }, async (page) => {
     await click(page, 'libraryBackup');
     await waitText(page, 'libraryStatus', 'Library backup saved, including trash and settings.');
-    const [{ name, text: body }] = await log(page, 'saveFile');
+    const [{ args: [name, body] }] = await bridgeCalls(page, 'saveFile');
     assert.equal(name, 'quorlin-library.json');
     const parsed = JSON.parse(body);
     assert.deepEqual(Object.keys(parsed), ['app', 'version', 'exportedAt', 'articles', 'settings']);
@@ -382,7 +349,7 @@ test('the library backup: every article with trash and the preferences; its outc
       [{ value: 'mine.json' }, 'Library backup saved as mine.json, including trash and settings.'],
       [{ value: 'quorlin-library.json' }, 'Library backup saved, including trash and settings.'],
       [{ value: false }, 'Backup cancelled.'], [{ fail: 'disk full' }, 'Backup failed. Your library is still on this device.']]) {
-      await script(page, 'saveFile', answer);
+      await scriptBridge(page, 'saveFile', answer);
       await click(page, 'libraryBackup');
       await waitText(page, 'libraryStatus', expected);
     }
@@ -461,8 +428,8 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
       await waitFor(page, () => !document.getElementById('restoreChoices').hidden);
       assert.equal(await text(page, 'restoreSummary'), `${c.articles.length} articles, including trash. ${c.existing} existing IDs.`
         + (c.settings ? ' Settings are included; choose whether to restore them.' : ''), c.name);
-      if (c.answers) await script(page, 'saveDoc', ...c.answers);
-      if (c.prefsAnswers) await script(page, 'savePrefs', ...c.prefsAnswers);
+      if (c.answers) await scriptBridge(page, 'saveDoc', ...c.answers);
+      if (c.prefsAnswers) await scriptBridge(page, 'savePrefs', ...c.prefsAnswers);
       await page.evaluate(([policy, withPrefs]) => {
         document.getElementById('restoreConflict').value = policy;
         document.getElementById('restoreSettings').checked = withPrefs;
@@ -471,21 +438,21 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
       await waitText(page, 'importStatus', c.status);
       assert.equal(await page.evaluate(() => document.getElementById('importStatus').getAttribute('aria-busy')), 'false', c.name);
       // Read as JSON text: the bridge's own copy keeps every key an article has.
-      const docs = JSON.parse(await page.evaluate(() => JSON.stringify(window.__bridge.log.filter((e) => e.op === 'saveDoc'))))
-        .slice(before).map((e) => e.doc);
+      const docs = JSON.parse(await page.evaluate(() => JSON.stringify(window.__bridge.of('saveDoc'))))
+        .slice(before).map((e) => e.args[0].doc);
       if (c.saves !== undefined) assert.equal(docs.length, c.saves, c.name);
       if (c.check) c.check(docs);
       assert.equal(await page.evaluate(() => !document.getElementById('restoreChoices').hidden), !!c.pending, c.name);
       if (c.prefsSent) {
-        const sent = (await log(page, 'savePrefs')).at(-1).prefs;
+        const sent = (await prefsWrites(page)).at(-1);
         assert.deepEqual([sent.theme, sent.fontSize], [c.prefsSent, 16], `${c.name}: cleaned over the current preferences`);
       }
       assert.equal(await value(page, 'docTitle'), 'Existing', `${c.name}: the open article is unchanged`);
       if (c.name === 'preferences fail') {
         // The next article save carries the preferences in memory: still the current ones.
         await type(page, 'After the failed restore');
-        await waitFor(page, (n) => window.__bridge.log.filter((e) => e.op === 'saveDoc').length > n, before + docs.length);
-        assert.equal((await log(page, 'saveDoc')).at(-1).prefs.theme, 'light');
+        await waitFor(page, (n) => window.__bridge.of('saveDoc').length > n, before + docs.length);
+        assert.equal((await saves(page)).at(-1).prefs.theme, 'light');
       }
     }
   });
@@ -534,8 +501,8 @@ test('start-up reports recovered and unreadable articles, rewrites each recovere
   }, async (page) => {
     assert.ok((await page.evaluate(() => window.__statuses)).includes('Recovered from backup'));
     assert.equal(await text(page, 'copyNote'), 'Some articles could not be read and were left as they are on disk: bad-1, bad-2');
-    await waitFor(page, () => window.__bridge.log.filter((e) => e.op === 'saveDoc').length === 2);
-    assert.deepEqual((await log(page, 'saveDoc')).map((e) => e.doc.id).sort(), ['q1', 'q2']);
+    await waitFor(page, () => window.__bridge.of('saveDoc').length === 2);
+    assert.deepEqual((await saves(page)).map((e) => e.doc.id).sort(), ['q1', 'q2']);
   });
 
   await withApp({ loadFails: 'Configured library is unavailable: gone' }, async (page) => {
@@ -553,7 +520,7 @@ test('start-up reports recovered and unreadable articles, rewrites each recovere
     await click(page, 'leaveKeep');
     assert.equal(await closing, false);
     await page.waitForTimeout(300);
-    assert.deepEqual(await log(page, 'savePrefs'), [], 'no preferences are written over the stored ones');
+    assert.deepEqual(await bridgeCalls(page, 'savePrefs'), [], 'no preferences are written over the stored ones');
   });
 });
 
@@ -563,10 +530,10 @@ test('close preparation: the article then the preferences; the preferences quest
   await withApp({ articles: TWO, prefs: { theme: 'dark', ...OPEN_P1 } }, async (page) => {
     await type(page, 'Written before closing');
     assert.equal(await prepareClose(page), true);
-    const writes = (await log(page)).filter((e) => e.op === 'saveDoc' || e.op === 'savePrefs');
-    assert.deepEqual(writes.slice(-2).map((e) => e.op), ['saveDoc', 'savePrefs']);
-    assert.equal(writes.at(-2).doc.body, 'Written before closing');
-    assert.equal(writes.at(-1).prefs.theme, 'dark');
+    const writes = (await bridgeCalls(page)).filter((e) => e.name === 'saveDoc' || e.name === 'savePrefs');
+    assert.deepEqual(writes.slice(-2).map((e) => e.name), ['saveDoc', 'savePrefs']);
+    assert.equal(writes.at(-2).args[0].doc.body, 'Written before closing');
+    assert.equal(writes.at(-1).args[0].theme, 'dark');
 
     const cases = [
       { answer: 'leaveSave', result: true, writes: 2 },
@@ -574,8 +541,8 @@ test('close preparation: the article then the preferences; the preferences quest
       { answer: 'leaveDiscard', result: true, writes: 1 },
     ];
     for (const c of cases) {
-      const before = (await log(page, 'savePrefs')).length;
-      await script(page, 'savePrefs', { fail: 'read-only' });
+      const before = (await prefsWrites(page)).length;
+      await scriptBridge(page, 'savePrefs', { fail: 'read-only' });
       const closing = page.evaluate(() => window.QuorlinWorkspace.prepareClose());
       await questionOpen(page);
       assert.equal(await text(page, 'leaveHeading'), 'Preferences could not be saved', c.answer);
@@ -587,7 +554,7 @@ test('close preparation: the article then the preferences; the preferences quest
       assert.equal(await text(page, 'copyNote'), 'Please wait for the current library operation to finish.');
       await click(page, c.answer);
       assert.equal(await closing, c.result, c.answer);
-      assert.equal((await log(page, 'savePrefs')).length - before, c.writes, c.answer);
+      assert.equal((await prefsWrites(page)).length - before, c.writes, c.answer);
     }
 
     await page.evaluate(() => { document.getElementById('clearConfirmDialog').hidden = false; });
@@ -621,11 +588,11 @@ test('close preparation saves again when the writer types during its saves, a bo
   for (const c of cases) {
     await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
       // Start-up's own preferences save first, so every later write is the close's.
-      await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'savePrefs'));
-      const since = (await log(page)).length;
-      const writes = async (op) => (await log(page)).slice(since).filter((e) => e.op === op);
-      for (const op of c.hold) await script(page, op, { hold: true });
-      if (c.question) await script(page, 'savePrefs', { fail: 'read-only' });
+      await waitFor(page, () => window.__bridge.of('savePrefs').length > 0);
+      const since = (await bridgeCalls(page)).length;
+      const writes = async (name) => (await bridgeCalls(page)).slice(since).filter((e) => e.name === name).map((e) => e.args[0]);
+      for (const op of c.hold) await scriptBridge(page, op, { hold: true });
+      if (c.question) await scriptBridge(page, 'savePrefs', { fail: 'read-only' });
       // The last keystroke and the close request in one turn, as when the menu takes Ctrl+Q.
       await page.evaluate(() => {
         const ed = document.getElementById('editor');
@@ -636,7 +603,7 @@ test('close preparation saves again when the writer types during its saves, a bo
       for (let i = 1; i <= c.hold.length; i += 1) {
         await waitFor(page, () => window.__bridge.held.length === 1);
         await keystroke(page, `edit ${i}`);
-        await page.evaluate(() => window.__bridge.release());
+        await releaseBridge(page);
       }
       if (c.question) {
         await questionOpen(page);
@@ -649,12 +616,12 @@ test('close preparation saves again when the writer types during its saves, a bo
       assert.equal((await writes('savePrefs')).length, c.prefsSaves, c.name);
       if (c.result) {
         assert.equal(await text(page, 'copyNote'), '', c.name);
-        assert.equal((await writes('savePrefs')).at(-1).prefs.workspace.activeId, 'p1', c.name);
+        assert.equal((await writes('savePrefs')).at(-1).workspace.activeId, 'p1', c.name);
         return;
       }
       // Writing that never settles keeps the window open, and its own save still comes.
       assert.equal(await text(page, 'copyNote'), 'The article changed while saving. Stay here until the latest changes are saved.');
-      await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'saveDoc' && e.doc.body === 'edit 3'));
+      await waitFor(page, () => window.__bridge.of('saveDoc').some((e) => e.args[0].doc.body === 'edit 3'));
     });
   }
 });
@@ -674,21 +641,21 @@ test('a start-up step that fails alone: the notice, and the text, the rule panel
       await page.keyboard.press('Control+f');
       assert.equal(await page.evaluate(() => !document.getElementById('findBar').hidden), true, `${step}: Ctrl+F`);
       await type(page, 'Typed after a failed start-up step');
-      await waitFor(page, () => window.__bridge.log.some((e) => e.op === 'saveDoc' && e.doc.body === 'Typed after a failed start-up step'));
+      await waitFor(page, () => window.__bridge.of('saveDoc').some((e) => e.args[0].doc.body === 'Typed after a failed start-up step'));
     });
   }
 });
 
 test('a close request while a library operation runs waits for it; once it is done the close goes ahead', async () => {
   await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
-    await script(page, 'saveDoc', { hold: true });
+    await scriptBridge(page, 'saveDoc', { hold: true });
     page.once('dialog', (d) => d.accept('Renamed'));
     await entryAction(page, 'Rename Other');
     await waitFor(page, () => window.__bridge.held.length === 1);
     assert.equal(await prepareClose(page), false);
     assert.equal(await text(page, 'copyNote'), 'Please wait for the current library operation to finish.');
     assert.equal(await leaveOpen(page), false, 'no question is asked');
-    await page.evaluate(() => window.__bridge.release());
+    await releaseBridge(page);
     await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed · ')));
     await waitFor(page, () => !document.getElementById('editor').readOnly);
     assert.equal(await prepareClose(page), true);

@@ -5,49 +5,34 @@
 // preparation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage } from './harness.mjs';
+import { useBrowserPage, installBridge, takeBridgeCalls } from './harness.mjs';
 
 const shared = useBrowserPage();
 
-// Installed before any page script: the bridge answers at once and records
-// each write with what it carried.
-function scriptedBridge() {
-  const calls = [];
-  window.__calls = calls;
-  window.__clearReport = { status: 'complete', removed: ['/lib/articles', '/lib/prefs.json'], failed: [] };
-  const article = {
+// The recording bridge over a library of one article; a clear completes.
+const LIBRARY = {
+  articles: [{
     id: 'article-one', title: 'One', modeId: 'clear', body: 'A plain first article.',
     createdAt: '2024-05-01T09:30:00.000Z', updatedAt: '2024-05-01T09:30:00.000Z',
     ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [],
-  };
-  window.__QUORLIN_DESKTOP__ = {
-    loadDoc: () => Promise.resolve({ doc: null, prefs: null, articles: [article], location: '/lib', recovered: false }),
-    retryLibrary: () => Promise.reject('not scripted'),
-    library: true,
-    chooseFolder: () => Promise.resolve(null),
-    saveDoc: (p) => { calls.push(['saveDoc', p.doc, p.prefs]); return Promise.resolve({ preferencesSaved: true, preferencesError: null }); },
-    savePrefs: (p) => { calls.push(['savePrefs', p]); return Promise.resolve(null); },
-    clearAll: () => { calls.push(['clearAll']); return Promise.resolve(window.__clearReport); },
-    copyText: () => Promise.resolve(null),
-    saveFile: () => Promise.resolve(true),
-  };
-}
+  }],
+};
+const CLEARED = { value: { status: 'complete', removed: ['/lib/articles', '/lib/prefs.json'], failed: [] } };
 
 async function open() {
   const page = await shared.browser.context.newPage();
   await page.clock.install();
-  await page.addInitScript(scriptedBridge);
+  await installBridge(page, { library: LIBRARY, answers: { clearAll: CLEARED } });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(shared.server.url, { waitUntil: 'load' });
   await page.clock.runFor(2000);
   await page.waitForFunction(() => document.getElementById('saveLocation').textContent === 'Saved in: /lib');
   await page.clock.runFor(2000);
-  await takeCalls(page);
+  await takeBridgeCalls(page);
   return { page, errors };
 }
 
-/** The writes since the last call, as [command, what it carried]. */
 /** Runs the page's clock on until the page expression holds. */
 async function until(page, expression) {
   for (let i = 0; i < 100; i += 1) {
@@ -56,10 +41,10 @@ async function until(page, expression) {
   }
   throw new Error(`never held: ${expression}`);
 }
-const takeCalls = (page) => page.evaluate(() => window.__calls.splice(0));
+/** The bridge members called since the last take, once the page's timers have run. */
 const writes = async (page) => {
   await page.clock.runFor(1500);
-  return (await takeCalls(page)).map((c) => c[0]);
+  return (await takeBridgeCalls(page)).map((c) => c.name);
 };
 const set = (page, id, value, event = 'change') => page.evaluate(([i, v, e]) => {
   const el = document.getElementById(i);
@@ -93,7 +78,7 @@ test('each settings change reaches the host with the writes it owns, autosave on
   // The article save carries the preferences as they now stand.
   await set(page, 'yellowWords', '31');
   await page.clock.runFor(1500);
-  const [[, doc, prefs]] = await takeCalls(page);
+  const [{ args: [{ doc, prefs }] }] = await takeBridgeCalls(page);
   assert.equal(prefs.profiles.essay.yellowWords, 31);
   assert.equal(prefs.theme, 'dark');
   assert.equal(doc.modeId, 'essay');
@@ -115,10 +100,10 @@ test('each settings change reaches the host with the writes it owns, autosave on
   }
   await page.evaluate(() => document.getElementById('btnResetMode').click());
   await page.clock.runFor(1500);
-  const reset = await takeCalls(page);
-  assert.deepEqual(reset.map((c) => c[0]), ['savePrefs']);
-  assert.equal(reset[0][1].profiles.clear, undefined, 'Reset removes the active entry');
-  assert.equal(reset[0][1].profiles.essay.yellowWords, 31, 'the other profile keeps its entry');
+  const reset = await takeBridgeCalls(page);
+  assert.deepEqual(reset.map((c) => c.name), ['savePrefs']);
+  assert.equal(reset[0].args[0].profiles.clear, undefined, 'Reset removes the active entry');
+  assert.equal(reset[0].args[0].profiles.essay.yellowWords, 31, 'the other profile keeps its entry');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -138,11 +123,11 @@ test('after a complete clear nothing is written, not even by close preparation',
     editor: document.getElementById('editor').value, status: document.getElementById('statusSave').textContent,
   }));
   assert.deepEqual(seen, { editor: '', status: 'Local data cleared' });
-  assert.deepEqual((await takeCalls(page)).map((c) => c[0]), ['clearAll'], 'the pending save never ran');
+  assert.deepEqual((await takeBridgeCalls(page)).map((c) => c.name), ['clearAll'], 'the pending save never ran');
   const mayExit = await page.evaluate(() => window.QuorlinWorkspace.prepareClose());
   await page.clock.runFor(1500);
   assert.equal(mayExit, true);
-  assert.deepEqual(await takeCalls(page), []);
+  assert.deepEqual(await takeBridgeCalls(page), []);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -150,7 +135,7 @@ test('after a complete clear nothing is written, not even by close preparation',
 test('a partial clear keeps the writing, unsaved, and close preparation does not exit', async () => {
   const { page } = await open();
   await page.evaluate(() => {
-    window.__clearReport = { status: 'partial', removed: ['/lib/prefs.json'], failed: ['/lib/articles: Operation not permitted (os error 1); some children may have been removed'] };
+    window.__bridge.answers.clearAll = { value: { status: 'partial', removed: ['/lib/prefs.json'], failed: ['/lib/articles: Operation not permitted (os error 1); some children may have been removed'] } };
     document.getElementById('openPreferences').click();
     document.getElementById('settingsLibrary').click();
     document.getElementById('btnClearData').click();
@@ -165,7 +150,7 @@ test('a partial clear keeps the writing, unsaved, and close preparation does not
   // tries the save, it fails, and the writer is asked.
   await page.evaluate(() => {
     document.getElementById('preferencesDialog').close();
-    window.__QUORLIN_DESKTOP__.saveDoc = () => Promise.reject('Operation not permitted (os error 1)');
+    window.__bridge.answers.saveDoc = { fail: 'Operation not permitted (os error 1)' };
     window.__closing = null;
     window.QuorlinWorkspace.prepareClose().then((v) => { window.__closing = v; });
   });

@@ -4,43 +4,28 @@
 // and New and Import when the page keeps its one draft in browser storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage, withScriptedPage } from './harness.mjs';
+import { useBrowserPage, withScriptedPage, bridgeCalls } from './harness.mjs';
 
 const shared = useBrowserPage();
 const DRAFT_KEY = 'quorlin.doc.v1';
 const REPLACE = 'Replace the current draft? Unsaved changes will be lost. Choose Cancel, then Download .md to keep a copy.';
 
-// Installed before any page script: a fresh browser storage, the desktop
-// bridge only when asked for (a library of one article), and every keydown
-// as the document left it.
+// Installed before any page script: a fresh browser storage and every
+// keydown as the document left it.
 function install(config) {
   localStorage.clear();
   if (config.draft) localStorage.setItem('quorlin.doc.v1', JSON.stringify(config.draft));
   window.__keys = [];
   window.addEventListener('keydown', (e) => window.__keys.push({ key: e.key, prevented: e.defaultPrevented }));
-  if (!config.library) return;
-  const log = [];
-  window.__log = log;
-  window.__QUORLIN_DESKTOP__ = {
-    library: true,
-    loadDoc() {
-      return Promise.resolve({
-        doc: null, prefs: config.prefs ?? null, location: '/lib', recovered: false,
-        articles: [{ id: 'a1', title: 'One', body: 'Stored text.', modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z',
-          updatedAt: '2024-01-01T00:00:00.000Z', ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [] }],
-      });
-    },
-    retryLibrary() { return Promise.reject('not scripted'); },
-    chooseFolder() { return Promise.resolve(null); },
-    saveDoc(payload) { log.push({ op: 'saveDoc', body: payload.doc.body }); return Promise.resolve({ preferencesSaved: true }); },
-    savePrefs() { log.push({ op: 'savePrefs' }); return Promise.resolve(null); },
-    clearAll() { return Promise.reject('not scripted'); },
-    copyText() { return Promise.resolve(null); },
-    saveFile(name) { log.push({ op: 'saveFile', name }); return Promise.resolve(true); },
-  };
 }
 
-const withPage = (config, body) => withScriptedPage(shared, install, config, body);
+// With `library`, the recording bridge over a library of one article.
+const ONE_ARTICLE = {
+  articles: [{ id: 'a1', title: 'One', body: 'Stored text.', modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z',
+    updatedAt: '2024-01-01T00:00:00.000Z', ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [] }],
+};
+const withPage = ({ library, ...config }, body) => withScriptedPage(shared, install,
+  { ...config, bridge: library ? { library: ONE_ARTICLE } : null }, body);
 
 const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) || 'null'), DRAFT_KEY);
 const fields = (page) => page.evaluate(() => ({
@@ -118,7 +103,7 @@ test('the document shortcuts: F2 and Shift+F2, Ctrl+S in either mode, Ctrl+F in 
     assert.deepEqual(await lastKey(page), { key: 'S', prevented: false });
     await page.evaluate(() => new Promise((ok) => setTimeout(ok, 300)));
     assert.equal(downloaded, false);
-    assert.deepEqual(await page.evaluate(() => window.__log.filter((e) => e.op === 'saveFile')), []);
+    assert.deepEqual(await bridgeCalls(page, 'saveFile'), []);
   });
 });
 
@@ -157,9 +142,8 @@ test('leaving the page over unsaved writing: saved first, the browser asked only
       }
       assert.equal(await unloadAfter(page, c.text), c.asks, c.name);
       if (c.saves) {
-        await page.waitForFunction((n) => window.__log.filter((e) => e.op === 'saveDoc').length >= n, c.saves.length);
-        assert.deepEqual(await page.evaluate(() => window.__log.filter((e) => e.op === 'saveDoc').map((e) => e.body)),
-          c.saves, c.name);
+        await page.waitForFunction((n) => window.__bridge.of('saveDoc').length >= n, c.saves.length);
+        assert.deepEqual((await bridgeCalls(page, 'saveDoc')).map((e) => e.args[0].doc.body), c.saves, c.name);
       } else {
         assert.equal((await stored(page))?.body ?? null, c.draft, c.name);
       }
