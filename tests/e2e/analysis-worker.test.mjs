@@ -5,27 +5,21 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { launchApp, startDisplay } from './harness.mjs';
+import { startSession } from './harness.mjs';
 import { GOLDEN, requestFor } from '../../page/tests/unit/analyzer/golden/articles.mjs';
 
 const requests = GOLDEN.map((g, i) => ({ ...requestFor(g), textRevision: 100 + i }));
 const names = GOLDEN.map((g) => g.name);
 
-let display;
-let app;
+let session;
 let page;
 
 before(async () => {
-  display = await startDisplay();
-  app = await launchApp({ display: display.display });
-  page = await app.loadedPage('typeof QuorlinWorkerSrc === "string" && typeof QuorlinEngine === "object"');
+  session = await startSession({ ready: 'typeof QuorlinWorkerSrc === "string" && typeof QuorlinEngine === "object"' });
+  ({ page } = session);
 });
 
-after(async () => {
-  await app?.stop();
-  app?.removeHome();
-  await display?.stop();
-});
+after(async () => { await session?.stop(); });
 
 test('the worker from QuorlinWorkerSrc equals QuorlinEngine.analyze in the web view', { timeout: 120000 }, async () => {
   const expression = `new Promise((resolve, reject) => {

@@ -7,9 +7,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchApp, libraryDir, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { desktopInput, launchApp, libraryDir, libraryFiles, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 import { SAMPLE } from '../../page/src/workspace/sample.js';
 
 let display;
@@ -19,8 +19,7 @@ let win;
 let library;
 let outDir;
 
-const keys = (...k) => x(display.display, 'xdotool', ['key', '--clearmodifiers', ...k]);
-const type = (text) => x(display.display, 'xdotool', ['type', '--delay', '15', text]);
+const { keys, type } = desktopInput(() => display.display);
 const clipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
   env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8', timeout: 10000,
 });
@@ -29,13 +28,6 @@ const value = (id) => js(`document.getElementById(${JSON.stringify(id)}).value`)
 const textOf = (id) => js(`document.getElementById(${JSON.stringify(id)}).textContent`);
 const click = (id) => js(`document.getElementById(${JSON.stringify(id)}).click(), 1`);
 const active = () => js('document.activeElement && document.activeElement.id');
-
-function articleFiles() {
-  const dir = join(library, 'articles');
-  if (!existsSync(dir)) return [];
-  return readdirSync(dir).filter((n) => /^[A-Za-z0-9-]+\.json$/.test(n))
-    .map((n) => JSON.parse(readFileSync(join(dir, n), 'utf8')));
-}
 
 /** Sets the editor's text as a paste would, through the page's own input handling. */
 async function setBody(text) {
@@ -122,13 +114,13 @@ test('the sample button hides at the first character and loads the sample as a n
   await until('the button hidden', () => js('document.getElementById("btnSample").hidden'), 5000);
   keys('BackSpace');
   await until('the button back', async () => !(await js('document.getElementById("btnSample").hidden')), 5000);
-  const before = new Set(articleFiles().map((a) => a.id));
+  const before = new Set(Object.values(libraryFiles(library).articles).map((a) => a.id));
   await click('btnSample');
   await until('the sample in the editor', async () => (await value('editor')) === SAMPLE, 10000);
   assert.equal(await value('docTitle'), 'Sample');
   assert.equal(await js('document.getElementById("btnSample").hidden'), true);
   assert.equal(await js('document.body.dataset.review'), 'write');
-  const saved = await until('the sample written as a new file', () => articleFiles().find((a) => a.body === SAMPLE), 15000);
+  const saved = await until('the sample written as a new file', () => Object.values(libraryFiles(library).articles).find((a) => a.body === SAMPLE), 15000);
   assert.equal(saved.title, 'Sample');
   assert.ok(!before.has(saved.id), 'the sample has a new id');
 }));

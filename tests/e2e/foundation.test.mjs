@@ -3,23 +3,19 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { buildDir, imageStats, launchApp, screenshot, startDisplay, until, x } from './harness.mjs';
+import { buildDir, imageStats, screenshot, startSession, until, x } from './harness.mjs';
 
+let session;
 let display;
 let app;
 let page;
 
 before(async () => {
-  display = await startDisplay();
-  app = await launchApp({ display: display.display });
-  page = await app.loadedPage();
+  session = await startSession();
+  ({ display, app, page } = session);
 });
 
-after(async () => {
-  await app?.stop();
-  app?.removeHome();
-  await display?.stop();
-});
+after(async () => { await session?.stop(); });
 
 const geometry = (id) => {
   const out = x(display.display, 'xdotool', ['getwindowgeometry', id]);

@@ -3,7 +3,7 @@
 // XDG folders in a temporary directory, the page driven through the web
 // view's remote inspector, the desktop driven with xdotool and wmctrl.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -265,4 +265,98 @@ export async function connectInspector(port) {
 
 export function readJson(path) {
   return JSON.parse(readFileSync(path, 'utf8'));
+}
+
+/** Parsed JSON of a file, or null when it is missing or not JSON. */
+export function readJsonIf(path) {
+  try { return readJson(path); } catch { return null; }
+}
+
+// The library folder as the store lays it out: "articles/<id>.json" for each
+// article, its numbered backups "<id>.backup.<n>.json" beside it, and
+// "prefs.json" at the top.
+const ARTICLE_NAME = /^([A-Za-z0-9-]{1,100})\.json$/;
+const BACKUP_NAME = /^([A-Za-z0-9-]{1,100})\.backup\.(\d+)\.json$/;
+export const articlePath = (library, id) => join(library, 'articles', `${id}.json`);
+
+/**
+ * The library's files, parsed (null where a file is not JSON):
+ * { articles: { id: article }, backups: { id: { n: article } }, prefs }, with
+ * prefs undefined when there is no prefs.json.
+ */
+export function libraryFiles(library) {
+  const files = { articles: {}, backups: {}, prefs: undefined };
+  const dir = join(library, 'articles');
+  if (existsSync(dir)) {
+    for (const name of readdirSync(dir).sort()) {
+      const article = ARTICLE_NAME.exec(name);
+      const backup = BACKUP_NAME.exec(name);
+      if (article) files.articles[article[1]] = readJsonIf(join(dir, name));
+      else if (backup) (files.backups[backup[1]] ||= {})[backup[2]] = readJsonIf(join(dir, name));
+    }
+  }
+  const prefs = join(library, 'prefs.json');
+  if (existsSync(prefs)) files.prefs = readJsonIf(prefs);
+  return files;
+}
+
+/**
+ * Real keyboard input on a display (`displayOf` answers it, so a file can
+ * make its helpers before its display starts): keys(...names) presses each
+ * key or chord, type(text, delay) types text. Keys go to the focused window;
+ * events sent to a window id are synthetic and GTK drops them.
+ */
+export function desktopInput(displayOf, { keyDelay = null, typeDelay = 15 } = {}) {
+  const delay = keyDelay === null ? [] : ['--delay', String(keyDelay)];
+  return {
+    keys: (...k) => x(displayOf(), 'xdotool', ['key', '--clearmodifiers', ...delay, ...k]),
+    type: (text, ms = typeDelay) => x(displayOf(), 'xdotool', ['type', '--delay', String(ms), text]),
+  };
+}
+
+/** The visible windows of a display other than `main` (native dialogs). */
+export const otherWindows = (display, main) => x(display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
+  .split('\n').filter((id) => id && id !== main);
+
+/** A visible window other than the main one (a native dialog), focused, once it is there. */
+export async function focusDialog(display, main, timeoutMs = 20000) {
+  const id = await until('a dialog window', () => otherWindows(display, main)[0], timeoutMs, 200);
+  x(display, 'xdotool', ['windowactivate', '--sync', id]);
+  await sleep(400); // the chooser takes keys only once its widgets are mapped
+  return id;
+}
+
+/** Presses Return in the open dialog until it closes (path completion may swallow one); answers whether it did. */
+export async function confirmDialog(display, main) {
+  for (let i = 0; i < 6 && otherWindows(display, main).length; i += 1) {
+    x(display, 'xdotool', ['key', '--clearmodifiers', 'Return']);
+    await sleep(700);
+  }
+  return otherWindows(display, main).length === 0;
+}
+
+/**
+ * A session of its own for a test file: a display, the app on it with a
+ * fresh HOME (or `launch.home`), its page once `ready` (a page expression)
+ * holds and, with `window`, its main window's id. Answers { display, app,
+ * page, win, stop() }; stop() ends the app, removes its home and stops the
+ * display, whatever of them started.
+ */
+export async function startSession({ ready = 'true', window = false, size, ...launch } = {}) {
+  const session = { display: null, app: null, page: null, win: null };
+  session.stop = async () => {
+    await session.app?.stop();
+    session.app?.removeHome();
+    await session.display?.stop();
+  };
+  try {
+    session.display = await startDisplay(size);
+    session.app = await launchApp({ display: session.display.display, ...launch });
+    session.page = await session.app.loadedPage(ready);
+    if (window) session.win = await session.app.windowId();
+    return session;
+  } catch (e) {
+    await session.stop();
+    throw e;
+  }
 }

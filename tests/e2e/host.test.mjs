@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { buildDir, desktopInput, focusDialog, launchApp, otherWindows, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const adapterSource = readFileSync(join(buildDir, 'page', 'desktop-adapter.js'), 'utf8');
@@ -37,7 +37,7 @@ async function start() {
   return { app, page, win };
 }
 
-const keys = (...k) => x(display.display, 'xdotool', ['key', '--clearmodifiers', ...k]);
+const { keys } = desktopInput(() => display.display);
 const events = (page) => page.evaluate('window.__events');
 const clipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
   env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8', maxBuffer: 64 << 20, timeout: 10000,
@@ -205,17 +205,6 @@ test('quorlin_copy puts the text on the X clipboard; bad calls answer and the ap
   }
 });
 
-/** The visible window that is not the main one (a dialog), once it is there. */
-async function otherWindow(main) {
-  return until('a dialog window', () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
-    .split('\n').filter(Boolean).find((id) => id !== main), 15000, 200);
-}
-async function focusDialog(main) {
-  const dialog = await otherWindow(main);
-  x(display.display, 'xdotool', ['windowactivate', '--sync', dialog]);
-  await sleep(400);
-  return dialog;
-}
 
 test('the native file dialogs: save at the typed path, open it back, Escape cancels', TIME, async () => {
   const { app, page, win } = await start();
@@ -237,7 +226,7 @@ test('the native file dialogs: save at the typed path, open it back, Escape canc
 
     const target = join(app.home, 'saved.md');
     await pending('quorlin_save_as', { name: 'Draft one.md', content: '# Saved\r\nline ✓' });
-    await focusDialog(win);
+    await focusDialog(display.display, win, 15000);
     // The main loop keeps answering the page while the dialog is open.
     assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_SHELL__.core.invoke("quorlin_copy", { text: "meanwhile" })'),
       { value: null });
@@ -250,7 +239,7 @@ test('the native file dialogs: save at the typed path, open it back, Escape canc
 
     writeFileSync(join(app.home, 'notes.markdown'), 'from disk\n');
     await pending('quorlin_open_file', {});
-    await focusDialog(win);
+    await focusDialog(display.display, win, 15000);
     keys('ctrl+l');
     x(display.display, 'xdotool', ['type', '--delay', '15', join(app.home, 'notes.markdown')]);
     await confirm();
@@ -258,7 +247,7 @@ test('the native file dialogs: save at the typed path, open it back, Escape canc
 
     for (const [cmd, args, cancelled] of [['quorlin_open_file', {}, null], ['quorlin_save_as', { name: 'x.txt', content: 'x' }, false]]) {
       await pending(cmd, args);
-      await focusDialog(win);
+      await focusDialog(display.display, win, 15000);
       keys('Escape');
       assert.deepEqual(await answered(), { value: cancelled }, cmd);
     }
@@ -279,7 +268,7 @@ test('About opens the standard About window and raises no menu event', TIME, asy
     keys('Return');
     await sleep(300);
     keys('Return');  // its first item, About
-    const about = await otherWindow(win);
+    const about = await until('a dialog window', () => otherWindows(display.display, win)[0], 15000, 200);
     assert.equal(x(display.display, 'xdotool', ['getwindowname', about]).trim(), 'About quorlin');
     assert.deepEqual(await events(page), []);
     ok = true;

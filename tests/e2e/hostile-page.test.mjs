@@ -8,7 +8,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { buildDir, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { buildDir, focusDialog, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const TIME = { timeout: 120000 };
@@ -135,15 +135,6 @@ test('the page reaches no network: a local listener hears nothing, an invented h
   assert.ok(alive());
 });
 
-/** The visible window that is not the main one (a dialog), once it is there. */
-async function focusDialog(main) {
-  const dialog = await until('a dialog window', () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
-    .split('\n').filter(Boolean).find((id) => id !== main), 15000, 200);
-  x(display.display, 'xdotool', ['windowactivate', '--sync', dialog]);
-  await sleep(400);
-  return dialog;
-}
-
 test('Save As is given only the last component of the suggested name', TIME, async () => {
   const win = await app.windowId();
   let ok = false;
@@ -154,7 +145,7 @@ test('Save As is given only the last component of the suggested name', TIME, asy
         window.__QUORLIN_SHELL__.core.invoke('quorlin_save_as', { name: ${JSON.stringify(name)}, content: 'kept here' })
           .then((value) => { window.__answer = { value }; }, (e) => { window.__answer = { rejected: String(e) }; });
       })()`);
-      await focusDialog(win);
+      await focusDialog(display.display, win, 15000);
       // Accepts the name the dialog was given, as it stands.
       for (let i = 0; i < 4 && !(await page.evaluate('window.__answer')); i += 1) {
         x(display.display, 'xdotool', ['key', '--clearmodifiers', 'Return']);

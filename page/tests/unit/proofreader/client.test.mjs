@@ -89,6 +89,20 @@ test('three quick checks: the middle one is superseded, the last runs in the sam
   assert.deepEqual(await third, { ok: true, value: ['c'] });
 });
 
+/**
+ * Moves the clock on `shortOf` ms, one short of the first worker's bound, and
+ * requires it still running; then one more: every job fails as too long and
+ * the worker is ended.
+ */
+async function timesOutAfter(h, shortOf, jobs) {
+  h.advance(shortOf);
+  await flush();
+  assert.equal(h.workers[0].terminated, false);
+  h.advance(1);
+  for (const job of jobs) assert.deepEqual(await job, { ok: false, message: TOO_LONG });
+  assert.equal(h.workers[0].terminated, true);
+}
+
 test('a check that is never answered times out with the job behind it; the next check starts a new worker', async () => {
   const h = harness();
   const first = outcome(h.client.check({ text: 'a' }));
@@ -96,13 +110,7 @@ test('a check that is never answered times out with the job behind it; the next 
   h.advance(TIMEOUT_MS - 5000);
   // Time spent pending does not count for the waiting job.
   const second = outcome(h.client.check({ text: 'b' }));
-  h.advance(4999);
-  await flush();
-  assert.equal(h.workers[0].terminated, false);
-  h.advance(1);
-  assert.deepEqual(await first, { ok: false, message: TOO_LONG });
-  assert.deepEqual(await second, { ok: false, message: TOO_LONG });
-  assert.equal(h.workers[0].terminated, true);
+  await timesOutAfter(h, 4999, [first, second]);
   const third = outcome(h.client.check({ text: 'c' }));
   assert.equal(h.workers.length, 2);
   // The script's blob is made once for the page's life.
@@ -253,13 +261,7 @@ test('a creation that runs past its bound fails the active and the waiting job; 
   const h = harness();
   const first = outcome(h.client.check({ text: 'a' }));
   const second = outcome(h.client.check({ text: 'b' }));
-  h.advance(CREATION_TIMEOUT_MS - 1);
-  await flush();
-  assert.equal(h.workers[0].terminated, false);
-  h.advance(1);
-  assert.deepEqual(await first, { ok: false, message: TOO_LONG });
-  assert.deepEqual(await second, { ok: false, message: TOO_LONG });
-  assert.equal(h.workers[0].terminated, true);
+  await timesOutAfter(h, CREATION_TIMEOUT_MS - 1, [first, second]);
 
   // A worker whose checker was ready makes a new one (the last one failed):
   // the creation bound again, then the check limit from the word "ready".
