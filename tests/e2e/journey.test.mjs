@@ -7,9 +7,9 @@
 // build/test-artifacts/. Two launches: steps 1-8, then 9-10.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, imageStats, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, imageStats, launchApp, libraryFiles, newHome, readJsonIf, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 import { analyze } from '../../page/src/engine/index.js';
 
 const TITLE = 'A Guide to the Mill Path';
@@ -72,8 +72,7 @@ function step(name, fn, timeout = 90000) {
 // ---- driving the desktop -------------------------------------------------
 
 const xdo = (...args) => x(display.display, 'xdotool', args);
-const keys = (...k) => xdo('key', '--clearmodifiers', '--delay', '40', ...k);
-const type = (text, delay = 8) => xdo('type', '--delay', String(delay), text);
+const { keys, type } = desktopInput(() => display.display, { keyDelay: 40, typeDelay: 8 });
 const js = (expr) => page.evaluate(expr);
 const J = JSON.stringify;
 const value = (id) => js(`document.getElementById(${J(id)}).value`);
@@ -139,23 +138,9 @@ async function disclose(selector) {
   await until(`${selector} open`, () => js(`document.querySelector(${J(selector)}).open`), 5000);
 }
 
-/** A visible window other than the main one (a native dialog), focused. */
-async function focusDialog() {
-  const id = await until('a dialog window', () => xdo('search', '--onlyvisible', '--name', '.')
-    .split('\n').filter(Boolean).find((w) => w !== win), 20000, 200);
-  xdo('windowactivate', '--sync', id);
-  await sleep(400); // the chooser takes keys only once its widgets are mapped
-  return id;
-}
-const dialogOpen = () => xdo('search', '--onlyvisible', '--name', '.').split('\n').filter(Boolean).some((w) => w !== win);
-
-/** Presses Return in the open dialog until it closes (path completion may swallow one). */
+const focusDialog = () => focusNativeDialog(display.display, win);
 async function confirmDialog() {
-  for (let i = 0; i < 6 && dialogOpen(); i += 1) {
-    keys('Return');
-    await sleep(700);
-  }
-  assert.ok(!dialogOpen(), 'the native dialog closed');
+  assert.ok(await confirmNativeDialog(display.display, win), 'the native dialog closed');
 }
 
 /** In a file chooser: the location field, a typed path, Return. */
@@ -194,20 +179,7 @@ async function screenShows(name, what, holds) {
 
 const defaultLibrary = () => join(home, '.local', 'share', IDENTIFIER, 'quorlin');
 const pointerFile = () => join(home, '.config', IDENTIFIER, 'quorlin-folder.txt');
-function readJsonIf(path) {
-  try { return JSON.parse(readFileSync(path, 'utf8')); } catch { return null; }
-}
-/** The article files of a library folder (not their backups), parsed, by id. */
-function articleFiles(library) {
-  const dir = join(library, 'articles');
-  if (!existsSync(dir)) return {};
-  const out = {};
-  for (const name of readdirSync(dir)) {
-    if (/^[A-Za-z0-9-]+\.json$/.test(name)) out[name.slice(0, -5)] = readJsonIf(join(dir, name));
-  }
-  return out;
-}
-const byTitle = (library, title) => Object.values(articleFiles(library)).find((a) => a && a.title === title);
+const byTitle = (library, title) => Object.values(libraryFiles(library).articles).find((a) => a && a.title === title);
 
 // ---- reading the page ----------------------------------------------------
 
@@ -342,7 +314,7 @@ step('3. Review: a note for each, F2 steps, Apply the repeated word, Dismiss the
   await until('one note fewer', async () => (await count()) === before - 1, 10000);
   await until('"Note dismissed." announced', () => js("window.__announced.includes('Note dismissed.')"), 10000);
   const file = await until('the fix and the dismissal in the article file', () => {
-    const a = articleFiles(chosen)[seen.id1];
+    const a = libraryFiles(chosen).articles[seen.id1];
     return a && a.body === FIXED && Array.isArray(a.dismissedNotes) && a.dismissedNotes.length === 1 ? a : null;
   }, 20000);
   assert.match(file.dismissedNotes[0], /was written/);
@@ -415,7 +387,7 @@ step('5. Settings: Dark, text size 20, Essay; the page redraws in its palette', 
   assert.ok(lum(colours.page) < 80 && lum(colours.editor) > 150, `a dark page with light text: ${J(colours)}`);
   await screenShows('journey-05-dark', `the screen to turn dark from a mean of ${light.mean.toFixed(2)}`, (shown) => shown.mean < light.mean - 0.3);
   await until('the preferences on disk', () => {
-    const p = readJsonIf(join(chosen, 'prefs.json'));
+    const p = libraryFiles(chosen).prefs;
     return p && p.theme === 'dark' && p.fontSize === 20 && p.activeProfile === 'essay';
   }, 20000);
 });
@@ -478,7 +450,7 @@ step('8. the window\'s close button: exit status 0; prefs.json and both article 
   assert.deepEqual(exit, { code: 0, signal: null }, 'the application exits by itself with status 0');
   await app.stop(); // only its helper processes can be left, if any
 
-  const prefs = readJsonIf(join(chosen, 'prefs.json'));
+  const prefs = libraryFiles(chosen).prefs;
   assert.equal(prefs.theme, 'dark');
   assert.equal(prefs.fontSize, 20);
   assert.equal(prefs.activeProfile, 'essay');
@@ -486,7 +458,7 @@ step('8. the window\'s close button: exit status 0; prefs.json and both article 
   assert.equal(prefs.workspace.activeId, seen.id1);
   assert.equal(prefs.workspace.positions[seen.id1].start, seen.caret.start);
   assert.equal(prefs.workspace.positions[seen.id1].end, seen.caret.end);
-  const files = articleFiles(chosen);
+  const files = libraryFiles(chosen).articles;
   assert.deepEqual(Object.keys(files).sort(), [seen.id1, seen.id2].sort(), 'two article files');
   const first = files[seen.id1];
   assert.equal(first.title, TITLE);
@@ -544,7 +516,7 @@ step('10. back up, clear local data, restore the backup as copies: both articles
   await until('the confirmation', async () => (await activeId()) === 'clearCancel', 10000);
   await click('#clearConfirm');
   await waitText('clearStatus', 'Local data cleared.', 30000);
-  assert.deepEqual(articleFiles(chosen), {}, 'the articles are gone from the disk');
+  assert.deepEqual(libraryFiles(chosen).articles, {}, 'the articles are gone from the disk');
   assert.equal(existsSync(join(chosen, 'prefs.json')), false);
   assert.equal(existsSync(pointerFile()), false);
   await click('[data-close=preferencesDialog]');
@@ -565,7 +537,7 @@ step('10. back up, clear local data, restore the backup as copies: both articles
   // Both articles, whole, in the library as it now resolves (the default folder).
   const library = defaultLibrary();
   const files = await until('both articles on disk', () => {
-    const f = articleFiles(library);
+    const f = libraryFiles(library).articles;
     return f[seen.id1] && f[seen.id2] ? f : null;
   }, 20000);
   for (const id of [seen.id1, seen.id2]) {
@@ -573,7 +545,7 @@ step('10. back up, clear local data, restore the backup as copies: both articles
       assert.deepEqual(files[id][key], seen.files[id][key], `${key} of "${seen.files[id].title}" restored`);
     }
   }
-  const prefs = await until('the preferences on disk', () => readJsonIf(join(library, 'prefs.json')), 20000);
+  const prefs = await until('the preferences on disk', () => libraryFiles(library).prefs, 20000);
   assert.deepEqual([prefs.theme, prefs.fontSize, prefs.activeProfile], ['dark', 20, 'essay']);
   const titles = await js("[...document.querySelectorAll('#libraryList .article-entry')].map((b) => b.getAttribute('aria-label').replace(/ · .*$/, ''))");
   assert.deepEqual(titles.sort(), [`Open ${TITLE}`, `Open ${TITLE2}`].sort());

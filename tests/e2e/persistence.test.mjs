@@ -4,9 +4,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchApp, libraryDir, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { desktopInput, launchApp, libraryDir, libraryFiles, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 240000 };
 const SAVED_BUT_PREFS = 'Your article was saved, but preferences could not be saved.';
@@ -46,16 +46,16 @@ async function finish(app, name, ok) {
   app.removeHome();
 }
 
-const type = (text, delay = 12) => x(display.display, 'xdotool', ['type', '--delay', String(delay), text]);
+const { type } = desktopInput(() => display.display, { typeDelay: 12 });
 const status = (page) => page.evaluate('document.getElementById("statusSave").textContent');
 const waitStatus = (page, text, ms = 30000) => until(`the status "${text}"`, async () => (await status(page)) === text, ms);
 
-function articleFiles(home) {
-  const dir = join(libraryDir(home), 'articles');
-  return existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith('.json')).sort() : [];
-}
-const mainFile = (home) => articleFiles(home).find((f) => !f.includes('.backup.'));
-const readArticle = (home, name) => JSON.parse(readFileSync(join(libraryDir(home), 'articles', name), 'utf8'));
+const files = (home) => libraryFiles(libraryDir(home));
+/** The id of the one article on disk. */
+const articleId = (home) => Object.keys(files(home).articles)[0];
+const readArticle = (home, id) => files(home).articles[id];
+/** The article and backup files on disk, by id. */
+const onDisk = (home) => { const { articles, backups } = files(home); return { articles, backups }; };
 
 test('typing is saved after a pause, backed up on the next save, and debounced while the writer types', TIME, async () => {
   const home = newHome();
@@ -66,16 +66,15 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
     await waitStatus(page, 'Saved');
     const seen = await page.evaluate('__statuses');
     assert.ok(seen.indexOf('Saving…') >= 0 && seen.indexOf('Saving…') < seen.lastIndexOf('Saved'), `statuses: ${seen}`);
-    const name = mainFile(home);
-    assert.ok(name, `an article file in ${articleFiles(home)}`);
-    const id = name.replace(/\.json$/, '');
+    const id = articleId(home);
+    assert.ok(id, `an article file in ${JSON.stringify(onDisk(home))}`);
     assert.match(id, /^article-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-    assert.equal(readArticle(home, name).body, 'Hello world');
+    assert.equal(readArticle(home, id).body, 'Hello world');
 
     type(' again');
     await until('the second save', async () => (await page.evaluate('__saves.length')) === 2 && (await status(page)) === 'Saved');
-    assert.equal(readArticle(home, name).body, 'Hello world again');
-    assert.equal(readArticle(home, `${id}.backup.1.json`).body, 'Hello world', 'the prior text is the first backup');
+    assert.equal(readArticle(home, id).body, 'Hello world again');
+    assert.equal(files(home).backups[id][1].body, 'Hello world', 'the prior text is the first backup');
 
     // Keys well under 800 ms apart for about five seconds: one write, about 800 ms after the last key.
     await page.evaluate('__saves.length = 0, __inputs.length = 0');
@@ -88,7 +87,7 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
     assert.equal(saves.length, 1, `one write, not ${saves.length}`);
     const after = saves[0].at - inputs.at(-1);
     assert.ok(after >= 790 && after < 2500, `the write came ${Math.round(after)} ms after the last key`);
-    assert.equal(readArticle(home, name).body, 'Hello world again typed slowly enough');
+    assert.equal(readArticle(home, id).body, 'Hello world again typed slowly enough');
     ok = true;
   } finally {
     await finish(app, 'persistence-typing', ok);
@@ -105,7 +104,7 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
   try {
     type('First words.');
     await waitStatus(page, 'Saved');
-    const name = mainFile(home);
+    const id = articleId(home);
 
     // prefs.json replaced by a folder: the article is saved, the preferences are not.
     rmSync(prefsPath, { force: true });
@@ -113,7 +112,7 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
     type(' More.');
     await until('the notice about preferences', async () => (await status(page)) === 'Saved'
       && (await page.evaluate('document.getElementById("copyNote").textContent')) === SAVED_BUT_PREFS);
-    assert.equal(readArticle(home, name).body, 'First words. More.');
+    assert.equal(readArticle(home, id).body, 'First words. More.');
     rmSync(prefsPath, { recursive: true });
 
     // The articles folder made read-only underneath the running app.
@@ -133,7 +132,7 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
     assert.ok(failed.banner, 'the library-unavailable banner shows');
     assert.match(failed.message, /^Library unavailable\. Your writing is still here\. .* Details: .*Read-only file system/);
     assert.equal(failed.text, 'First words. More. Kept.');
-    assert.equal(readArticle(home, name).body, 'First words. More.', 'the file keeps the last saved text');
+    assert.equal(readArticle(home, id).body, 'First words. More.', 'the file keeps the last saved text');
 
     execFileSync('umount', [articles]);
     mounted = false;
@@ -150,7 +149,7 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
       caret: document.getElementById('editor').selectionStart,
     })`);
     assert.deepEqual(back, { banner: false, focused: 'editor', caret: failed.caret });
-    assert.equal(readArticle(home, name).body, 'First words. More. Kept.');
+    assert.equal(readArticle(home, id).body, 'First words. More. Kept.');
     await until('prefs.json written again', () => existsSync(prefsPath) && JSON.parse(readFileSync(prefsPath, 'utf8')).theme === 'system');
     ok = true;
   } finally {
@@ -184,7 +183,7 @@ test('stored preferences are cleaned and written back; autosave off writes no ar
     type('Not saved yet');
     await waitStatus(page, 'Autosave off');
     assert.ok((await page.evaluate('__statuses')).includes('Editing…'));
-    assert.deepEqual(articleFiles(home), []);
+    assert.deepEqual(onDisk(home), { articles: {}, backups: {} });
     // A theme change, as the View menu makes it, still reaches prefs.json.
     await page.evaluate(`(() => {
       const select = document.getElementById('themeSel');
@@ -195,7 +194,7 @@ test('stored preferences are cleaned and written back; autosave off writes no ar
     await until('the theme in prefs.json', () => JSON.parse(readFileSync(prefsPath, 'utf8')).theme === 'dark');
     assert.equal(await page.evaluate('document.body.dataset.theme'), 'dark');
     assert.equal(await status(page), 'Autosave off');
-    assert.deepEqual(articleFiles(home), []);
+    assert.deepEqual(onDisk(home), { articles: {}, backups: {} });
     ok = true;
   } finally {
     await finish(app, 'persistence-autosave-off', ok);
@@ -219,7 +218,7 @@ test('a private session writes neither the article nor the preferences', TIME, a
     assert.equal(await status(page), 'Private session — not saved');
     assert.equal(await page.evaluate('__saves.length'), 0);
     assert.equal(readFileSync(prefsPath, 'utf8'), stored);
-    assert.deepEqual(articleFiles(home), []);
+    assert.deepEqual(onDisk(home), { articles: {}, backups: {} });
     ok = true;
   } finally {
     await finish(app, 'persistence-private', ok);
