@@ -4,7 +4,7 @@
 // issues no request outside its own scheme and data:/blob: addresses.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchApp, startDisplay, until, x } from './harness.mjs';
+import { desktopInput, launchApp, startDisplay, until, x } from './harness.mjs';
 
 const ARTICLE = 'A short article.\n\nI recieved the letter yesterday. She have a red car.\n';
 
@@ -76,12 +76,12 @@ test('typing a pause where the checker traps, then a misspelling: the note comes
     return true;
   })()`);
   x(display.display, 'xdotool', ['windowactivate', '--sync', await app.windowId()]);
-  const type = (text) => x(display.display, 'xdotool', ['type', '--delay', '40', text]);
+  const { type, keys } = desktopInput(() => display.display, { typeDelay: 40 });
   type('She barely b');
   await until('the checker to fail on the pause', async () => (await status()) === FAILED, 90000)
     .catch(async (e) => { throw new Error(`${e.message}; proofreading reads "${await status()}"`); });
   // The writer selects it all and types on: the next edit checks again.
-  x(display.display, 'xdotool', ['key', 'ctrl+a']);
+  keys('ctrl+a');
   type('I recieved the letter.');
   await until('the misspelling checked', async () => (await status()) === CHECKED, 90000)
     .catch(async (e) => { throw new Error(`${e.message}; proofreading reads "${await status()}"`); });

@@ -4,9 +4,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, launchApp, libraryDir, sleep, startDisplay, until, x } from './harness.mjs';
+import { artifacts, desktopInput, launchApp, libraryDir, libraryFiles, sleep, startDisplay, until, x } from './harness.mjs';
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
@@ -32,8 +32,7 @@ after(async () => {
 });
 
 const text = (id) => page.evaluate(`document.getElementById(${JSON.stringify(id)}).textContent`);
-// Keys go to the focused window as real input; events sent to a window id are synthetic and GTK drops them.
-const key = (...keys) => x(display.display, 'xdotool', ['key', '--delay', '60', ...keys]);
+const { keys: key } = desktopInput(() => display.display, { keyDelay: 60 });
 
 /** Replaces the article's text as a paste would, and waits for the review of it. */
 async function setText(body, { proofread = true } = {}) {
@@ -55,21 +54,6 @@ async function waitReview(proofread = true) {
 
 const position = () => text('issuePosition');
 const excerpt = () => page.evaluate(`document.querySelector('#issues .note-excerpt')?.textContent ?? null`);
-
-/** The article files of the test's library folder. */
-function articleFiles() {
-  const found = [];
-  const walk = (dir, depth) => {
-    if (depth > 6 || !existsSync(dir)) return;
-    for (const entry of readdirSync(dir, { withFileTypes: true })) {
-      const path = join(dir, entry.name);
-      if (entry.isDirectory()) walk(path, depth + 1);
-      else if (/\/articles\/[^/]+\.json$/.test(path) && !/\.backup\.\d\.json$/.test(path)) found.push(path);
-    }
-  };
-  walk(libraryDir(app.home), 0);
-  return found;
-}
 
 test('the sample in Review: F2 and Shift+F2 step and wrap, F2 in Write switches to Review', { timeout: 180000 }, async () => {
   await page.evaluate(`document.getElementById('viewReview').click(), true`);
@@ -117,13 +101,10 @@ test('Dismiss: "Note dismissed.", one note fewer, the key saved in the article f
   await page.evaluate(`document.getElementById('dismissNote').click(), true`);
   await until('the announcement', async () => (await text('srStatus')) === 'Note dismissed.', 10000);
   assert.equal(await count(), `(${before - 1})`);
-  const saved = await until('the article file with the dismissal', () => {
-    for (const path of articleFiles()) {
-      const doc = JSON.parse(readFileSync(path, 'utf8'));
-      if (Array.isArray(doc.dismissedNotes) && doc.dismissedNotes.length) return doc;
-    }
-    return null;
-  }, 30000, 200).catch((e) => { throw new Error(`${e.message}; files: ${articleFiles().join(', ') || 'none'}`); });
+  const articles = () => libraryFiles(libraryDir(app.home)).articles;
+  const saved = await until('the article file with the dismissal', () => Object.values(articles())
+    .find((doc) => Array.isArray(doc?.dismissedNotes) && doc.dismissedNotes.length), 30000, 200)
+    .catch((e) => { throw new Error(`${e.message}; articles: ${Object.keys(articles()).join(', ') || 'none'}`); });
   assert.equal(saved.body, SAMPLE);
   assert.equal(saved.dismissedNotes.length, 1);
   assert.match(saved.dismissedNotes[0], /^clarity:\[".+\|0$/);
@@ -207,12 +188,18 @@ test('a screenshot of Review shows the highlight under its passage', { timeout: 
   const mean = (path) => execFileSync('convert', [path, '-crop', `${Math.round(geo.width)}x${Math.round(geo.height)}+${Math.round(geo.left)}+${Math.round(top + geo.top)}`,
     '-colorspace', 'RGB', '-format', '%[fx:mean.r*255],%[fx:mean.g*255],%[fx:mean.b*255]', 'info:'], { encoding: 'utf8' }).trim().split(',').map(Number);
   const marked = shoot('review-highlight.png');
+  /** The same window shot with one style of the mark set to `value`, which is then taken back. */
+  const shootWithMark = async (property, value, name) => {
+    const set = (v) => page.evaluate(`document.querySelector('#backdrop .active-mark').style.${property} = ${JSON.stringify(v)}, true`);
+    await set(value);
+    await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
+    await sleep(300);
+    const path = shoot(name);
+    await set('');
+    return path;
+  };
   // The same window with the mark's tint taken away: the passage's box must differ.
-  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.background = 'transparent', true`);
-  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
-  await sleep(300);
-  const plain = shoot('review-highlight-untinted.png');
-  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.background = '', true`);
+  const plain = await shootWithMark('background', 'transparent', 'review-highlight-untinted.png');
   const [a, b] = [mean(marked), mean(plain)];
   assert.ok(a.some((v, i) => Math.abs(v - b[i]) > 2), `the passage's box is tinted in ${marked}: ${a} vs ${b} untinted`);
 
@@ -239,11 +226,7 @@ test('a screenshot of Review shows the highlight under its passage', { timeout: 
     }
     return n;
   };
-  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.textDecorationLine = 'none', true`);
-  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
-  await sleep(300);
-  const bare = shoot('review-highlight-no-underline.png');
-  await page.evaluate(`document.querySelector('#backdrop .active-mark').style.textDecorationLine = '', true`);
+  const bare = await shootWithMark('textDecorationLine', 'none', 'review-highlight-no-underline.png');
   const [lined, unlined] = [accentPixels(marked), accentPixels(bare)];
   // An underline across the passage is at least one pixel high for most of its width.
   assert.ok(lined - unlined >= geo.width * 0.6, `an accent underline under the passage in ${marked}: ${lined} accent pixels, ${unlined} without it`);
