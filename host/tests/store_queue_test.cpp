@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "main/library_commands.h"
 #include "main/store_queue.h"
 #include "storage/safe_write.h"
 #include "support/storage_fixture.h"
@@ -74,6 +75,50 @@ TEST_F(StoreQueueTest, TwoWritesToTheSameNameNeverOverlap) {
   EXPECT_EQ(failures, std::vector<std::string>{});
   EXPECT_EQ(contents.count(read_file(target)), 1u);
   EXPECT_FALSE(is_present(storage::temp_sibling(target)));
+}
+
+TEST_F(StoreQueueTest, TheChosenFolderIsWrittenInTheQueueAfterTheTaskBeforeIt) {
+  const fs::path chosen = make_folder("chosen");
+  configure("before");
+  app().dialogs_.answers.push_back(shell::PickedLocation{true, chosen, ""});
+
+  std::mutex mu;
+  std::condition_variable cv;
+  bool holding = false, released = false, answered = false;
+  std::string pointer_while_held, answer;
+  // A task of the store's queue (a clear, say) is running when the folder is chosen.
+  host::store_queue().submit(app(), host::StoreQueue::Kind::Other, [&] {
+    std::unique_lock lock(mu);
+    holding = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+    pointer_while_held = read_file(pointer_file());
+  });
+  {
+    std::unique_lock lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return holding; }));
+  }
+  std::thread chooser([&] {
+    std::string a = answer_of([&] { return host::cmd_choose_folder(app()); });
+    std::lock_guard lock(mu);
+    answer = std::move(a);
+    answered = true;
+    cv.notify_all();
+  });
+  {
+    // Time enough for a choice that skipped the queue to answer.
+    std::unique_lock lock(mu);
+    EXPECT_FALSE(cv.wait_for(lock, std::chrono::seconds(2), [&] { return answered; }))
+        << "the folder choice answered while the queue's task held the store";
+    released = true;
+    cv.notify_all();
+  }
+  chooser.join();
+  app().drain();
+  EXPECT_EQ(pointer_while_held, "before");
+  EXPECT_EQ(answer, Json(chosen.string()).dump());
+  EXPECT_EQ(read_file(pointer_file()), chosen.string());
+  EXPECT_FALSE(is_present(storage::temp_sibling(pointer_file())));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "main/library_commands.h"
 
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 
 #include "main/commands.h"
+#include "main/store_queue.h"
 #include "storage/articles.h"
 #include "storage/listing.h"
 #include "storage/location.h"
@@ -191,19 +193,36 @@ std::string cmd_save_prefs(shell::App& app, const nlohmann::json& prefs) {
 std::string cmd_choose_folder(shell::App& app) {
   const auto picked = app.dialogs().pick_folder("Choose quorlin autosave folder");
   if (!picked) return "null";
-  return reported([&] {
-    const std::string& chosen = picked->path.native();
-    // The pointer file must name the folder back exactly: its reader trims
-    // white space and wants an absolute UTF-8 path.
-    if (!picked->is_local || !storage::is_valid_utf8(chosen) || chosen.empty() || chosen.front() != '/' ||
-        storage::begins_or_ends_with_white_space(chosen))
-      throw CommandFailure("unsupported folder path");
-    storage::check_library_dir(picked->path);
-    const fs::path pointer = storage::folder_config_path(app_folders(app));
-    storage::create_dir_all(pointer.parent_path());
-    storage::replace_file(pointer, chosen);
-    return storage::to_answer_json(chosen);
+  // The pointer file is written like every other file of the store: as one
+  // task of the store's queue, never beside another (they share the fixed
+  // sibling name, and a clear may be removing the pointer). This thread is
+  // the dialog's own, so its wait for the queue holds no worker.
+  std::promise<std::string> answer;
+  std::future<std::string> answered = answer.get_future();
+  store_queue().submit(app, StoreQueue::Kind::Other, [&app, &picked, &answer] {
+    try {
+      answer.set_value(locked(
+          [&] {
+            const std::string& chosen = picked->path.native();
+            // The pointer file must name the folder back exactly: its reader
+            // trims white space and wants an absolute UTF-8 path.
+            if (!picked->is_local || !storage::is_valid_utf8(chosen) || chosen.empty() || chosen.front() != '/' ||
+                storage::begins_or_ends_with_white_space(chosen))
+              throw CommandFailure("unsupported folder path");
+            storage::check_library_dir(picked->path);
+            const fs::path pointer = storage::folder_config_path(app_folders(app));
+            writing([&] {
+              storage::create_dir_all(pointer.parent_path());
+              storage::replace_file(pointer, chosen);
+            });
+            return storage::to_answer_json(chosen);
+          },
+          false));
+    } catch (...) {
+      answer.set_exception(std::current_exception());
+    }
   });
+  return answered.get();
 }
 
 std::string cmd_clear(shell::App& app) {

@@ -1,6 +1,7 @@
 // The bodies of the library commands. Each answers compact JSON text or
-// throws CommandFailure with the text the page shows. All but cmd_load and
-// cmd_choose_folder run inside storage_lock.
+// throws CommandFailure with the text the page shows. All but cmd_load run
+// inside storage_lock; cmd_choose_folder takes it only for its write, which
+// it runs in the store's queue once the dialog has answered.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,8 @@ std::string cmd_library_retry(shell::App& app);
 std::string cmd_library_save(shell::App& app, const nlohmann::json& doc, const nlohmann::json& prefs);
 // quorlin_save_prefs: "null".
 std::string cmd_save_prefs(shell::App& app, const nlohmann::json& prefs);
-// quorlin_choose_folder: the chosen path as a JSON string, or "null" (no lock).
+// quorlin_choose_folder: the chosen path as a JSON string, or "null" (a dialog
+// task; waits for the store's queue to write the pointer file).
 std::string cmd_choose_folder(shell::App& app);
 // quorlin_clear: the ClearReport.
 std::string cmd_clear(shell::App& app);
