@@ -16,7 +16,9 @@ export const artifacts = join(buildDir, 'test-artifacts');
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-async function until(what, fn, timeoutMs = 20000, stepMs = 100) {
+// The bound only ends a hang: a state that comes is waited for however slowly
+// a loaded machine brings it, so the default is generous.
+async function until(what, fn, timeoutMs = 60000, stepMs = 100) {
   const end = Date.now() + timeoutMs;
   let last;
   while (Date.now() < end) {
