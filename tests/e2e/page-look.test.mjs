@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, imageStats, launchApp, sleep, startDisplay, until, x } from './harness.mjs';
+import { artifacts, imageStats, sleep, startSession, until, x } from './harness.mjs';
 import { PALETTES, REVIEW_SCENE } from '../../page/tests/support/review-scene.mjs';
 
 let display;
@@ -15,19 +15,15 @@ let app;
 let page;
 let win;
 
+let session;
+
 before(async () => {
   mkdirSync(artifacts, { recursive: true });
-  display = await startDisplay();
-  app = await launchApp({ display: display.display });
-  page = await app.loadedPage('document.getElementById("editorWrap")');
-  win = await app.windowId();
+  session = await startSession({ ready: 'document.getElementById("editorWrap")', window: true });
+  ({ display, app, page, win } = session);
 });
 
-after(async () => {
-  await app?.stop();
-  app?.removeHome();
-  await display?.stop();
-});
+after(async () => { await session?.stop(); });
 
 /** Screenshot of the app's window alone. */
 function shoot(name) {

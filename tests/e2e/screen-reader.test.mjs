@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchApp, startDisplay, until, x } from './harness.mjs';
+import { desktopInput, launchApp, startDisplay, until, x } from './harness.mjs';
 import { accessibilityAvailable, startAccessibility } from './a11y-bus.mjs';
 
 const TEXT = 'I saw teh cat on Tuesday.\n\nThe the report needs tightening before Friday.';
@@ -39,8 +39,7 @@ after(async () => {
   if (busDir) rmSync(busDir, { recursive: true, force: true });
 });
 
-// Keys go to the focused window as real input.
-const key = (...keys) => x(display.display, 'xdotool', ['key', '--delay', '60', ...keys]);
+const { keys: key } = desktopInput(() => display.display, { keyDelay: 60 });
 const dom = (expr) => page.evaluate(expr);
 const focusEl = (selector) => dom(`document.querySelector(${JSON.stringify(selector)}).focus(), true`);
 

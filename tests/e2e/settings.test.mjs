@@ -6,16 +6,16 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchApp, newHome, readJson, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { articlePath, desktopInput, launchApp, libraryFiles, newHome, readJson, readJsonIf, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 240000 };
 let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
-const keys = (...k) => x(display.display, 'xdotool', ['key', '--clearmodifiers', ...k]);
+const { keys } = desktopInput(() => display.display);
 
 /** A home whose library folder is already chosen, so no folder dialog shows. */
 function homeWithLibrary() {
@@ -47,10 +47,6 @@ const setControl = (id, value, event = 'change') => `(() => {
 const textOf = (id) => `document.getElementById(${JSON.stringify(id)}).textContent`;
 const click = (id) => `document.getElementById(${JSON.stringify(id)}).click()`;
 
-const articleFiles = (dir) => (existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith('.json') && !f.includes('.backup.')) : []);
-function readIf(path) {
-  try { return readJson(path); } catch { return null; }
-}
 
 /** Quits as the writer does (Ctrl+Q) and waits for the exit. */
 async function quit(app, win) {
@@ -61,12 +57,12 @@ async function quit(app, win) {
   assert.equal(exit.code, 0);
 }
 
-async function typeArticle(js, articles, body) {
+async function typeArticle(js, library, body) {
   await js(`(() => { const e = document.getElementById('editor'); e.focus(); e.value = ${JSON.stringify(body)};
     e.dispatchEvent(new Event('input', { bubbles: true })); })()`);
   return until('the article file', () => {
-    const name = articleFiles(articles)[0];
-    return name && readIf(join(articles, name))?.body === body ? join(articles, name) : null;
+    const [id, article] = Object.entries(libraryFiles(library).articles)[0] ?? [];
+    return article?.body === body ? articlePath(library, id) : null;
   }, 20000);
 }
 
@@ -77,14 +73,14 @@ test('settings save where they belong, the settings file, a partial and a comple
   let ok = false;
   try {
     const { js } = run;
-    const articleFile = await typeArticle(js, where.articles, 'A short article about settings.');
+    const articleFile = await typeArticle(js, where.library, 'A short article about settings.');
 
     // More › Settings opens on Appearance with the focus on the theme select.
     await js(`document.querySelector('#moreMenu > summary').click(); ${click('openPreferences')}`);
     assert.equal(await js('document.activeElement.id'), 'themeSel');
     await js(setControl('themeSel', 'dark'));
     assert.equal(await js('document.body.dataset.theme'), 'dark');
-    await until('prefs.json with the dark theme', () => readIf(where.prefsFile)?.theme === 'dark', 20000);
+    await until('prefs.json with the dark theme', () => libraryFiles(where.library).prefs?.theme === 'dark', 20000);
 
     // Thresholds: a refusal restores the field; an accepted value is an override.
     await js(click('settingsReview'));
@@ -92,7 +88,7 @@ test('settings save where they belong, the settings file, a partial and a comple
     assert.equal(await js(`document.getElementById('yellowWords').value`), '25');
     await js(setControl('yellowWords', '30'));
     assert.equal(await js(textOf('customNote')), 'Customized (1 override).');
-    await until('the override in prefs.json', () => readIf(where.prefsFile)?.profiles?.clear?.yellowWords === 30, 20000);
+    await until('the override in prefs.json', () => libraryFiles(where.library).prefs?.profiles?.clear?.yellowWords === 30, 20000);
     await js(click('btnResetMode'));
     assert.equal(await js(textOf('customNote')), '');
     assert.deepEqual(await js(`['targetGrade', 'yellowWords', 'redWords', 'yellowGrade', 'redGrade', 'minGradeWords']
@@ -101,7 +97,7 @@ test('settings save where they belong, the settings file, a partial and a comple
     // Words to ignore reach the article file, cleaned.
     await js(setControl('ignoredTerms', 'alpha,, beta,'));
     await until('the ignored terms in the article file',
-      () => JSON.stringify(readIf(articleFile)?.ignoredTerms) === '["alpha","beta"]', 20000);
+      () => JSON.stringify(readJsonIf(articleFile)?.ignoredTerms) === '["alpha","beta"]', 20000);
 
     // Export through the native save dialog, at a typed path.
     const target = join(where.home, 'exported-settings.json');
@@ -147,7 +143,7 @@ test('settings save where they belong, the settings file, a partial and a comple
     // A file that cannot be removed: a partial clear that says so and keeps
     // the writing, marked unsaved, so that closing asks first.
     const body = 'Writing that must survive a partial clear.';
-    stuck = await typeArticle(run.js, where.articles, body);
+    stuck = await typeArticle(run.js, where.library, body);
     execFileSync('chattr', ['+i', stuck]);
     await run.js(`document.querySelector('#moreMenu > summary').click(); ${click('openPreferences')}; ${click('settingsLibrary')}`);
 
