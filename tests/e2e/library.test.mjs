@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, launchApp, libraryDir, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, launchApp, libraryDir, libraryFiles, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
 const configDir = (home) => join(home, '.config', IDENTIFIER);
@@ -18,48 +18,18 @@ let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
-const keys = (...k) => x(display.display, 'xdotool', ['key', '--clearmodifiers', ...k]);
-const typeText = (t) => x(display.display, 'xdotool', ['type', '--delay', '15', t]);
-
-/** The article files of a library folder, parsed, by id. */
-function articleFiles(library) {
-  const dir = join(library, 'articles');
-  if (!existsSync(dir)) return {};
-  const out = {};
-  for (const name of readdirSync(dir)) {
-    if (!/^[A-Za-z0-9-]+\.json$/.test(name)) continue;
-    try { out[name.slice(0, -5)] = JSON.parse(readFileSync(join(dir, name), 'utf8')); } catch { out[name.slice(0, -5)] = null; }
-  }
-  return out;
-}
+const { keys, type: typeText } = desktopInput(() => display.display);
 
 function pointAt(home, folder) {
   mkdirSync(configDir(home), { recursive: true });
   writeFileSync(join(configDir(home), 'quorlin-folder.txt'), folder);
 }
 
-/** A visible window other than the main one (a native dialog), focused. */
-async function focusDialog(main) {
-  const id = await until('a dialog window', () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
-    .split('\n').filter(Boolean).find((w) => w !== main), 20000, 200);
-  x(display.display, 'xdotool', ['windowactivate', '--sync', id]);
-  await sleep(400);
-  return id;
-}
+const focusDialog = (main) => focusNativeDialog(display.display, main);
 
 /** True while the page's script waits (a prompt is open): it does not answer within a moment. */
 const pageWaits = (page) => Promise.race([page.evaluate('1').then(() => false, () => false), sleep(700).then(() => true)]);
 
-const dialogVisible = (main) => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
-  .split('\n').filter(Boolean).some((w) => w !== main);
-
-/** Presses Return in the open dialog until it closes (path completion may swallow one). */
-async function confirmDialog(main) {
-  for (let i = 0; i < 6 && dialogVisible(main); i += 1) {
-    keys('Return');
-    await sleep(700);
-  }
-}
 
 /** Types a path into an open file chooser and confirms it. */
 async function choosePath(main, path, done) {
@@ -68,7 +38,7 @@ async function choosePath(main, path, done) {
   await sleep(500);  // the location field takes the first keys only once it is shown
   typeText(path);
   await sleep(300);
-  await confirmDialog(main);
+  await confirmNativeDialog(display.display, main);
   await until('the chosen file to arrive', done, 15000);
 }
 
@@ -117,13 +87,13 @@ test('a first start asks for the folder; the library is used through its dialog;
     await waitText(page, 'statusSave', 'Saved');
     assert.ok(await editable(page));
     assert.ok(!existsSync(join(configDir(home), 'quorlin-folder.txt')), 'a cancelled choice writes no pointer');
-    assert.deepEqual(articleFiles(library), {}, 'nothing is written before the writer types');
+    assert.deepEqual(libraryFiles(library).articles, {}, 'nothing is written before the writer types');
 
     // Articles › New.
     await act(page, "document.getElementById('openArticles').click()");
     await act(page, "document.getElementById('libraryNew').click()");
     await until('the title field focused', async () => (await page.evaluate('document.activeElement && document.activeElement.id')) === 'docTitle');
-    const [id] = Object.keys(articleFiles(library));
+    const [id] = Object.keys(libraryFiles(library).articles);
     assert.ok(id, 'the new article is on disk at once');
     let list = await entries(page);
     assert.equal(list.length, 1);
@@ -141,17 +111,17 @@ test('a first start asks for the folder; the library is used through its dialog;
     typeText('Field notes');
     keys('Return');
     await until('the renamed entry', async () => (await entries(page)).some((e) => e.name === 'Open Field notes'));
-    await until('the renamed file', () => articleFiles(library)[id]?.title === 'Field notes');
+    await until('the renamed file', () => libraryFiles(library).articles[id]?.title === 'Field notes');
     assert.equal(await valueOf(page, 'docTitle'), 'Field notes');
 
     // Move the open article to trash, then restore it.
     await entryAction(page, 'Move to trash: Field notes');
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
-    assert.equal(typeof articleFiles(library)[id].trashedAt, 'string');
+    assert.equal(typeof libraryFiles(library).articles[id].trashedAt, 'string');
     await page.evaluate("(() => { const t = document.getElementById('libraryTrash'); t.checked = true; t.dispatchEvent(new Event('change')); })()");
     await entryAction(page, 'Restore: Field notes');
     await waitText(page, 'libraryStatus', 'Article restored.');
-    assert.equal(articleFiles(library)[id].trashedAt, null);
+    assert.equal(libraryFiles(library).articles[id].trashedAt, null);
     await page.evaluate("(() => { const t = document.getElementById('libraryTrash'); t.checked = false; t.dispatchEvent(new Event('change')); })()");
 
     // Import notes.MD with CR LF line ends through the menu's Ctrl+O.
@@ -162,7 +132,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     keys('ctrl+o');
     await choosePath(win, notes, async () => (await valueOf(page, 'docTitle')) === 'notes');
     assert.equal(await valueOf(page, 'editor'), '# Notes\nLine one\nLine two\nLine three');
-    const imported = Object.entries(articleFiles(library)).find(([, a]) => a && a.title === 'notes');
+    const imported = Object.entries(libraryFiles(library).articles).find(([, a]) => a && a.title === 'notes');
     assert.ok(imported, 'the import is a new article file');
     assert.ok(!imported[1].body.includes('\r'));
     const notesId = imported[0];
@@ -178,7 +148,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.equal(await page.evaluate('1 + 1'), 2);
     assert.ok(Date.now() - asked < 1000, `the window answered after ${Date.now() - asked} ms`);
     assert.equal(await valueOf(page, 'docTitle'), 'notes', 'the open article stays');
-    assert.equal(Object.values(articleFiles(library)).filter((a) => a && a.title === 'report').length, 0, 'nothing was imported');
+    assert.equal(Object.values(libraryFiles(library).articles).filter((a) => a && a.title === 'report').length, 0, 'nothing was imported');
 
     // Trash the other article, then back the library up: the file holds the trash.
     await entryAction(page, 'Move to trash: Field notes');
@@ -189,7 +159,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     keys('Home');
     typeText(`${home}/`);
     const backupPath = join(home, 'quorlin-library.json');
-    await confirmDialog(win);
+    await confirmNativeDialog(display.display, win);
     await waitText(page, 'libraryStatus', 'Library backup saved, including trash and settings.');
     const found = [backupPath];
     const backup = JSON.parse(readFileSync(backupPath, 'utf8'));
@@ -203,7 +173,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     await page.evaluate("document.getElementById('restoreConflict').value = 'copy'");
     await act(page, "document.getElementById('restoreConfirm').click()");
     await waitText(page, 'importStatus', 'Import complete. 2 articles imported; 0 skipped. Current preferences retained.');
-    const titles = Object.values(articleFiles(library)).map((a) => a.title).sort();
+    const titles = Object.values(libraryFiles(library).articles).map((a) => a.title).sort();
     assert.deepEqual(titles, ['Field notes', 'Field notes (imported copy)', 'notes', 'notes (imported copy)']);
     assert.equal(await valueOf(page, 'docTitle'), 'notes', 'a restore leaves the open article alone');
 
@@ -216,8 +186,8 @@ test('a first start asks for the folder; the library is used through its dialog;
     keys('ctrl+q');
     const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(exit, { code: 0, signal: null });
-    assert.equal(articleFiles(library)[notesId].body, '# Notes\nLine one\nLine two\nLine three Typed last');
-    const prefs = JSON.parse(readFileSync(join(library, 'prefs.json'), 'utf8'));
+    assert.equal(libraryFiles(library).articles[notesId].body, '# Notes\nLine one\nLine two\nLine three Typed last');
+    const prefs = libraryFiles(library).prefs;
     assert.equal(prefs.workspace.activeId, notesId);
     // The caret's place at the end of the typed text went into the preferences with it.
     assert.equal(prefs.workspace.positions[notesId].start, '# Notes\nLine one\nLine two\nLine three Typed last'.length);
@@ -239,10 +209,10 @@ test('a first start asks for the folder; the library is used through its dialog;
     keys('Escape');
     // The status reads "Recovered from backup" until the repairing save 800 ms later; the notice stays.
     await waitText(again, 'copyNote', 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.');
-    await until('the main file repaired', () => articleFiles(library)[notesId] !== null, 20000);
+    await until('the main file repaired', () => libraryFiles(library).articles[notesId] !== null, 20000);
     await waitText(again, 'statusSave', 'Saved');
     assert.ok((await again.evaluate('window.__statuses')).includes('Recovered from backup'));
-    assert.ok(articleFiles(library)[notesId].body.startsWith('# Notes\nLine one'), 'the repaired file holds the backup');
+    assert.ok(libraryFiles(library).articles[notesId].body.startsWith('# Notes\nLine one'), 'the repaired file holds the backup');
 
     // The window's close button exits once the work is saved.
     await focusEditor(app, again, win2);
@@ -251,7 +221,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     x(display.display, 'wmctrl', ['-i', '-c', win2]);
     const closed = await Promise.race([app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(closed, { code: 0, signal: null });
-    assert.ok(articleFiles(library)[notesId].body.endsWith(' and closed'));
+    assert.ok(libraryFiles(library).articles[notesId].body.endsWith(' and closed'));
     ok = true;
   } finally {
     await finish(app, 'library-first-start', ok);
@@ -296,7 +266,7 @@ test('an unavailable library keeps the editor editable; a private session offers
     await priv.evaluate("setTimeout(() => document.getElementById('leaveDiscard').click(), 50), 0");
     const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(exit, { code: 0, signal: null });
-    assert.deepEqual(articleFiles(library), {}, 'nothing of a private session is written');
+    assert.deepEqual(libraryFiles(library).articles, {}, 'nothing of a private session is written');
     ok = true;
   } finally {
     await finish(app, 'library-unavailable-private', ok);
