@@ -58,7 +58,10 @@ export async function startDisplay({ width = 1600, height = 1000 } = {}) {
     stdio: 'ignore',
     env: { ...process.env, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: 'disabled:' },
   });
-  await sleep(300);
+  // wmctrl answers only once a window manager has claimed the display.
+  await until('the window manager', () => {
+    try { x(display, 'wmctrl', ['-m']); return true; } catch { return false; }
+  }, 60000, 50);
   return {
     display,
     async stop() {
@@ -316,9 +319,47 @@ export function desktopInput(displayOf, { keyDelay = null, typeDelay = 15 } = {}
   };
 }
 
-/** The visible windows of a display other than `main` (native dialogs). */
-export const otherWindows = (display, main) => x(display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
-  .split('\n').filter((id) => id && id !== main);
+/** The visible windows of a display other than `main` (native dialogs). A
+ *  window that goes away during the search makes xdotool fail with BadWindow;
+ *  the list is then read again, since the display has not settled yet. */
+export function otherWindows(display, main) {
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      return x(display, 'xdotool', ['search', '--onlyvisible', '--name', '.']).split('\n').filter((id) => id && id !== main);
+    } catch (e) {
+      // xdotool exits 1 with no output when nothing matches.
+      if (e.status === 1 && !String(e.stderr || '').trim()) return [];
+      if (attempt >= 20) throw e;
+    }
+  }
+}
+
+/**
+ * Counts, inside the page, the longest stretch its thread could not run a
+ * timer: a measure of the page holding the window, which the inspector's own
+ * round trips (slow on a loaded machine) do not disturb. `start` begins a
+ * watch; `longest` answers the longest gap in ms since then and starts again.
+ */
+export const pageThread = {
+  start: (page) => page.evaluate(`(() => {
+    clearInterval(window.__beat?.timer);
+    const beat = { last: performance.now(), longest: 0 };
+    beat.timer = setInterval(() => {
+      const now = performance.now();
+      beat.longest = Math.max(beat.longest, now - beat.last);
+      beat.last = now;
+    }, 20);
+    window.__beat = beat;
+  })()`),
+  longest: (page) => page.evaluate(`(() => {
+    const beat = window.__beat;
+    const now = performance.now();
+    const longest = Math.max(beat.longest, now - beat.last);
+    beat.longest = 0;
+    beat.last = now;
+    return Math.round(longest);
+  })()`),
+};
 
 /** A visible window other than the main one (a native dialog), focused, once it is there. */
 export async function focusDialog(display, main, timeoutMs = 20000) {

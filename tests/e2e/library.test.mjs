@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, launchApp, libraryDir, libraryFiles, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, launchApp, libraryDir, libraryFiles, newHome, pageThread, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
 const configDir = (home) => join(home, '.config', IDENTIFIER);
@@ -142,11 +142,11 @@ test('a first start asks for the folder; the library is used through its dialog;
     let seed = 11;
     writeFileSync(binary, Buffer.from(Array.from({ length: 100000 }, () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed >> 16 & 255; })));
     keys('ctrl+o');
+    await pageThread.start(page);
     await choosePath(win, binary, async () => (await textOf(page, 'copyNote')) !== '');
     assert.equal(await textOf(page, 'copyNote'), 'Could not import report.txt: it is not a text file. Current writing was kept.');
-    const asked = Date.now();
-    assert.equal(await page.evaluate('1 + 1'), 2);
-    assert.ok(Date.now() - asked < 1000, `the window answered after ${Date.now() - asked} ms`);
+    const held = await pageThread.longest(page);
+    assert.ok(held < 1000, `the page held the window for ${held} ms`);
     assert.equal(await valueOf(page, 'docTitle'), 'notes', 'the open article stays');
     assert.equal(Object.values(libraryFiles(library).articles).filter((a) => a && a.title === 'report').length, 0, 'nothing was imported');
 
