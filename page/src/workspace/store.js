@@ -134,8 +134,13 @@ export function createStore(ctx) {
     return true;
   }
 
-  /** Writes the current article (and the preferences). Never rejects. */
+  /**
+   * Writes the current article (and the preferences). Never rejects.
+   * A save made now stands for the timed one still pending: that one would
+   * write the same article again, and every later change restarts it anyway.
+   */
   async function save() {
+    cancelSave();
     try {
       if (ctx.clearing) return false;
       if (ctx.prefs.autosave === false) {

@@ -124,13 +124,15 @@ export const releaseBridge = (page) => page.evaluate(() => window.__bridge.relea
  * Opens the page with `init(config)` run before its scripts, over the
  * recording bridge when `config.bridge` gives its set-up, waits until the
  * editor is enabled, runs `body` with it, requires that the page threw
- * nothing, and closes it.
+ * nothing, and closes it. With `config.clock` the page's timers run on
+ * Playwright's controlled clock, so a test can bring a timer due at will.
  */
 export async function withScriptedPage(shared, init, config, body) {
   const page = await shared.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   try {
+    if (config.clock) await page.clock.install();
     if (config.bridge) await installBridge(page, config.bridge);
     if (init) await page.addInitScript(init, config);
     await page.goto(shared.server.url, { waitUntil: 'load' });

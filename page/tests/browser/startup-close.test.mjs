@@ -129,7 +129,7 @@ test('leaving the page over unsaved writing: saved first, the browser asked only
     { name: 'a library article, nothing unsaved', config: { library: true }, text: null, asks: false, saves: [] },
   ];
   for (const c of cases) {
-    await withPage(c.config, async (page) => {
+    await withPage({ ...c.config, clock: true }, async (page) => {
       if (c.private) {
         await page.evaluate(() => {
           const box = document.getElementById('optPrivate');
@@ -141,12 +141,21 @@ test('leaving the page over unsaved writing: saved first, the browser asked only
         await page.evaluate(() => { Storage.prototype.setItem = () => { throw new Error('QuotaExceededError'); }; });
       }
       assert.equal(await unloadAfter(page, c.text), c.asks, c.name);
-      if (c.saves) {
-        await page.waitForFunction((n) => window.__bridge.of('saveDoc').length >= n, c.saves.length);
-        assert.deepEqual((await bridgeCalls(page, 'saveDoc')).map((e) => e.args[0].doc.body), c.saves, c.name);
-      } else {
-        assert.equal((await stored(page))?.body ?? null, c.draft, c.name);
-      }
+      const saved = async (when) => {
+        if (c.saves) {
+          await page.waitForFunction((n) => window.__bridge.of('saveDoc').length >= n, c.saves.length);
+          assert.deepEqual((await bridgeCalls(page, 'saveDoc')).map((e) => e.args[0].doc.body), c.saves, `${c.name}, ${when}`);
+        } else {
+          assert.equal((await stored(page))?.body ?? null, c.draft, `${c.name}, ${when}`);
+          // A second write of the same draft would have rotated it into the first backup slot.
+          assert.equal(await page.evaluate(() => localStorage.getItem('quorlin.backup.v1a')), null, `${c.name}, ${when}`);
+        }
+      };
+      await saved('at unload');
+      // The keystroke's timed save comes due: the save made at unload stood for it.
+      await page.clock.runFor(1000);
+      await page.waitForFunction(() => document.getElementById('statusSave').textContent !== 'Saving…');
+      await saved('once the timed save was due');
     });
   }
 });
