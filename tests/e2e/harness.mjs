@@ -379,24 +379,56 @@ export async function confirmDialog(display, main) {
 }
 
 /**
- * A session of its own for a test file: a display, the app on it with a
- * fresh HOME (or `launch.home`), its page once `ready` (a page expression)
- * holds and, with `window`, its main window's id. Answers { display, app,
+ * The app on a display already running, with a fresh HOME (or `launch.home`):
+ * its page once `ready` (a page expression) holds within `readyMs` and, with
+ * `window`, its main window's id, activated so that keys reach it. Answers
+ * { app, page, win, finish(ok, name) }; finish leaves a screenshot named
+ * `name` (and the app's last output) when `ok` is false, stops the app and
+ * removes its home. A start that fails cleans up the same way.
+ */
+export async function startApp(display, { ready = 'true', readyMs, window = false, ...launch } = {}) {
+  const app = await launchApp({ display, ...launch });
+  const run = { app, page: null, win: null };
+  run.finish = async (ok = true, name = 'app') => {
+    if (!ok) {
+      try {
+        console.error(`screenshot: ${screenshot(display, name)}\n${app.out.stderr.slice(-3000)}`);
+      } catch (e) {
+        console.error(`no screenshot: ${e.message}`);
+      }
+    }
+    await app.stop();
+    app.removeHome();
+  };
+  try {
+    run.page = await app.loadedPage(ready, readyMs);
+    if (window) {
+      run.win = await app.windowId();
+      x(display, 'xdotool', ['windowactivate', '--sync', run.win]);
+    }
+    return run;
+  } catch (e) {
+    await run.finish(false, 'app-start');
+    throw e;
+  }
+}
+
+/**
+ * A session of its own for a test file: a display and `startApp` on it
+ * (the same options, with `size` for the display). Answers { display, app,
  * page, win, stop() }; stop() ends the app, removes its home and stops the
  * display, whatever of them started.
  */
-export async function startSession({ ready = 'true', window = false, size, ...launch } = {}) {
-  const session = { display: null, app: null, page: null, win: null };
+export async function startSession({ size, ...options } = {}) {
+  const session = { display: null, app: null, page: null, win: null, run: null };
   session.stop = async () => {
-    await session.app?.stop();
-    session.app?.removeHome();
+    await session.run?.finish();
     await session.display?.stop();
   };
   try {
     session.display = await startDisplay(size);
-    session.app = await launchApp({ display: session.display.display, ...launch });
-    session.page = await session.app.loadedPage(ready);
-    if (window) session.win = await session.app.windowId();
+    session.run = await startApp(session.display.display, options);
+    Object.assign(session, { app: session.run.app, page: session.run.page, win: session.run.win });
     return session;
   } catch (e) {
     await session.stop();

@@ -8,11 +8,12 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { buildDir, focusDialog, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { buildDir, focusDialog, newHome, screenshot, sleep, startSession, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const TIME = { timeout: 120000 };
 
+let session;
 let display;
 let app;
 let page;
@@ -20,21 +21,16 @@ let home;
 let cwd;
 
 before(async () => {
-  display = await startDisplay();
   home = newHome();
   // The process's working folder, two levels down: a relative suggestion
   // would climb out of it.
   cwd = join(home, 'work', 'deep');
   mkdirSync(cwd, { recursive: true });
-  app = await launchApp({ exe, display: display.display, home, cwd });
-  page = await app.loadedPage();
+  session = await startSession({ exe, home, cwd });
+  ({ display, app, page } = session);
 });
 
-after(async () => {
-  await app?.stop();
-  app?.removeHome();
-  await display?.stop();
-});
+after(async () => { await session?.stop(); });
 
 const alive = () => app.proc.exitCode === null && app.proc.signalCode === null;
 const shellCall = (expr) => page.evaluateAsync(`window.__QUORLIN_SHELL__.${expr}`);

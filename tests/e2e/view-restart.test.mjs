@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  connectInspector, launchApp, libraryDir, newHome, screenshot, sleep, startDisplay, until, x,
+  connectInspector, libraryDir, newHome, sleep, startApp, startDisplay, until, x,
 } from './harness.mjs';
 
 const TIME = { timeout: 180000 };
@@ -43,23 +43,16 @@ function homeWithArticle() {
 }
 
 async function launch(home) {
-  const app = await launchApp({ display: display.display, home });
-  const page = await app.loadedPage('document.getElementById("editor") && !document.getElementById("editor").disabled', 90000);
-  const win = await app.windowId();
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
-  const [web] = await until('the web process', () => webProcesses(app).length === 1 && webProcesses(app), 20000);
-  return { app, page, win, web };
-}
-
-async function finish(app, name, ok) {
-  if (!ok) console.error(`screenshot: ${screenshot(display.display, name)}\n${app.out.stderr.slice(-3000)}`);
-  await app.stop();
-  app.removeHome();
+  const run = await startApp(display.display, {
+    home, ready: 'document.getElementById("editor") && !document.getElementById("editor").disabled', readyMs: 90000, window: true,
+  });
+  [run.web] = await until('the web process', () => webProcesses(run.app).length === 1 && webProcesses(run.app), 20000);
+  return run;
 }
 
 test('an ended web process: the page comes back with the saved article and the notice, and the close button still closes', TIME, async () => {
   const { home, article } = homeWithArticle();
-  const { app, page, win, web } = await launch(home);
+  const { app, page, win, web, finish } = await launch(home);
   let ok = false;
   try {
     assert.equal(await page.evaluate('document.getElementById("editor").value'), article.body);
@@ -87,13 +80,13 @@ test('an ended web process: the page comes back with the saved article and the n
     assert.deepEqual({ code, signal }, { code: 0, signal: null });
     ok = true;
   } finally {
-    await finish(app, 'view-restart-close', ok);
+    await finish(ok, 'view-restart-close');
   }
 });
 
 test('Quit while the page is not back yet ends the application at once', TIME, async () => {
   const { home } = homeWithArticle();
-  const { app, page, web } = await launch(home);
+  const { app, page, web, finish } = await launch(home);
   let ok = false;
   let stopped = null;
   try {
@@ -112,6 +105,6 @@ test('Quit while the page is not back yet ends the application at once', TIME, a
   } finally {
     // A stopped web process outlives its UI process.
     if (stopped) { try { process.kill(stopped, 'SIGKILL'); } catch { /* gone */ } }
-    await finish(app, 'view-restart-quit', ok);
+    await finish(ok, 'view-restart-quit');
   }
 });
