@@ -9,11 +9,11 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopInput, launchApp, libraryDir, libraryFiles, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { desktopInput, libraryDir, libraryFiles, newHome, screenshot, sleep, startSession, until, x } from './harness.mjs';
 import { SAMPLE } from '../../page/src/workspace/sample.js';
 
+let session;
 let display;
-let app;
 let page;
 let win;
 let library;
@@ -79,23 +79,19 @@ async function dialogWindow() {
 }
 
 before(async () => {
-  display = await startDisplay();
   const home = newHome();
   library = libraryDir(home);
   outDir = join(home, 'exports');
   mkdirSync(outDir);
-  app = await launchApp({ display: display.display, home });
-  page = await app.loadedPage(`!document.getElementById('editor').disabled
-    && document.getElementById('statusSave').textContent === 'Saved'`);
-  win = await app.windowId();
+  session = await startSession({
+    home, window: true,
+    ready: `!document.getElementById('editor').disabled && document.getElementById('statusSave').textContent === 'Saved'`,
+  });
+  ({ display, page, win } = session);
   await focusMain();
 });
 
-after(async () => {
-  await app?.stop();
-  app?.removeHome();
-  await display?.stop();
-});
+after(async () => { await session?.stop(); });
 
 /** Runs a step; a failure leaves a screenshot behind. */
 async function step(name, fn) {

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, desktopInput, focusDialog, launchApp, otherWindows, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { buildDir, desktopInput, focusDialog, otherWindows, sleep, startApp, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const adapterSource = readFileSync(join(buildDir, 'page', 'desktop-adapter.js'), 'utf8');
@@ -23,18 +23,15 @@ after(async () => { await display?.stop(); });
 
 /** Starts the app, waits for its page and records the host's events there. */
 async function start() {
-  const app = await launchApp({ exe, display: display.display });
-  const page = await app.loadedPage('true', 20000);
-  await page.evaluateAsync(`(async () => {
+  const run = await startApp(display.display, { exe, readyMs: 20000, window: true });
+  await run.page.evaluateAsync(`(async () => {
     window.__events = [];
     const ev = window.__QUORLIN_SHELL__.event;
     await ev.listen('quorlin-close', (e) => __events.push(['close', e.payload]));
     await ev.listen('quorlin-menu', (e) => __events.push(['menu', e.payload]));
   })()`);
-  const win = await app.windowId();
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
   await sleep(200);
-  return { app, page, win };
+  return run;
 }
 
 const { keys } = desktopInput(() => display.display);
@@ -44,14 +41,8 @@ const clipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'],
 });
 const alive = (app) => app.proc.exitCode === null && app.proc.signalCode === null;
 
-async function finish(app, name, ok) {
-  if (!ok) console.error(`screenshot: ${screenshot(display.display, name)}`);
-  await app.stop();
-  app.removeHome();
-}
-
 test('menu accelerators step the page zoom and forward the other ids to the page', TIME, async () => {
-  const { app, page } = await start();
+  const { app, page, finish } = await start();
   let ok = false;
   try {
     // The page's CSS width shrinks as the zoom grows: 1180 px at 100 %.
@@ -75,12 +66,12 @@ test('menu accelerators step the page zoom and forward the other ids to the page
     assert.equal(app.out.stdout, '');
     ok = true;
   } finally {
-    await finish(app, 'host-zoom', ok);
+    await finish(ok, 'host-zoom');
   }
 });
 
 test('the Edit accelerators act on the page\'s focused field', TIME, async () => {
-  const { app, page } = await start();
+  const { app, page, finish } = await start();
   let ok = false;
   try {
     await page.evaluate(`(() => {
@@ -100,12 +91,12 @@ test('the Edit accelerators act on the page\'s focused field', TIME, async () =>
     assert.deepEqual(await events(page), [], 'the Edit items raise no menu event');
     ok = true;
   } finally {
-    await finish(app, 'host-edit', ok);
+    await finish(ok, 'host-edit');
   }
 });
 
 test('close and exit requests are refused and announced until the page has settled its work', TIME, async () => {
-  const { app, page, win } = await start();
+  const { app, page, win, finish } = await start();
   let ok = false;
   try {
     const windowOpen = () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '^quorlin$']).includes(win);
@@ -142,12 +133,12 @@ test('close and exit requests are refused and announced until the page has settl
     assert.equal(app.out.stdout, '', 'the host writes nothing to standard output');
     ok = true;
   } finally {
-    await finish(app, 'host-close', ok);
+    await finish(ok, 'host-close');
   }
 });
 
 test('Quit goes through the same close preparation and exits with status 0', TIME, async () => {
-  const { app, page } = await start();
+  const { app, page, finish } = await start();
   let ok = false;
   try {
     await page.evaluate('window.QuorlinWorkspace = { prepareClose: () => Promise.resolve(true) }');
@@ -157,12 +148,12 @@ test('Quit goes through the same close preparation and exits with status 0', TIM
     assert.deepEqual(end, { code: 0, signal: null });
     ok = true;
   } finally {
-    await finish(app, 'host-quit', ok);
+    await finish(ok, 'host-quit');
   }
 });
 
 test('quorlin_copy puts the text on the X clipboard; bad calls answer and the app runs on', TIME, async () => {
-  const { app, page } = await start();
+  const { app, page, finish } = await start();
   let ok = false;
   try {
     const invoke = (cmd, argsExpr) => page.evaluateAsync(
@@ -201,13 +192,13 @@ test('quorlin_copy puts the text on the X clipboard; bad calls answer and the ap
     assert.equal(app.out.stdout, '');
     ok = true;
   } finally {
-    await finish(app, 'host-copy', ok);
+    await finish(ok, 'host-copy');
   }
 });
 
 
 test('the native file dialogs: save at the typed path, open it back, Escape cancels', TIME, async () => {
-  const { app, page, win } = await start();
+  const { app, page, win, finish } = await start();
   let ok = false;
   try {
     const pending = (cmd, args) => page.evaluate(`(() => {
@@ -255,12 +246,12 @@ test('the native file dialogs: save at the typed path, open it back, Escape canc
     assert.ok(alive(app));
     ok = true;
   } finally {
-    await finish(app, 'host-dialogs', ok);
+    await finish(ok, 'host-dialogs');
   }
 });
 
 test('About opens the standard About window and raises no menu event', TIME, async () => {
-  const { app, page, win } = await start();
+  const { app, page, win, finish } = await start();
   let ok = false;
   try {
     keys('F10');  // opens the menu bar at the application menu
@@ -273,23 +264,22 @@ test('About opens the standard About window and raises no menu event', TIME, asy
     assert.deepEqual(await events(page), []);
     ok = true;
   } finally {
-    await finish(app, 'host-about', ok);
+    await finish(ok, 'host-about');
   }
 });
 
 test('the real page gets the desktop bridge from its served adapter', TIME, async () => {
   const real = join(buildDir, 'quorlin');
   assert.ok(existsSync(real), `the application is built at ${real}`);
-  const app = await launchApp({ exe: real, display: display.display });
+  const { page, finish } = await startApp(display.display, { exe: real });
   let ok = false;
   try {
-    const page = await app.loadedPage();
     assert.deepEqual(await page.evaluate('Object.keys(window.__QUORLIN_DESKTOP__)'), ['loadDoc', 'retryLibrary',
       'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll', 'copyText', 'saveFile']);
     assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.copyText("from the bridge")'), { value: null });
     assert.equal(clipboard(), 'from the bridge');
     ok = true;
   } finally {
-    await finish(app, 'host-real-page', ok);
+    await finish(ok, 'host-real-page');
   }
 });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopInput, launchApp, libraryDir, libraryFiles, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { desktopInput, libraryDir, libraryFiles, newHome, sleep, startApp, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 240000 };
 const SAVED_BUT_PREFS = 'Your article was saved, but preferences could not be saved.';
@@ -31,19 +31,10 @@ const RECORDER = `(() => {
 })()`;
 
 async function start(home) {
-  const app = await launchApp({ display: display.display, home });
-  const page = await app.loadedPage('!document.getElementById("editor").disabled');
-  await page.evaluate(RECORDER);
-  const win = await app.windowId();
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
-  await page.evaluate('document.getElementById("editor").focus(), true');
-  return { app, page };
-}
-
-async function finish(app, name, ok) {
-  if (!ok) console.error(`screenshot: ${screenshot(display.display, name)}`);
-  await app.stop();
-  app.removeHome();
+  const run = await startApp(display.display, { home, ready: '!document.getElementById("editor").disabled', window: true });
+  await run.page.evaluate(RECORDER);
+  await run.page.evaluate('document.getElementById("editor").focus(), true');
+  return run;
 }
 
 const { type } = desktopInput(() => display.display, { typeDelay: 12 });
@@ -59,7 +50,7 @@ const onDisk = (home) => { const { articles, backups } = files(home); return { a
 
 test('typing is saved after a pause, backed up on the next save, and debounced while the writer types', TIME, async () => {
   const home = newHome();
-  const { app, page } = await start(home);
+  const { page, finish } = await start(home);
   let ok = false;
   try {
     type('Hello world');
@@ -90,13 +81,13 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
     assert.equal(readArticle(home, id).body, 'Hello world again typed slowly enough');
     ok = true;
   } finally {
-    await finish(app, 'persistence-typing', ok);
+    await finish(ok, 'persistence-typing');
   }
 });
 
 test('an unwritable library and prefs.json: the failure is shown, the text kept, and a retry brings saving back', TIME, async () => {
   const home = newHome();
-  const { app, page } = await start(home);
+  const { page, finish } = await start(home);
   const articles = join(libraryDir(home), 'articles');
   const prefsPath = join(libraryDir(home), 'prefs.json');
   let mounted = false;
@@ -154,7 +145,7 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
     ok = true;
   } finally {
     if (mounted) execFileSync('umount', [articles]);
-    await finish(app, 'persistence-failures', ok);
+    await finish(ok, 'persistence-failures');
   }
 });
 
@@ -162,7 +153,7 @@ test('stored preferences are cleaned and written back; autosave off writes no ar
   const home = newHome();
   const prefsPath = join(libraryDir(home), 'prefs.json');
   writeFileSync(prefsPath, JSON.stringify({ autosave: false, fontSize: 99, theme: 'purple', wpm: 250, stray: true }));
-  const { app, page } = await start(home);
+  const { page, finish } = await start(home);
   let ok = false;
   try {
     const cleaned = await until('prefs.json rewritten clean', () => {
@@ -197,7 +188,7 @@ test('stored preferences are cleaned and written back; autosave off writes no ar
     assert.deepEqual(onDisk(home), { articles: {}, backups: {} });
     ok = true;
   } finally {
-    await finish(app, 'persistence-autosave-off', ok);
+    await finish(ok, 'persistence-autosave-off');
   }
 });
 
@@ -206,7 +197,7 @@ test('a private session writes neither the article nor the preferences', TIME, a
   const prefsPath = join(libraryDir(home), 'prefs.json');
   const stored = `${JSON.stringify({ privateSession: true, fontSize: 18 }, null, 2)}\n`;
   writeFileSync(prefsPath, stored);
-  const { app, page } = await start(home);
+  const { page, finish } = await start(home);
   let ok = false;
   try {
     assert.equal(await status(page), 'Private session — not saved');
@@ -221,6 +212,6 @@ test('a private session writes neither the article nor the preferences', TIME, a
     assert.deepEqual(onDisk(home), { articles: {}, backups: {} });
     ok = true;
   } finally {
-    await finish(app, 'persistence-private', ok);
+    await finish(ok, 'persistence-private');
   }
 });

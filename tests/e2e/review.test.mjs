@@ -6,30 +6,25 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, desktopInput, launchApp, libraryDir, libraryFiles, sleep, startDisplay, until, x } from './harness.mjs';
+import { artifacts, desktopInput, libraryDir, libraryFiles, sleep, startSession, until, x } from './harness.mjs';
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
   'Friendly staff reply quickly. Really very good.', 'The the report needs tightening before Friday.'].join('\n\n');
 const CHECKED = 'Spelling and grammar checked offline.';
 
+let session;
 let display;
 let app;
 let page;
 let win;
 
 before(async () => {
-  display = await startDisplay();
-  app = await launchApp({ display: display.display });
-  page = await app.loadedPage('typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled');
-  win = await app.windowId();
+  session = await startSession({ ready: 'typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled', window: true });
+  ({ display, app, page, win } = session);
 });
 
-after(async () => {
-  await app?.stop();
-  app?.removeHome();
-  await display?.stop();
-});
+after(async () => { await session?.stop(); });
 
 const text = (id) => page.evaluate(`document.getElementById(${JSON.stringify(id)}).textContent`);
 const { keys: key } = desktopInput(() => display.display, { keyDelay: 60 });

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { articlePath, desktopInput, launchApp, libraryFiles, newHome, readJson, readJsonIf, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { articlePath, desktopInput, libraryFiles, newHome, readJson, readJsonIf, sleep, startApp, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 240000 };
 let display;
@@ -31,12 +31,9 @@ function homeWithLibrary() {
 const READY = `!!window.QuorlinWorkspace && document.getElementById('saveLocation').textContent.startsWith('Saved in: ')`;
 
 async function start(home) {
-  const app = await launchApp({ display: display.display, home });
-  const page = await app.loadedPage(READY, 60000);
-  const win = await app.windowId();
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
-  const js = (expr) => page.evaluate(expr);
-  return { app, page, win, js };
+  const run = await startApp(display.display, { home, ready: READY, window: true });
+  run.js = (expr) => run.page.evaluate(expr);
+  return run;
 }
 
 const setControl = (id, value, event = 'change') => `(() => {
@@ -189,9 +186,7 @@ test('settings save where they belong, the settings file, a partial and a comple
     assert.equal(existsSync(where.prefsFile), false, 'prefs.json is not recreated at exit');
     ok = true;
   } finally {
-    if (!ok) console.error(`screenshot: ${screenshot(display.display, 'settings')}`);
     if (stuck) execFileSync('chattr', ['-i', stuck]);
-    await run.app.stop();
-    run.app.removeHome();
+    await run.finish(ok, 'settings');
   }
 });
