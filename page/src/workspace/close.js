@@ -40,6 +40,10 @@ export function createClose(ctx) {
    */
   async function settlePrefs(snapshot, declined) {
     for (;;) {
+      // The writer's place as it is now: keys that reached the editor during the
+      // article saves moved the caret after leaving recorded it, and the editor's
+      // own record waits for a pause the close does not leave.
+      call(ctx, 'rememberWorkspace');
       const prefsText = JSON.stringify(st.prefs);
       let leftUnsaved = false;
       try {

@@ -573,8 +573,14 @@ const keystroke = (page, body) => page.evaluate((b) => {
 
 test('close preparation saves again when the writer types during its saves, a bounded number of times', async () => {
   const cases = [
-    { name: 'an edit during the article save', hold: ['saveDoc'], result: true, bodies: ['First', 'edit 1'], prefsSaves: 1 },
-    { name: 'an edit during the preferences save', hold: ['savePrefs'], result: true, bodies: ['First', 'edit 1'], prefsSaves: 2 },
+    {
+      name: 'an edit during the article save', hold: ['saveDoc'], result: true, bodies: ['First', 'edit 1'], prefsSaves: 1,
+      caret: 'edit 1'.length,
+    },
+    {
+      name: 'an edit during the preferences save', hold: ['savePrefs'], result: true, bodies: ['First', 'edit 1'], prefsSaves: 2,
+      caret: 'edit 1'.length,
+    },
     {
       name: 'edits during every save', hold: ['saveDoc', 'saveDoc', 'saveDoc'], result: false,
       bodies: ['First', 'edit 1', 'edit 2'], prefsSaves: 0,
@@ -582,7 +588,7 @@ test('close preparation saves again when the writer types during its saves, a bo
     // The writer's "Exit without saving preferences" stands: the article is saved again, nothing is asked twice.
     {
       name: 'an edit while the preferences question waits', hold: [], question: true, result: true,
-      bodies: ['First', 'edit 1'], prefsSaves: 1,
+      bodies: ['First', 'edit 1'], prefsSaves: 1, caret: 'First'.length,
     },
   ];
   for (const c of cases) {
@@ -616,7 +622,10 @@ test('close preparation saves again when the writer types during its saves, a bo
       assert.equal((await writes('savePrefs')).length, c.prefsSaves, c.name);
       if (c.result) {
         assert.equal(await text(page, 'copyNote'), '', c.name);
-        assert.equal((await writes('savePrefs')).at(-1).workspace.activeId, 'p1', c.name);
+        const { workspace } = (await writes('savePrefs')).at(-1);
+        assert.equal(workspace.activeId, 'p1', c.name);
+        // Setting the editor's value puts the caret at its end: the place written is the one after the last keystroke.
+        assert.equal(workspace.positions.p1.start, c.caret, c.name);
         return;
       }
       // Writing that never settles keeps the window open, and its own save still comes.
