@@ -60,7 +60,10 @@ export async function startDisplay({ width = 1600, height = 1000 } = {}) {
   });
   // wmctrl answers only once a window manager has claimed the display.
   await until('the window manager', () => {
-    try { x(display, 'wmctrl', ['-m']); return true; } catch { return false; }
+    try {
+      execFileSync('wmctrl', ['-m'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+      return true;
+    } catch { return false; }
   }, 60000, 50);
   return {
     display,
