@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, launchApp, libraryDir, libraryFiles, newHome, pageThread, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, pageThread, sleep, startApp, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
 const configDir = (home) => join(home, '.config', IDENTIFIER);
@@ -67,19 +67,14 @@ async function focusEditor(app, page, win) {
   await sleep(200);
 }
 
-async function finish(app, name, ok) {
-  if (!ok) console.error(`screenshot: ${screenshot(display.display, name)}`);
-  await app.stop();
-}
-
 test('a first start asks for the folder; the library is used through its dialog; Ctrl+Q right after typing saves first', TIME, async () => {
   const home = newHome({ configured: false });
   const library = defaultLibrary(home);
-  let app = await launchApp({ display: display.display, home });
+  let run = await startApp(display.display, { home });
   let ok = false;
   try {
-    const page = await app.loadedPage();
-    const win = await app.windowId();
+    const { page } = run;
+    const win = await run.app.windowId();
     // The folder dialog comes before the list; editing is off until then.
     await focusDialog(win);
     assert.equal(await page.evaluate("document.getElementById('editor').disabled"), true);
@@ -179,12 +174,12 @@ test('a first start asks for the folder; the library is used through its dialog;
 
     // Type, then quit at once: the app exits only after the writing is on disk.
     await act(page, "document.getElementById('workspaceDialog').open && document.querySelector('[data-close=workspaceDialog]').click()");
-    await focusEditor(app, page, win);
+    await focusEditor(run.app, page, win);
     // No wait for the keys to reach the editor: the menu takes Ctrl+Q before the
     // web view has the last of them, so they land while close preparation saves.
     typeText(' Typed last');
     keys('ctrl+q');
-    const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+    const exit = await Promise.race([run.app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(exit, { code: 0, signal: null });
     assert.equal(libraryFiles(library).articles[notesId].body, '# Notes\nLine one\nLine two\nLine three Typed last');
     const prefs = libraryFiles(library).prefs;
@@ -194,9 +189,9 @@ test('a first start asks for the folder; the library is used through its dialog;
 
     // The open article's main file is damaged; its backup is valid.
     writeFileSync(join(library, 'articles', `${notesId}.json`), '{');
-    app = await launchApp({ display: display.display, home });
-    const again = await app.loadedPage();
-    const win2 = await app.windowId();
+    run = await startApp(display.display, { home });
+    const again = run.page;
+    const win2 = await run.app.windowId();
     await focusDialog(win2);  // still no folder chosen: it asks again
     // The load waits for that answer, so every status from here on is seen.
     await again.evaluate(`(() => {
@@ -215,17 +210,16 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.ok(libraryFiles(library).articles[notesId].body.startsWith('# Notes\nLine one'), 'the repaired file holds the backup');
 
     // The window's close button exits once the work is saved.
-    await focusEditor(app, again, win2);
+    await focusEditor(run.app, again, win2);
     typeText(' and closed');
     await until('the typed text in the editor', async () => (await valueOf(again, 'editor')).endsWith(' and closed'));
     x(display.display, 'wmctrl', ['-i', '-c', win2]);
-    const closed = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+    const closed = await Promise.race([run.app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(closed, { code: 0, signal: null });
     assert.ok(libraryFiles(library).articles[notesId].body.endsWith(' and closed'));
     ok = true;
   } finally {
-    await finish(app, 'library-first-start', ok);
-    app.removeHome();
+    await run.finish(ok, 'library-first-start');
   }
 });
 
@@ -234,27 +228,27 @@ test('an unavailable library keeps the editor editable; a private session offers
   const notAFolder = join(home, 'not-a-folder');
   writeFileSync(notAFolder, 'x');
   pointAt(home, notAFolder);
-  let app = await launchApp({ display: display.display, home });
+  let run = await startApp(display.display, { home });
   let ok = false;
   try {
-    const page = await app.loadedPage();
-    const win = await app.windowId();
+    const { page } = run;
+    const win = await run.app.windowId();
     await waitText(page, 'statusSave', 'Library unavailable — changes will not be saved');
     await until('the editor enabled', () => editable(page));
-    await focusEditor(app, page, win);
+    await focusEditor(run.app, page, win);
     typeText('Still mine');
     await until('the typed text', async () => (await valueOf(page, 'editor')) === 'Still mine');
-    await app.stop();
+    await run.app.stop();
 
     const library = join(home, 'library');
     mkdirSync(library);
     writeFileSync(join(library, 'prefs.json'), JSON.stringify({ privateSession: true }));
     pointAt(home, library);
-    app = await launchApp({ display: display.display, home });
-    const priv = await app.loadedPage();
-    const win2 = await app.windowId();
+    run = await startApp(display.display, { home });
+    const priv = run.page;
+    const win2 = await run.app.windowId();
     await waitText(priv, 'statusSave', 'Private session — not saved');
-    await focusEditor(app, priv, win2);
+    await focusEditor(run.app, priv, win2);
     typeText('Private words');
     await until('the typed text', async () => (await valueOf(priv, 'editor')) === 'Private words');
     x(display.display, 'wmctrl', ['-i', '-c', win2]);
@@ -264,13 +258,12 @@ test('an unavailable library keeps the editor editable; a private session offers
     assert.deepEqual(buttons, ['Keep working', 'Discard unsaved changes']);
     // The app exits on this answer, so the click runs after the evaluation has returned.
     await priv.evaluate("setTimeout(() => document.getElementById('leaveDiscard').click(), 50), 0");
-    const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+    const exit = await Promise.race([run.app.exited, sleep(30000).then(() => null)]);
     assert.deepEqual(exit, { code: 0, signal: null });
     assert.deepEqual(libraryFiles(library).articles, {}, 'nothing of a private session is written');
     ok = true;
   } finally {
-    await finish(app, 'library-unavailable-private', ok);
-    app.removeHome();
+    await run.finish(ok, 'library-unavailable-private');
   }
 });
 
@@ -286,10 +279,9 @@ test('a copied and a cut article file: the rest of the library lists, the notice
   writeFileSync(join(dir, 'first-copy.json'), readFileSync(join(dir, 'first.json')));
   const cut = stored('cut', 'Cut', 'The writer\'s text, cut short.').slice(0, 40);
   writeFileSync(join(dir, 'cut.json'), cut);
-  const app = await launchApp({ display: display.display, home });
+  const { page, finish } = await startApp(display.display, { home });
   let ok = false;
   try {
-    const page = await app.loadedPage();
     await waitText(page, 'copyNote', 'Some articles could not be read and were left as they are on disk: '
       + 'cut.json is not JSON, first-copy.json holds the article first');
     await act(page, "document.getElementById('openArticles').click()");
@@ -317,7 +309,6 @@ test('a copied and a cut article file: the rest of the library lists, the notice
     assert.ok(existsSync(join(configDir(home), 'quorlin-folder.txt')), 'the library is still found');
     ok = true;
   } finally {
-    await finish(app, 'library-unreadable-entries', ok);
-    app.removeHome();
+    await finish(ok, 'library-unreadable-entries');
   }
 });
