@@ -53,8 +53,9 @@ export async function openArticle(page, id, title) {
   return page.evaluateAsync(`(async () => {
     const wait = (f) => new Promise((ok) => { const t0 = Date.now(); const s = () => f() || Date.now() - t0 > 5000 ? ok(f()) : setTimeout(s, 50); s(); });
     document.getElementById('openArticles').click();
-    const item = await wait(() => [...document.querySelectorAll('#libraryList button, #libraryList [role="option"], #libraryList li')]
-      .find((el) => el.textContent.includes(${JSON.stringify(title)})));
+    // The entry's own open button, by id: its list item (first in document
+    // order) does nothing when clicked, and "Bench 1" is part of "Bench 10".
+    const item = await wait(() => document.querySelector(${JSON.stringify(`#libraryList button.article-entry[data-id="${id}"]`)}));
     if (!item) return false;
     item.click();
     await wait(() => document.getElementById('docTitle').value === ${JSON.stringify(title)});
