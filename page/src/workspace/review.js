@@ -67,69 +67,28 @@ export function keepableWord(note) {
   return note.category === 'spelling' && /^\p{L}+(?:['\u2019]\p{L}+)*$/u.test(note.exactText ?? '');
 }
 
-/**
- * Keys found by their length first. A dismissal key quotes its note's whole
- * paragraph, and hashing one (as a Set or Map does) copies it whole, for
- * every note of every result: so keys are only ever compared with keys as
- * long as themselves, and a note's key is kept as the engine gave it, its
- * prefix and ordinal only added on.
- */
-function byLength() {
-  const lists = new Map();
-  return {
-    find(key) {
-      if (typeof key !== 'string') return undefined;
-      const same = lists.get(key.length);
-      return same ? same.find((e) => e.key === key) : undefined;
-    },
-    add(e) {
-      const same = lists.get(e.key.length);
-      if (same) same.push(e);
-      else lists.set(e.key.length, [e]);
-      return e;
-    },
-  };
-}
-
-/** The stored dismissal keys as a set. */
+/** The stored dismissal keys as a set (only strings are keys). */
 export function keySet(keys) {
-  const index = byLength();
-  for (const key of keys) if (typeof key === 'string' && !index.find(key)) index.add({ key });
-  return { has: (key) => !!index.find(key) };
+  return new Set(keys.filter((k) => typeof k === 'string'));
 }
 
 /**
  * Gives each note of one reviewer's list its base and full dismissal keys.
- * @param {object} [given]  the answer of an earlier call, to gather the keys of both lists
- * @returns {{has(key: string): boolean}} every key given
+ * @param {Set<string>} [given]  the answer of an earlier call, to gather the keys of both lists
+ * @returns {Set<string>} every key given
  */
-export function keyNotes(notes, prefix, text, dismissalKey, given = null) {
-  const out = given || { lists: new Map(), has };
-  if (!out.lists.has(prefix)) out.lists.set(prefix, byLength());
-  const keys = out.lists.get(prefix);
+export function keyNotes(notes, prefix, text, dismissalKey, given = new Set()) {
+  const seen = new Map();
   for (const note of notes) {
-    const key = dismissalKey(note, text);
-    const e = keys.find(key) || keys.add({ key, count: 0 });
-    note.baseKey = prefix + key;
-    note.fullKey = `${note.baseKey}|${e.count}`;
-    e.count += 1;
+    const base = prefix + dismissalKey(note, text);
+    const ordinal = seen.get(base) ?? 0;
+    seen.set(base, ordinal + 1);
+    note.baseKey = base;
+    note.fullKey = `${base}|${ordinal}`;
+    given.add(base);
+    given.add(note.fullKey);
   }
-  return out;
-  // A base key is a prefix and an engine key; its full keys are base|0 … base|count−1.
-  function has(stored) {
-    if (typeof stored !== 'string') return false;
-    for (const [p, list] of out.lists) {
-      if (!stored.startsWith(p)) continue;
-      const key = stored.slice(p.length);
-      if (list.find(key)) return true;
-      const bar = key.lastIndexOf('|');
-      const ordinal = key.slice(bar + 1);
-      if (bar === -1 || !/^(?:0|[1-9]\d*)$/.test(ordinal)) continue;
-      const e = list.find(key.slice(0, bar));
-      if (e && Number(ordinal) < e.count) return true;
-    }
-    return false;
-  }
+  return given;
 }
 
 /**
