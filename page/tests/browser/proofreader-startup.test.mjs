@@ -7,13 +7,18 @@ import { useBrowserPage } from './harness.mjs';
 
 const shared = useBrowserPage();
 
-// Reports its checker being created, then waits for the test's word.
+// Reports its checker being created, then waits for the test's word; once
+// ready it answers every later check at once, as a created checker does.
 const SLOW_WORKER = `// scripted slow checker
+let ready = false;
+const answer = (id) => self.postMessage({ id, ok: true, issues: [{ exactText: 'Teh' }], uncheckedParagraphs: 0 });
 self.onmessage = ({ data }) => {
+  if (ready) { answer(data.id); return; }
   self.postMessage({ id: data.id, checker: 'creating' });
   self.finish = () => {
+    ready = true;
     self.postMessage({ id: data.id, checker: 'ready' });
-    self.postMessage({ id: data.id, ok: true, issues: [{ exactText: 'Teh' }], uncheckedParagraphs: 0 });
+    answer(data.id);
   };
 };`;
 
@@ -35,7 +40,11 @@ test('a checker that takes 30 s to become ready: the first check answers, from t
     await page.clock.install();
     // Counts the workers started from the proofreader's script only: the page
     // may start its analysis worker at any moment of its start-up too.
-    await page.addInitScript(() => {
+    // Every proofreader worker runs the scripted checker, the page's own
+    // first check included: on a loaded machine that check can start before
+    // the test's, and it must not start the real checker.
+    await page.addInitScript((src) => {
+      Object.defineProperty(window, 'QuorlinProofreaderSrc', { configurable: true, get: () => src, set() {} });
       const OwnBlob = window.Blob;
       const ownUrl = URL.createObjectURL.bind(URL);
       const OwnWorker = window.Worker;
@@ -59,15 +68,15 @@ test('a checker that takes 30 s to become ready: the first check answers, from t
           if (proofUrls.has(String(url))) window.startedWorkers += 1;
         }
       };
-    });
+    }, SLOW_WORKER);
     await page.goto(shared.server.url, { waitUntil: 'load' });
-    await page.evaluate((src) => {
-      window.QuorlinProofreaderSrc = src;
+    await page.evaluate(() => {
       window.answer = 'pending';
       window.QuorlinProofreader.check({ text: 'Teh end.' })
         .then((notes) => { window.answer = notes.map((n) => n.exactText); }, (err) => { window.answer = err.message; });
-    }, SLOW_WORKER);
-    // The proofreader's worker is the one that has been asked to check.
+    });
+    // The proofreader's worker, once it has been asked to check (the page's
+    // own check may be the one it holds; the test's then waits behind it).
     const worker = await proofreaderWorker(page);
     await page.clock.runFor(30000);
     assert.equal(await page.evaluate(() => window.answer), 'pending', 'no time-out while the checker is created');
