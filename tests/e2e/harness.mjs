@@ -34,6 +34,17 @@ async function until(what, fn, timeoutMs = 60000, stepMs = 100) {
 }
 export { until };
 
+/**
+ * `promise`'s value, or `fallback` once `ms` have passed: a bound on a hang,
+ * whose timer goes as soon as the promise settles, so it keeps no test file
+ * alive after its tests.
+ */
+export function within(promise, ms, fallback = null) {
+  let timer;
+  const bound = new Promise((ok) => { timer = setTimeout(ok, ms, fallback); });
+  return Promise.race([promise, bound]).finally(() => clearTimeout(timer));
+}
+
 function freePort() {
   return new Promise((ok, fail) => {
     const s = createServer();
@@ -53,6 +64,7 @@ export async function startDisplay({ width = 1600, height = 1000 } = {}) {
   const xvfb = spawn('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-ac', '-nolisten', 'tcp'], {
     stdio: 'ignore',
   });
+  const gone = (p) => new Promise((ok) => { if (p.exitCode !== null || p.signalCode !== null) ok(); else p.once('exit', ok); });
   await until('Xvfb', () => existsSync(`/tmp/.X11-unix/X${n}`), 10000);
   const wm = spawn('openbox', ['--sm-disable'], {
     stdio: 'ignore',
@@ -71,7 +83,7 @@ export async function startDisplay({ width = 1600, height = 1000 } = {}) {
       for (const p of [wm, xvfb]) {
         try { p.kill('SIGKILL'); } catch { /* already gone */ }
       }
-      await sleep(100);
+      await within(Promise.all([gone(wm), gone(xvfb)]), 5000);
     },
   };
 }
@@ -148,6 +160,8 @@ export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home
   let session = null;
   const app = {
     proc, home, port, display, out, exited, startedAt,
+    /** The exit's { code, signal }, or null when the app still runs after `ms`. */
+    exitedWithin: (ms = 30000) => within(exited, ms),
     async page() {
       if (!session) session = await connectInspector(port);
       return session;
@@ -180,7 +194,7 @@ export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home
       for (const c of known) {
         try { process.kill(c, 'SIGKILL'); } catch { /* gone */ }
       }
-      await Promise.race([exited, sleep(3000)]);
+      await within(exited, 3000);
     },
     removeHome() { rmSync(home, { recursive: true, force: true }); },
   };
@@ -192,11 +206,58 @@ export function x(display, cmd, args) {
   return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
 }
 
+/**
+ * Activates a window and waits until it holds the keyboard focus: the window
+ * manager may answer the activation before the focus moves, and keys sent
+ * in between go to the window that had it.
+ */
+export async function activate(display, id) {
+  x(display, 'xdotool', ['windowactivate', '--sync', id]);
+  await until(`the keyboard focus on window ${id}`, () => x(display, 'xdotool', ['getwindowfocus']).trim() === id, 20000, 20);
+}
+
 export function screenshot(display, name) {
   mkdirSync(artifacts, { recursive: true });
   const path = join(artifacts, name.endsWith('.png') ? name : `${name}.png`);
   x(display, 'import', ['-window', 'root', path]);
   return path;
+}
+
+let paints = 0;
+/**
+ * Waits until the window `win` shows the page as it is now. The page draws
+ * a mark of a new colour after its last change (a 2 px square at its
+ * bottom-left corner, which no check reads) and the window is shot until
+ * the mark shows: frames reach the screen in order, so the change before
+ * it is drawn too. The mark stays in place between calls.
+ */
+export async function painted(page, display, win) {
+  paints += 1;
+  const rgb = [255, paints % 256, Math.floor(paints / 256) % 256];
+  // A popover shown anew lies above everything, a modal dialog's backdrop included.
+  await page.evaluate(`(() => {
+    let mark = document.getElementById('paintMark');
+    if (!mark) {
+      mark = document.createElement('div');
+      mark.id = 'paintMark';
+      mark.popover = 'manual';
+      mark.style.cssText = 'position: fixed; inset: auto auto 0 0; margin: 0; border: 0; padding: 0; width: 2px; height: 2px; pointer-events: none';
+      document.body.append(mark);
+    }
+    mark.style.background = 'rgb(${rgb.join(', ')})';
+    if (mark.matches(':popover-open')) mark.hidePopover();
+    mark.showPopover();
+    return true;
+  })()`);
+  mkdirSync(artifacts, { recursive: true });
+  const path = join(artifacts, `painted-${process.pid}.png`);
+  await until('the window to show the page as it is now', () => {
+    x(display, 'import', ['-window', win, path]);
+    const corner = execFileSync('convert', [path, '-format',
+      '%[fx:int(255*p{0,h-1}.r+0.5)],%[fx:int(255*p{0,h-1}.g+0.5)],%[fx:int(255*p{0,h-1}.b+0.5)]', 'info:'], { encoding: 'utf8' });
+    return corner.trim() === rgb.join(',');
+  }, 30000, 20);
+  rmSync(path, { force: true });
 }
 
 /** Mean and spread of a screenshot's pixels, to tell a page from a blank. */
@@ -367,18 +428,40 @@ export const pageThread = {
 /** A visible window other than the main one (a native dialog), focused, once it is there. */
 export async function focusDialog(display, main, timeoutMs = 20000) {
   const id = await until('a dialog window', () => otherWindows(display, main)[0], timeoutMs, 200);
-  x(display, 'xdotool', ['windowactivate', '--sync', id]);
-  await sleep(400); // the chooser takes keys only once its widgets are mapped
+  await activate(display, id);
   return id;
 }
 
-/** Presses Return in the open dialog until it closes (path completion may swallow one); answers whether it did. */
-export async function confirmDialog(display, main) {
-  for (let i = 0; i < 6 && otherWindows(display, main).length; i += 1) {
-    x(display, 'xdotool', ['key', '--clearmodifiers', 'Return']);
-    await sleep(700);
+/**
+ * Whether a file chooser's accept button (Open, Save, Select) is drawn
+ * enabled. The chooser dims it until it has taken in a typed location (on a
+ * timer of its own after the last key) and drops a Return that comes before.
+ * Read off the window: the button sits in its bottom-right corner, and only
+ * an enabled label is drawn dark.
+ */
+function acceptEnabled(display, id) {
+  mkdirSync(artifacts, { recursive: true });
+  const path = join(artifacts, `dialog-${process.pid}.png`);
+  try {
+    x(display, 'import', ['-window', id, path]);
+    const darkest = execFileSync('convert', [path, '-gravity', 'SouthEast', '-crop', '110x50+4+4', '+repage',
+      '-colorspace', 'gray', '-format', '%[fx:minima]', 'info:'], { encoding: 'utf8' });
+    return Number(darkest) < 0.4;
+  } finally {
+    rmSync(path, { force: true });
   }
-  return otherWindows(display, main).length === 0;
+}
+
+/**
+ * Presses Return once in the open file chooser, once its accept button is
+ * enabled; answers whether the dialog then goes.
+ */
+export async function confirmDialog(display, main, timeoutMs = 20000) {
+  const id = otherWindows(display, main)[0];
+  if (id) await until("the dialog's accept button to be enabled", () => acceptEnabled(display, id), timeoutMs, 50);
+  x(display, 'xdotool', ['key', '--clearmodifiers', 'Return']);
+  return until('the dialog to close', () => otherWindows(display, main).length === 0, timeoutMs)
+    .then(() => true, () => false);
 }
 
 /**
@@ -407,7 +490,7 @@ export async function startApp(display, { ready = 'true', readyMs, window = fals
     run.page = await app.loadedPage(ready, readyMs);
     if (window) {
       run.win = await app.windowId();
-      x(display, 'xdotool', ['windowactivate', '--sync', run.win]);
+      await activate(display, run.win);
     }
     return run;
   } catch (e) {
