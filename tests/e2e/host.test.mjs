@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, desktopInput, focusDialog, otherWindows, sleep, startApp, startDisplay, until, x } from './harness.mjs';
+import { buildDir, confirmDialog, desktopInput, focusDialog, otherWindows, sleep, startApp, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const adapterSource = readFileSync(join(buildDir, 'page', 'desktop-adapter.js'), 'utf8');
@@ -30,7 +30,6 @@ async function start() {
     await ev.listen('quorlin-close', (e) => __events.push(['close', e.payload]));
     await ev.listen('quorlin-menu', (e) => __events.push(['menu', e.payload]));
   })()`);
-  await sleep(200);
   return run;
 }
 
@@ -39,6 +38,16 @@ const events = (page) => page.evaluate('window.__events');
 const clipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
   env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8', maxBuffer: 64 << 20, timeout: 10000,
 });
+/**
+ * A call the host answers only after it has handled what it was sent before:
+ * whatever it announced by then has reached the page ahead of this answer.
+ */
+const hostAnswered = async (page) => assert.deepEqual(
+  await page.evaluateAsync('window.__QUORLIN_SHELL__.core.invoke("quorlin_fence", {})'), { rejected: 'Command quorlin_fence not found' });
+/** Whether a window is a popup menu (the window manager's type for it). */
+const isMenu = (id) => x(display.display, 'xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).includes('_NET_WM_WINDOW_TYPE_POPUP_MENU');
+const menuShown = () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--maxdepth', '1', '--class', ''])
+  .split('\n').filter(Boolean).some((id) => { try { return isMenu(id); } catch { return false; } });
 const alive = (app) => app.proc.exitCode === null && app.proc.signalCode === null;
 
 test('menu accelerators step the page zoom and forward the other ids to the page', TIME, async () => {
@@ -107,7 +116,7 @@ test('close and exit requests are refused and announced until the page has settl
     await until('the second announcement', async () => (await events(page)).length === 2, 5000);
     keys('ctrl+q');
     await until('the third announcement', async () => (await events(page)).length === 3, 5000);
-    await sleep(500);
+    await hostAnswered(page);
     assert.deepEqual(await events(page), [['close', null], ['close', null], ['close', null]]);
     assert.ok(alive(app), 'the application is still running');
     assert.ok(windowOpen(), 'the window is still open');
@@ -122,13 +131,15 @@ test('close and exit requests are refused and announced until the page has settl
     assert.equal(await page.evaluate('typeof window.__QUORLIN_DESKTOP__.loadDoc'), 'function');
     x(display.display, 'wmctrl', ['-i', '-c', win]);
     await until('a close preparation', async () => (await page.evaluate('window.__prepared')) === 1, 5000);
+    // A refusal sends the host nothing, so there is no answer to wait for:
+    // the app must simply still be there a moment later.
     await sleep(700);
     assert.ok(alive(app) && windowOpen(), 'a refused preparation leaves the window open');
 
     // Answering true ends the process with status 0.
     await page.evaluate('window.__answer = true');
     x(display.display, 'wmctrl', ['-i', '-c', win]);
-    const end = await Promise.race([app.exited, sleep(15000).then(() => null)]);
+    const end = await app.exitedWithin(15000);
     assert.deepEqual(end, { code: 0, signal: null });
     assert.equal(app.out.stdout, '', 'the host writes nothing to standard output');
     ok = true;
@@ -144,7 +155,7 @@ test('Quit goes through the same close preparation and exits with status 0', TIM
     await page.evaluate('window.QuorlinWorkspace = { prepareClose: () => Promise.resolve(true) }');
     await page.evaluate(adapterSource);
     keys('ctrl+q');
-    const end = await Promise.race([app.exited, sleep(15000).then(() => null)]);
+    const end = await app.exitedWithin(15000);
     assert.deepEqual(end, { code: 0, signal: null });
     ok = true;
   } finally {
@@ -207,13 +218,7 @@ test('the native file dialogs: save at the typed path, open it back, Escape canc
         .then((value) => { window.__answer = { value }; }, (e) => { window.__answer = { rejected: String(e) }; });
     })()`);
     const answered = () => until('the answer', () => page.evaluate('window.__answer'), 15000);
-    // The chooser's path completion may swallow the first Return.
-    const confirm = async () => {
-      for (let i = 0; i < 4 && !(await page.evaluate('window.__answer')); i += 1) {
-        await sleep(600);
-        if (!(await page.evaluate('window.__answer'))) keys('Return');
-      }
-    };
+    const confirm = async () => assert.ok(await confirmDialog(display.display, win), 'the dialog closed');
 
     const target = join(app.home, 'saved.md');
     await pending('quorlin_save_as', { name: 'Draft one.md', content: '# Saved\r\nline ✓' });
@@ -255,12 +260,13 @@ test('About opens the standard About window and raises no menu event', TIME, asy
   let ok = false;
   try {
     keys('F10');  // opens the menu bar at the application menu
-    await sleep(300);
+    // The menu takes the keys that follow once it holds the keyboard, as it is shown.
+    await until('the application menu', menuShown, 15000);
     keys('Return');
-    await sleep(300);
     keys('Return');  // its first item, About
-    const about = await until('a dialog window', () => otherWindows(display.display, win)[0], 15000, 200);
-    assert.equal(x(display.display, 'xdotool', ['getwindowname', about]).trim(), 'About quorlin');
+    // By name: the menu is a window too, until the item's activation closes it.
+    await until('the About window', () => otherWindows(display.display, win)
+      .some((id) => x(display.display, 'xdotool', ['getwindowname', id]).trim() === 'About quorlin'), 15000, 200);
     assert.deepEqual(await events(page), []);
     ok = true;
   } finally {
