@@ -1,14 +1,22 @@
 // How long a long text import holds the window: for each size, a generated
-// text is imported through the article import control in the real window,
-// the page is asked a trivial question every 50 ms from outside, and the
-// longest wait for an answer is the freeze. The page's thread notes its long
-// steps and gaps, which name what held it.
+// text is imported through the article import control in the real window.
+// Two clocks: the page's own thread notes every stretch of more than 100 ms
+// in which its 20 ms timer could not run (what the writer feels in the
+// editor), and from outside the page is asked a trivial question every 50 ms
+// (an answer also waits for the host's main thread, which draws the window).
+// Each hold is reported in the phase it fell in: until the article file is
+// whole on disk, until the text is in the editor, and the 6 s after. The
+// page's big steps (engine, DOM writes, worker post, JSON, the editor's
+// value) are timed where they are called, so a hold names what made it.
 //   node bench/import-long.mjs [MB ...]   (after make build)
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { join } from 'node:path';
 import * as harness from '../tests/e2e/harness.mjs';
 import { benchText } from './engine-text.mjs';
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
-if (sizes.length === 0) sizes.push(0.25, 0.5, 1, 5, 20);
+if (sizes.length === 0) sizes.push(0.25, 0.5, 1, 2, 5, 20);
 
 function textOf(mb) {
   const unit = benchText(2000);
@@ -24,18 +32,29 @@ async function ask(page, expression) {
   return m.result.result.value;
 }
 
+/** Whether the library holds an article titled `title` with exactly `body` (read only once the file is big enough). */
+function stored(library, title, body) {
+  const dir = join(library, 'articles');
+  if (!existsSync(dir)) return false;
+  for (const name of readdirSync(dir)) {
+    if (!/^[A-Za-z0-9-]+\.json$/.test(name)) continue;
+    const path = join(dir, name);
+    if (statSync(path).size < body.length) continue;
+    const article = harness.readJsonIf(path);
+    if (article && article.title === title && article.body === body) return true;
+  }
+  return false;
+}
+
 const display = await harness.startDisplay();
 const app = await harness.launchApp({ display: display.display });
+const library = harness.libraryDir(app.home);
 try {
   const page = await app.loadedPage("!document.getElementById('editor').disabled && document.getElementById('statusSave').textContent === 'Saved'", 180000);
-  // Where the page's thread spends an import: the engine, the big DOM writes,
-  // the worker post and JSON, each timed where it is called, and every gap of
-  // more than 150 ms in a 50 ms tick (what no wrapped call covers is layout,
-  // painting, collecting or reading a message).
   await page.evaluate(`(() => {
-    const T = () => performance.now();
+    const T = () => performance.timeOrigin + performance.now();
     window.__log = [];
-    const note = (label, t) => { const ms = T() - t; if (ms > 30) window.__log.push([label, Math.round(t), Math.round(ms)]); };
+    const note = (label, t, always = false) => { const ms = T() - t; if (always || ms > 30) window.__log.push([label, Math.round(t), Math.round(ms)]); };
     const wrap = (obj, name, label) => {
       const f = obj[name];
       obj[name] = function (...a) { const t = T(); try { return f.apply(this, a); } finally { note(label, t); } };
@@ -46,27 +65,62 @@ try {
     wrap(Worker.prototype, 'postMessage', 'worker.postMessage');
     wrap(JSON, 'parse', 'JSON.parse');
     wrap(JSON, 'stringify', 'JSON.stringify');
-    const d = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value');
-    Object.defineProperty(HTMLTextAreaElement.prototype, 'value', {
-      get() { const t = T(); try { return d.get.call(this); } finally { note('textarea.value get ' + this.id, t); } },
-      set(v) { const t = T(); try { d.set.call(this, v); } finally { note('textarea.value set ' + this.id, t); } },
+    for (const [proto, key] of [[HTMLTextAreaElement.prototype, 'value'], [Node.prototype, 'textContent']]) {
+      const d = Object.getOwnPropertyDescriptor(proto, key);
+      Object.defineProperty(proto, key, {
+        get() { const t = T(); try { return d.get.call(this); } finally { note(key + ' get ' + (this.id || this.nodeName), t); } },
+        set(v) { const t = T(); try { d.set.call(this, v); } finally { note(key + ' set ' + (this.id || this.nodeName), t, this.id === 'editor'); } },
+        configurable: true,
+      });
+    }
+    // The save's hand-over to the host and its answer, and the editor's new text, are marked whatever they cost.
+    const bridge = window.__QUORLIN_DESKTOP__;
+    const saveDoc = bridge.saveDoc;
+    bridge.saveDoc = function (payload) {
+      const t = T();
+      const answer = saveDoc.call(this, payload);
+      window.__log.push(['save handed to the host', Math.round(t), Math.round(T() - t)]);
+      answer.then(() => window.__log.push(['save answered', Math.round(T()), 0]), () => {});
+      return answer;
+    };
+    // A worker's answer: reading its data (the copy out of the worker) and the handler.
+    const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+    Object.defineProperty(Worker.prototype, 'onmessage', {
+      get() { return onmessage.get.call(this); },
+      set(f) {
+        onmessage.set.call(this, typeof f !== 'function' ? f : function (event) {
+          let t = T();
+          const data = event.data;
+          note('worker answer read', t);
+          t = T();
+          try { return f.call(this, { data }); } finally { note('worker answer handled', t); }
+        });
+      },
       configurable: true,
     });
+    const text = Blob.prototype.text;
+    Blob.prototype.text = function () {
+      const t = T();
+      window.__log.push(['file read started', Math.round(t), 0]);
+      return text.call(this).then((v) => { window.__log.push(['file read', Math.round(t), Math.round(T() - t)]); return v; });
+    };
     let last = T();
-    setInterval(() => { const n = T(); if (n - last > 150) window.__log.push(['GAP', Math.round(last), Math.round(n - last)]); last = n; }, 50);
+    setInterval(() => { const n = T(); if (n - last > 100) window.__log.push(['HOLD', Math.round(last), Math.round(n - last)]); last = n; }, 20);
   })()`);
   for (const mb of sizes) {
     const text = textOf(mb);
     const name = `long-${mb}.txt`;
+    const title = name.replace(/\.txt$/, '');
     const lf = text.replace(/\r\n?/g, '\n');
     // The text goes into the page in pieces (one inspector message holds only so much).
-    await page.evaluate('window.__parts = []');
+    await ask(page, 'window.__parts = []');
     for (let i = 0; i < text.length; i += 1 << 20) {
-      await page.evaluate(`window.__parts.push(${JSON.stringify(text.slice(i, i + (1 << 20)))})`);
+      await ask(page, `window.__parts.push(${JSON.stringify(text.slice(i, i + (1 << 20)))})`);
     }
+    const load = loadavg()[0].toFixed(1);
+    await ask(page, 'window.__log.length = 0');
     const started = Date.now();
-    const t0page = await page.evaluate('window.__log.length = 0, Math.round(performance.now())');
-    await page.evaluate(`(() => {
+    await ask(page, `(() => {
       const input = document.getElementById('filePick');
       const dt = new DataTransfer();
       dt.items.add(new File(window.__parts, ${JSON.stringify(name)}, { type: 'text/plain' }));
@@ -75,21 +129,26 @@ try {
       window.__parts = null;
     })()`);
     let longest = 0;
-    let arrived = 0;
-    const title = name.replace(/\.txt$/, '');
+    let saved = 0;
+    let shown = 0;
     for (;;) {
       const t0 = Date.now();
-      const state = await ask(page, `[document.getElementById('docTitle').value, document.getElementById('editor').value.length,
-        document.getElementById('statusSave').textContent]`);
-      const wait = Date.now() - t0;
-      longest = Math.max(longest, wait);
-      if (!arrived && state[0] === title && state[1] === lf.length) arrived = Date.now() - started;
-      if (arrived && Date.now() - started > arrived + 6000) break;
-      if (Date.now() - started > 120000) { console.log('gave up', state); break; }
+      const state = await ask(page, `[document.getElementById('docTitle').value, document.getElementById('editor').value.length]`);
+      longest = Math.max(longest, Date.now() - t0);
+      if (!saved && stored(library, title, lf)) saved = Date.now();
+      if (!shown && state[0] === title && state[1] === lf.length) shown = Date.now();
+      if (saved && shown && Date.now() > Math.max(saved, shown) + 6000) break;
+      if (Date.now() - started > 180000) { console.log('gave up', state, { saved, shown }); break; }
       await harness.sleep(50);
     }
-    console.log(`${mb} MB: in the editor after ${arrived} ms; longest wait for an answer ${longest} ms`);
-    for (const [label, t, ms] of await ask(page, 'window.__log')) console.log(`   +${t - t0page} ms ${label}: ${ms} ms`);
+    const log = await ask(page, 'window.__log');
+    const holds = log.filter(([label]) => label === 'HOLD');
+    const worst = (from, to) => Math.max(0, ...holds.filter(([, t, ms]) => t + ms > from && t < to).map(([, , ms]) => ms));
+    const end = Math.max(saved, shown);
+    console.log(`${mb} MB (load ${load}): file whole after ${saved - started} ms, in the editor after ${shown - started} ms; `
+      + `page thread held at most ${worst(started, saved)} ms until the file, ${worst(saved, shown)} ms until the editor, `
+      + `${worst(end, end + 6000)} ms after; longest answer from outside ${longest} ms`);
+    for (const [label, t, ms] of log) console.log(`   +${t - started} ms ${label}: ${ms} ms`);
   }
 } finally {
   await app.stop();

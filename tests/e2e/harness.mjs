@@ -402,15 +402,30 @@ export function otherWindows(display, main) {
  * Counts, inside the page, the longest stretch its thread could not run a
  * timer: a measure of the page holding the window, which the inspector's own
  * round trips (slow on a loaded machine) do not disturb. `start` begins a
- * watch; `longest` answers the longest gap in ms since then and starts again.
+ * watch; `longest` answers the longest gap in ms since then (or since the
+ * turn) and starts again.
+ *
+ * With `turn`, a page expression, the watch is split where it first holds:
+ * the stretch that ended there, with the layout the page's new state needs
+ * (forced at once, so that it falls into this stretch and no later one), is
+ * set aside, and `turned` answers { before, turn } in ms, or null until then.
  */
 export const pageThread = {
-  start: (page) => page.evaluate(`(() => {
+  start: (page, { turn = null } = {}) => page.evaluate(`(() => {
     clearInterval(window.__beat?.timer);
-    const beat = { last: performance.now(), longest: 0 };
+    const beat = { last: performance.now(), longest: 0, turned: null };
+    const turned = ${turn === null ? 'null' : `() => !!(${turn})`};
     beat.timer = setInterval(() => {
-      const now = performance.now();
-      beat.longest = Math.max(beat.longest, now - beat.last);
+      let now = performance.now();
+      if (turned && !beat.turned && turned()) {
+        document.body.getBoundingClientRect();
+        const laidOut = performance.now();
+        beat.turned = { before: Math.round(beat.longest), turn: Math.round(laidOut - beat.last) };
+        beat.longest = 0;
+        now = laidOut;
+      } else {
+        beat.longest = Math.max(beat.longest, now - beat.last);
+      }
       beat.last = now;
     }, 20);
     window.__beat = beat;
@@ -423,6 +438,7 @@ export const pageThread = {
     beat.last = now;
     return Math.round(longest);
   })()`),
+  turned: (page) => page.evaluate('window.__beat.turned'),
 };
 
 /** A visible window other than the main one (a native dialog), focused, once it is there. */
