@@ -312,3 +312,57 @@ test('a copied and a cut article file: the rest of the library lists, the notice
     await finish(ok, 'library-unreadable-entries');
   }
 });
+
+test('a long text imports whole; apart from the editor\'s one layout of it the page never holds the window', TIME, async () => {
+  const home = newHome();
+  const library = libraryDir(home);
+  // The engine's review alone: the spelling checker's own pace on a long text is not this test's matter.
+  writeFileSync(join(library, 'prefs.json'), JSON.stringify({ spelling: false, grammar: false }));
+  // About 1 MB of distinct paragraphs: well past the large-document size, and
+  // its serialisation and hand-over to the host are no small step.
+  const paragraphs = [];
+  for (let i = 0, units = 0; units < 1000000; i += 1) {
+    const p = `Paragraph ${i} says what the writer meant, plainly, and then it says a little more about it.`;
+    paragraphs.push(p);
+    units += p.length + 2;
+  }
+  const body = paragraphs.join('\n\n');
+  const path = join(home, 'long.txt');
+  writeFileSync(path, body);
+  const { page, win, finish } = await startApp(display.display, {
+    home, window: true, ready: "document.getElementById('statusSave').textContent === 'Saved'",
+  });
+  let ok = false;
+  try {
+    assert.equal(await textOf(page, 'statusWords'), '0 words');
+    const inEditor = `document.getElementById('docTitle').value === 'long'
+      && document.getElementById('editor').value.length === ${body.length}`;
+    await pageThread.start(page, { turn: inEditor });
+    keys('ctrl+o');
+    await choosePath(win, path, async () => true);
+    const article = await until('the article whole in the library file', () => {
+      const found = Object.values(libraryFiles(library).articles).filter((a) => a && a.title === 'long');
+      return found.length === 1 && found[0].body === body ? found[0] : null;
+    }, 180000, 250);
+    assert.ok(!article.body.includes('\r'));
+    const turned = await until('the text in the editor', () => pageThread.turned(page), 180000);
+    // The web view's one layout of the new text is the yardstick: a load that
+    // stretches it stretches every other step alike, while laying the text out
+    // a second time, or analysing it on the page's thread, costs about as much
+    // again, far above two fifths of it.
+    const bar = Math.max(1000, turned.turn * 0.4);
+    // Reading, checking and storing the text, before it went into the editor.
+    assert.ok(turned.before < bar, `before the text was in the editor (laid out in ${turned.turn} ms) the page held the window ${turned.before} ms`);
+    // The review of the long text is drawn in Write, where its highlights do not show.
+    await until('the review drawn', async () => (await textOf(page, 'statusWords')) !== '0 words', 180000);
+    assert.equal(await page.evaluate("document.body.dataset.review"), 'write');
+    const after = await pageThread.longest(page);
+    assert.ok(after < bar, `once the text was in the editor (laid out in ${turned.turn} ms) the page held the window ${after} ms`);
+    assert.equal(await textOf(page, 'docNotice'),
+      'Large document: analysis may lag behind typing. Typing itself stays responsive; Copy and Download always work.');
+    assert.equal(await textOf(page, 'statusSave'), 'Saved');
+    ok = true;
+  } finally {
+    await finish(ok, 'library-long-import');
+  }
+});

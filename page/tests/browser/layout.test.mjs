@@ -211,14 +211,15 @@ for (const font of FONTS) {
   }
 }
 
-test('the layer is invisible outside Review, and the title keeps its size when the text size changes', async () => {
+test('the layer is not displayed outside Review, and the title keeps its size when the text size changes', async () => {
   const { page } = await openStatic(shared.browser.context, shared.server.url);
   const state = await page.evaluate(() => {
     const layer = document.getElementById('backdrop');
     const title = document.getElementById('docTitle');
     const editor = document.getElementById('editor');
     const read = () => ({
-      layer: getComputedStyle(layer).visibility,
+      // No box at all, so a result drawn into it in Write costs no layout.
+      layer: [getComputedStyle(layer).display, layer.getClientRects().length],
       title: getComputedStyle(title).fontSize,
       editor: getComputedStyle(editor).fontSize,
       layerFont: getComputedStyle(layer).fontSize,
@@ -228,7 +229,7 @@ test('the layer is invisible outside Review, and the title keeps its size when t
     document.documentElement.style.setProperty('--ed-font', '24px');
     return { write, review: read() };
   });
-  assert.deepEqual(state.write, { layer: 'hidden', title: '30px', editor: '17px', layerFont: '17px' });
-  assert.deepEqual(state.review, { layer: 'visible', title: '30px', editor: '24px', layerFont: '24px' });
+  assert.deepEqual(state.write, { layer: ['none', 0], title: '30px', editor: '17px', layerFont: '17px' });
+  assert.deepEqual(state.review, { layer: ['block', 1], title: '30px', editor: '24px', layerFont: '24px' });
   await page.close();
 });
