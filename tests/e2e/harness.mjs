@@ -201,6 +201,23 @@ export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home
   return app;
 }
 
+/** The app's web processes (children of the UI process), by id. */
+export function webProcesses(app) {
+  return children(app.proc.pid).filter((pid) => {
+    try { return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'); } catch { return false; }
+  });
+}
+
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+
+/** Processor time (user and system, ms) a process has used so far. */
+export function cpuMs(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  // The name in parentheses may hold blanks; the fields after it are fixed.
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+}
+
 /** Runs a desktop tool against the test's display. */
 export function x(display, cmd, args) {
   return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });

@@ -1,10 +1,14 @@
 // Start-up never hangs on a page of the finished page's shape: a 25 MB inline
-// script reaches DOMContentLoaded within 3x the one-line page's time (at least
-// 15 s), over ten consecutive launches and after a reload.
+// script reaches DOMContentLoaded with the web process spending within 3x the
+// one-line page's processor time (at least 15 s), over ten consecutive
+// launches and after a reload. The slow road is the parser copying the
+// script's text over and over, a minute and more of processor time; counting
+// the process's own time keeps a loaded machine, which stretches every
+// launch's wall time, from looking like it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { buildDir, launchApp, startDisplay, until } from './harness.mjs';
+import { buildDir, cpuMs, launchApp, startDisplay, until, webProcesses } from './harness.mjs';
 
 // Pages handed over in one piece have no navigation entry; the legacy timing
 // record still holds the absolute time of DOMContentLoaded.
@@ -17,7 +21,8 @@ async function timeLaunch(display, exe) {
   try {
     const page = await app.page();
     const at = await until('DOMContentLoaded', () => page.evaluate(dclSince), 60000, 50);
-    return { ms: at - app.startedAt, app, page };
+    const [web] = webProcesses(app);
+    return { ms: at - app.startedAt, cpu: cpuMs(web), web, app, page };
   } catch (e) {
     await app.stop();
     app.removeHome();
@@ -31,36 +36,38 @@ test('ten launches of a 25 MB inline script page each stay within 3x the one-lin
     const floors = [];
     for (let i = 0; i < 3; i++) {
       const r = await timeLaunch(display.display, join(buildDir, 'quorlin-probe-small'));
-      floors.push(r.ms);
+      floors.push(r.cpu);
       await r.app.stop();
       r.app.removeHome();
     }
     const floor = [...floors].sort((a, b) => a - b)[1];  // the median of three
-    // The slow road takes a minute and more. Parsing 25 MB costs a second or
-    // two on a quiet machine and a few more on a loaded one, however fast the
-    // one-line page starts: the bound never falls below 15 s.
+    // Parsing 25 MB costs a second or two of processor time, however little
+    // the one-line page takes: the bound never falls below 15 s.
     const bound = Math.max(3 * floor, 15000);
     const times = [];
+    const walls = [];
     for (let i = 0; i < 10; i++) {
       const r = await timeLaunch(display.display, join(buildDir, 'quorlin-probe-big'));
-      times.push(r.ms);
+      times.push(r.cpu);
+      walls.push(r.ms);
       assert.equal(await r.page.evaluate('window.probeLength'), 25000000);
       if (i === 0) {
         // A reload must take the same one-piece road.
         const before = await r.page.evaluate('performance.timing.navigationStart');
+        const cpu0 = cpuMs(r.web);
         await r.page.evaluate('location.reload(), 1');
-        const t0 = Date.now();
         await until('the reload', async () => (await r.page.evaluate('performance.timing.navigationStart')) !== before
           && (await r.page.evaluate(dclSince)) > 0, 60000, 50);
-        const reloadMs = Date.now() - t0;
-        assert.ok(reloadMs < bound, `reload took ${reloadMs} ms, over ${bound} ms`);
+        assert.deepEqual(webProcesses(r.app), [r.web], 'the reload stays in the same web process');
+        const reloadCpu = cpuMs(r.web) - cpu0;
+        assert.ok(reloadCpu < bound, `the reload took ${reloadCpu} ms of processor time, over ${bound} ms`);
         assert.equal(await r.page.evaluate('window.probeLength'), 25000000);
       }
       await r.app.stop();
       r.app.removeHome();
     }
-    console.log(`one-line page: ${floors.join(', ')} ms; 25 MB page: ${times.join(', ')} ms`);
-    for (const t of times) assert.ok(t <= bound, `a launch took ${t} ms, over ${bound} ms (3x the floor of ${floor} ms, at least 15 s)`);
+    console.log(`web process time to DOMContentLoaded: one-line page ${floors.join(', ')} ms; 25 MB page ${times.join(', ')} ms (wall ${walls.join(', ')} ms)`);
+    for (const t of times) assert.ok(t <= bound, `a launch took ${t} ms of processor time, over ${bound} ms (3x the floor of ${floor} ms, at least 15 s)`);
   } finally {
     await display.stop();
   }

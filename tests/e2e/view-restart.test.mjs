@@ -4,11 +4,10 @@
 // once instead of waiting for an answer that cannot come.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  connectInspector, libraryDir, newHome, sleep, startApp, startDisplay, until, x,
+  connectInspector, libraryDir, newHome, sleep, startApp, startDisplay, until, webProcesses, x,
 } from './harness.mjs';
 
 const TIME = { timeout: 180000 };
@@ -17,17 +16,6 @@ const NOTICE = 'The view stopped unexpectedly and was restarted. Changes made in
 let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
-
-/** The app's web processes (children of the UI process), by id. */
-function webProcesses(app) {
-  let kids = [];
-  try {
-    kids = execFileSync('pgrep', ['-P', String(app.proc.pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
-  } catch { /* none */ }
-  return kids.filter((pid) => {
-    try { return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'); } catch { return false; }
-  });
-}
 
 function homeWithArticle() {
   const home = newHome();
