@@ -2,13 +2,15 @@
 // most one request runs in the worker and at most one waits; requests made
 // while a check runs collapse into the newest one, so proofreading keeps up
 // with typing.
+import { FAILURE, TOO_LONG, failure } from './protocol.js';
+
+export { TOO_LONG };
 
 export const TIMEOUT_MS = 20000;
 /** The bound on starting a worker and creating its checker, which on a slow
  *  or busy machine can take far longer than a check. */
 export const CREATION_TIMEOUT_MS = 120000;
 export const SUPERSEDED = 'Superseded proofreading request.';
-export const TOO_LONG = 'Offline proofreading took too long.';
 export const WORKER_FAILED = 'The offline proofreading worker could not run.';
 export const CHECK_FAILED = 'Offline proofreading failed.';
 export const RESET = 'Proofreading reset.';
@@ -69,7 +71,7 @@ export function createProofreaderClient(env = {}) {
     // Handlers stay bound to this instance: nothing from a discarded worker
     // may settle a job of its successor.
     instance.onmessage = (event) => { if (worker === instance) reply(event.data); };
-    instance.onerror = () => { if (worker === instance) fail(new Error(WORKER_FAILED)); };
+    instance.onerror = () => { if (worker === instance) fail(failure(FAILURE.workerFailed, WORKER_FAILED)); };
     worker = instance;
   }
 
@@ -92,7 +94,7 @@ export function createProofreaderClient(env = {}) {
    *  ready, the creation limit while the worker starts or makes one. */
   function arm(job) {
     if (job.timer !== null) use('clearTimeout')(job.timer);
-    job.timer = use('setTimeout')(() => { if (active === job) fail(new Error(TOO_LONG)); },
+    job.timer = use('setTimeout')(() => { if (active === job) fail(failure(FAILURE.tooLong, TOO_LONG)); },
       checkerReady ? TIMEOUT_MS : CREATION_TIMEOUT_MS);
   }
 
@@ -108,7 +110,7 @@ export function createProofreaderClient(env = {}) {
     active = null;
     if (job.timer !== null) use('clearTimeout')(job.timer);
     if (data.ok === true) job.resolve(withUnchecked(data.issues, data.uncheckedParagraphs));
-    else job.reject(new Error(typeof data.error === 'string' && data.error !== '' ? data.error : CHECK_FAILED));
+    else job.reject(failure(FAILURE.checkFailed, typeof data.error === 'string' && data.error !== '' ? data.error : CHECK_FAILED));
     startNext();
   }
 
@@ -118,7 +120,7 @@ export function createProofreaderClient(env = {}) {
       if (pending) {
         const superseded = pending;
         pending = null;
-        superseded.reject(new Error(SUPERSEDED));
+        superseded.reject(failure(FAILURE.superseded, SUPERSEDED));
       }
       nextId += 1;
       pending = { id: nextId, request, resolve, reject, timer: null };
@@ -128,7 +130,7 @@ export function createProofreaderClient(env = {}) {
 
   /** Abandons all outstanding work and the worker. */
   function reset() {
-    fail(new Error(RESET));
+    fail(failure(FAILURE.reset, RESET));
   }
 
   return { check, reset };

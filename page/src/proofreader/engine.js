@@ -7,15 +7,15 @@ import { scanDocument } from '../engine/scanner.js';
 import { articleBlocks } from '../writer/blocks.js';
 import { freshCheckerCode } from './checker-copies.js';
 import { proofreadingNote } from '../writer/notes.js';
+import { RULE_PREFIX } from './protocol.js';
+
+export { RULE_PREFIX };
 
 export const CHECKER_NAME = 'Harper';
 export const CHECKER_VERSION = '2.10.0';
 
 /** Names the checker on every note; nothing in the page reads it. */
 export const SOURCE = `${CHECKER_NAME} ${CHECKER_VERSION} (offline)`;
-
-/** Every rule id the proofreader hands out starts with this prefix. */
-export const RULE_PREFIX = 'scrivet:';
 
 export const OFFLINE_MESSAGE = 'Proofreading is offline: external requests are disabled.';
 

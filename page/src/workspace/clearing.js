@@ -2,14 +2,10 @@
 // clear itself (saves voided, the queue drained first, the store cleared) and
 // the counted report. Whatever goes wrong, the writing stays in the editor
 // and is marked unsaved.
+import { DRAFT_KEY, PREFS_KEY, RETIRED_BACKUP_KEY, SLOT_KEYS, failureText } from './store.js';
 
 /** The browser-storage keys of the single-draft edition, in clearing order. */
-export const STORAGE_KEYS = [
-  'quorlin.doc.v1', 'quorlin.prefs.v1',
-  'quorlin.backup.v1a', 'quorlin.backup.v1b', 'quorlin.backup.v1c', 'quorlin.backup.v1',
-];
-
-const messageOf = (e) => (e && typeof e.message === 'string' && e.message) || (typeof e === 'string' && e) || '';
+export const STORAGE_KEYS = [DRAFT_KEY, PREFS_KEY, ...SLOT_KEYS, RETIRED_BACKUP_KEY];
 
 /** Clears the single-draft edition's keys and reports each one. */
 export function clearBrowserStorage(storage) {
@@ -28,7 +24,7 @@ export function clearBrowserStorage(storage) {
       storage.removeItem(key);
       report.removed.push(key);
     } catch (e) {
-      report.failed.push(`${key}: ${messageOf(e) || 'removal failed'}`);
+      report.failed.push(`${key}: ${failureText(e) || 'removal failed'}`);
     }
   }
   if (report.failed.length) report.status = report.removed.length ? 'partial' : 'failed';

@@ -1,10 +1,9 @@
 // The library backup file "quorlin-library.json" and its restore: a backup
 // holds every article (trash included) and the preferences; a restore adds
 // the backup's articles one by one, never overwriting one that exists.
-import { validateLibraryBackup } from '../writer/backup.js';
+import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../writer/backup.js';
 import { savedName } from './export.js';
-import { articleId, sanitizePrefs } from './model.js';
-import { TITLE_LIMIT } from './library.js';
+import { TITLE_LIMIT, articleId, sanitizePrefs } from './model.js';
 import {
   blocked, bridgeOf, call, cancelPrefsSave, clone, drainQueue, focusControl, nowIso,
 } from './library-ports.js';
@@ -31,8 +30,8 @@ export const BACKUP_TEXT = {
 
 export function backupText(articles, prefs, exportedAt) {
   return JSON.stringify({
-    app: 'quorlin-library',
-    version: 1,
+    app: BACKUP_APP,
+    version: BACKUP_VERSION,
     exportedAt,
     articles,
     settings: { prefs },

@@ -2,12 +2,11 @@
 // trash view, opening, creating, renaming, trashing and restoring articles,
 // importing a text file, and the busy mode every library operation runs in.
 // Every write goes through the save queue; nothing is ever deleted here.
-import { prepareForEditor } from './model.js';
+import { TITLE_LIMIT, prepareForEditor } from './model.js';
 import {
   announce, blocked, call, clone, focusControl, isTrashed, libraryMode, newDoc, notice, nowIso,
 } from './library-ports.js';
 
-export const TITLE_LIMIT = 120;
 
 export const LIBRARY_TEXT = {
   moved: 'Article moved to trash. Restore it from Show trash.',

@@ -7,6 +7,9 @@ import { MODES } from '../engine/profiles.js';
 /** An article id, and every key of the workspace memory. */
 export const ID_PATTERN = /^[A-Za-z0-9-]{1,100}$/;
 export const TITLE_LIMIT = 120;
+/** The most words to ignore and voice (personal) words an article keeps. */
+export const IGNORED_TERMS_LIMIT = 200;
+export const PERSONAL_WORDS_LIMIT = 300;
 export const WORKSPACE_LIMIT = 1000;
 export const POSITION_CAP = 100000000;
 

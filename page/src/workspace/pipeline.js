@@ -4,6 +4,7 @@
 // of notes are merged, and only answers for the current revision are shown.
 // Timers, the worker, the engine and the proofreader are injected, so tests
 // drive every path with a manual clock and scripted answers.
+import { FAILURE, TOO_LONG } from '../proofreader/protocol.js';
 
 export const DEBOUNCE_MS = 150;
 export const WATCHDOG_MS = 2000;
@@ -17,9 +18,8 @@ export const PROOF_TEXT = Object.freeze({
   paused: 'English spelling and grammar checks are paused for this text.',
   pending: 'Review will update after this edit.',
   failed: 'Offline spelling and grammar could not run. Edit the article to retry, or turn these checks off in Settings.',
-  tooLong: 'Offline proofreading took too long.',
+  tooLong: TOO_LONG,
 });
-const TOO_LONG_MESSAGE = 'Offline proofreading took too long.';
 
 /** The check label for the two switches, or null when both are off. */
 export function checkLabel(spelling, grammar) {
@@ -294,7 +294,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
       if (!current(rev)) return;
       // The engine's review still stands; only the proofreading line says
       // what went wrong, and the spelling and grammar dismissals are kept.
-      const tooLong = err && err.message === TOO_LONG_MESSAGE;
+      const tooLong = !!err && err.code === FAILURE.tooLong;
       r.proofread = { spelling: false, grammar: false };
       view.proofStatus(tooLong ? PROOF_TEXT.tooLong : PROOF_TEXT.failed);
       guardedRender(r);

@@ -7,6 +7,8 @@
 // through the callbacks it is given.
 
 import { setLiveText } from './dom.js';
+import { PERSONAL_WORDS_LIMIT } from './model.js';
+import { RULE_PREFIX } from '../proofreader/protocol.js';
 
 export const TEXT = Object.freeze({
   unavailable: 'Review is unavailable. Your writing is unchanged. Editing again will retry.',
@@ -18,7 +20,7 @@ export const TEXT = Object.freeze({
   emptyGroup: 'No notes in this group.',
   textChanged: 'Text changed — change not applied. Review the passage again.',
   refused: 'This editor could not apply an undoable change. You can edit the passage manually.',
-  wordLimit: 'Your article already has 300 voice words. Edit the list in Settings → Review before adding another.',
+  wordLimit: `Your article already has ${PERSONAL_WORDS_LIMIT} voice words. Edit the list in Settings → Review before adding another.`,
   dismissed: 'Note dismissed.',
   restored: 'Note restored.',
   resetQuestion: 'Reset dismissal decisions for this article? All dismissed notes will return.',
@@ -41,7 +43,6 @@ export const CATEGORY_LABELS = Object.freeze({
 });
 
 export const PREFIX = Object.freeze({ clarity: 'clarity:', structure: 'structure:' });
-export const VOICE_WORD_LIMIT = 300;
 export const FINDINGS_STEP = 50;
 const EXCERPT_LIMIT = 180;
 // The card's parts that name and describe it.
@@ -49,7 +50,7 @@ const CARD_IDS = Object.freeze({ category: 'noteCategory', excerpt: 'noteExcerpt
 const ENTRY_LIMIT = 100;
 // Proofreading notes carry rule ids under this prefix; their dismissals are
 // kept while a result was not proofread in full.
-const PROOF_KEY_START = `${PREFIX.clarity}["scrivet:`;
+const PROOF_KEY_START = `${PREFIX.clarity}["${RULE_PREFIX}`;
 
 /** Collapses every run of white space; a longer text is cut to n − 1 characters and "…". */
 export function truncate(text, n) {
@@ -358,7 +359,7 @@ export function createInspector(d) {
     const article = d.article();
     const words = Array.isArray(article.personalWords) ? article.personalWords : [];
     if (!words.includes(word)) {
-      if (words.length >= VOICE_WORD_LIMIT) {
+      if (words.length >= PERSONAL_WORDS_LIMIT) {
         d.notice(TEXT.wordLimit);
         return;
       }

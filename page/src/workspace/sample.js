@@ -1,6 +1,7 @@
 // The first-run sample article and "Learn from a sample", which suggests
 // profile changes from a piece of writing the writer likes.
 import { getMode } from '../engine/profiles.js';
+import { PERSONAL_WORDS_LIMIT } from './model.js';
 
 export const SAMPLE_TITLE = 'Sample';
 export const SAMPLE = [
@@ -17,7 +18,6 @@ const COMMON = new Set(('that this with from have were your about there their wh
   + 'will into when what they them then than been also very just some more most such each over under after before '
   + 'because while where').split(' '));
 const MAX_CANDIDATES = 12;
-const MAX_PERSONAL = 300;
 
 /**
  * Repeated words and the average sentence length of a sample.
@@ -50,7 +50,7 @@ export function mergeWords(current, added) {
     seen.add(w);
     out.push(w);
   }
-  return out.slice(0, MAX_PERSONAL);
+  return out.slice(0, PERSONAL_WORDS_LIMIT);
 }
 
 /** The suggested yellow threshold: the average within 10–100 and at most red. */

@@ -2,8 +2,11 @@
 // article's word lists and retired rule switches, carried to another device.
 
 import { fallbackDownload, savedName } from './export.js';
+import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, isRecord } from './model.js';
 
 export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
+/** The settings file's own identity. */
+const SETTINGS_APP = 'quorlin';
 
 export const IMPORT_TEXTS = {
   imported: 'Settings imported.',
@@ -18,12 +21,11 @@ export const EXPORT_TEXTS = {
   failed: (message) => `Settings could not be exported: ${message || 'the file could not be written'}`,
 };
 
-const isRecord = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /** The file's text: keys in their fixed order, two-space indent. */
 export function buildSettingsFile(prefs, doc) {
   return JSON.stringify({
-    app: 'quorlin',
+    app: SETTINGS_APP,
     version: 2,
     prefs,
     ruleOverrides: doc?.ruleOverrides ?? {},
@@ -41,20 +43,20 @@ export function parseSettingsFile(text) {
   } catch {
     return null;
   }
-  if (!isRecord(data) || data.app !== 'quorlin' || !isRecord(data.prefs)) return null;
+  if (!isRecord(data) || data.app !== SETTINGS_APP || !isRecord(data.prefs)) return null;
   return data;
 }
 
-/** Imported words to ignore: string entries trimmed, empties dropped, first 200. */
+/** Imported words to ignore: string entries trimmed, empties dropped, up to the limit. */
 export function importedIgnoredTerms(list) {
   if (!Array.isArray(list)) return [];
-  return list.filter((w) => typeof w === 'string').map((w) => w.trim()).filter(Boolean).slice(0, 200);
+  return list.filter((w) => typeof w === 'string').map((w) => w.trim()).filter(Boolean).slice(0, IGNORED_TERMS_LIMIT);
 }
 
-/** Imported voice words: string entries as they stand, first 300. */
+/** Imported voice words: string entries as they stand, up to the limit. */
 export function importedPersonalWords(list) {
   if (!Array.isArray(list)) return [];
-  return list.filter((w) => typeof w === 'string').slice(0, 300);
+  return list.filter((w) => typeof w === 'string').slice(0, PERSONAL_WORDS_LIMIT);
 }
 
 /**

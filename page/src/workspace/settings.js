@@ -4,6 +4,7 @@
 // preferences and the article through getters at each use, because an import
 // or a restore replaces those records.
 import { MODES } from '../engine/profiles.js';
+import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT } from './model.js';
 
 /** The rule selects, in the order they are shown (hedges come last, apart). */
 export const RULE_ROWS = [
@@ -30,8 +31,6 @@ export const THRESHOLDS = [
 
 export const SECTIONS = ['Appearance', 'Review', 'Library'];
 
-export const IGNORED_TERMS_LIMIT = 200;
-export const PERSONAL_WORDS_LIMIT = 300;
 
 const DIALECTS = ['american', 'british', 'australian', 'canadian', 'indian'];
 const THEMES = ['system', 'light', 'dark'];

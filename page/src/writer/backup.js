@@ -1,10 +1,13 @@
 // Checks a library backup file before anything is restored from it. Only
 // what the restore relies on is checked; the library workspace cleans each
 // article before storing it.
+import { ID_PATTERN } from '../workspace/model.js';
 
 const UNSUPPORTED = 'Not a supported quorlin library backup.';
 const INVALID_ARTICLE = 'Backup contains an invalid or duplicate article. Nothing was imported.';
-const ARTICLE_ID = /^[A-Za-z0-9-]{1,100}$/;
+/** The backup file's identity; the writer of the file uses the same. */
+export const BACKUP_APP = 'quorlin-library';
+export const BACKUP_VERSION = 1;
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
@@ -31,14 +34,14 @@ function nestsDeeperThan(value, limit) {
  * @throws {Error} with one of the two messages above
  */
 export function validateLibraryBackup(backup) {
-  if (!isObject(backup) || backup.app !== 'quorlin-library' || backup.version !== 1
+  if (!isObject(backup) || backup.app !== BACKUP_APP || backup.version !== BACKUP_VERSION
       || !Array.isArray(backup.articles)) {
     throw new Error(UNSUPPORTED);
   }
   const seen = new Set();
   for (const article of backup.articles) {
     if (!isObject(article)
-        || typeof article.id !== 'string' || !ARTICLE_ID.test(article.id) || seen.has(article.id)
+        || typeof article.id !== 'string' || !ID_PATTERN.test(article.id) || seen.has(article.id)
         || typeof article.body !== 'string' || typeof article.title !== 'string'
         || typeof article.createdAt !== 'string' || typeof article.updatedAt !== 'string'
         || !(article.trashedAt === undefined || article.trashedAt === null || typeof article.trashedAt === 'string')

@@ -151,11 +151,12 @@ test('the watchdog: a silent worker is replaced after 2,000 ms, a slow proofread
 test('a proofreading failure keeps the engine review and reports only in the status line', async () => {
   const seen = await inPage(async (R, text) => {
     const out = {};
-    for (const [name, message] of [['timeout', 'Offline proofreading took too long.'], ['failure', 'The offline proofreading worker could not run.']]) {
+    // The client's failures carry a code; the page tells a time-out by it, never by the wording.
+    for (const [name, message, code] of [['timeout', 'Offline proofreading took too long.', 'too-long'], ['failure', 'The offline proofreading worker could not run.', 'worker-failed']]) {
       const h = R.setup({ text });
       h.api.runAnalysis();
       h.worker.answer(h.pipeline.currentRev);
-      h.proofreader.last().reject(new Error(message));
+      h.proofreader.last().reject(Object.assign(new Error(message), { code }));
       await h.flush();
       out[name] = { status: h.els.proofreadingStatus.textContent, card: h.card(), shown: !!h.pipeline.lastAnalysis,
         grade: h.els.statusWords.textContent };

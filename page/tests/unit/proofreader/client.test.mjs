@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import {
   createProofreaderClient, TIMEOUT_MS, CREATION_TIMEOUT_MS, SUPERSEDED, TOO_LONG, WORKER_FAILED, CHECK_FAILED, RESET,
 } from '../../../src/proofreader/client.js';
+import { FAILURE } from '../../../src/proofreader/protocol.js';
 
 /** A client whose workers, blobs, object URLs and timers are all visible. */
 function harness({ failCreate, failPost } = {}) {
@@ -285,4 +286,23 @@ test('a creation that runs past its bound fails the active and the waiting job; 
   h.workers[2].answer({ id: 4, checker: 'creating' });
   h.advance(TIMEOUT_MS);
   assert.deepEqual(await fifth, { ok: false, message: TOO_LONG });
+});
+
+test('each failure carries its code, which is what callers compare', async () => {
+  const codeOf = (promise) => promise.then(() => null, (err) => err.code);
+  const h = harness();
+  const active = codeOf(h.client.check({ text: 'a' }));
+  const waiting = codeOf(h.client.check({ text: 'b' }));
+  const newest = codeOf(h.client.check({ text: 'c' }));
+  assert.equal(await waiting, FAILURE.superseded);
+  h.workers[0].answer({ id: h.workers[0].lastId(), ok: false, error: 'the checker broke' });
+  assert.equal(await active, FAILURE.checkFailed);
+  h.advance(CREATION_TIMEOUT_MS);
+  assert.equal(await newest, FAILURE.tooLong);
+  const resetJob = codeOf(h.client.check({ text: 'd' }));
+  h.client.reset();
+  assert.equal(await resetJob, FAILURE.reset);
+  const broken = codeOf(h.client.check({ text: 'e' }));
+  h.workers.at(-1).onerror(new Event('error'));
+  assert.equal(await broken, FAILURE.workerFailed);
 });
