@@ -8,6 +8,7 @@ import { createPipeline, startBlobWorker } from './pipeline.js';
 import { createInspector } from './review.js';
 import { createScore, announcement } from './score.js';
 import { createScroller } from './scroll.js';
+import { isBusy } from './state.js';
 
 export const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
@@ -63,7 +64,7 @@ export function wireAnalysis(ctx, inject = {}) {
     notice: (text) => call(ctx.showNotice, text),
     announce: (text) => setLiveText(els.srStatus, text),
     confirm: confirmFn,
-    isBlocked: () => !!(ctx.transitioning || ctx.closePending),
+    isBlocked: () => isBusy(ctx),
     isComposing: () => pipeline.composing,
     isReview,
     previewOpen,
@@ -140,14 +141,17 @@ export function wireAnalysis(ctx, inject = {}) {
     inspector,
     score,
     invalidateAnalysis: () => pipeline.invalidateAnalysis(),
+    forgetAnalysis: () => pipeline.forgetResult(),
     scheduleAnalysis: () => pipeline.scheduleAnalysis(),
     runAnalysis: () => pipeline.runAnalysis(),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
     offsetY: (offset) => scroller.offsetY(offset),
     selectIssue: (index) => inspector.selectIssue(index),
     stepIssue: (direction) => inspector.stepIssue(direction),
-    /** Redraws the card and the highlight when a result is on screen. */
+    /** Redraws the card and the highlight when a result is on screen; answers whether one was. */
     renderIssues: () => inspector.redraw(),
+    /** The note the inspector shows, or null. */
+    currentNote: () => inspector.state.activeNote,
     renderBackdrop: (text, r) => inspector.renderBackdrop(text ?? els.editor.value, r === undefined ? pipeline.lastAnalysis : r),
     renderScore: (r) => score.renderScore(r),
     /** Scrolls the active note into view (switching to Review). */
@@ -164,25 +168,9 @@ export function wireAnalysis(ctx, inject = {}) {
     /** A document loaded into the editor: no active note, all categories. */
     resetReview: () => inspector.reset(),
   };
-  for (const name of ['invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'selectIssue', 'stepIssue',
-    'renderIssues', 'renderBackdrop', 'renderScore', 'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer', 'resetReview']) {
+  for (const name of ['invalidateAnalysis', 'forgetAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'selectIssue', 'stepIssue',
+    'renderIssues', 'currentNote', 'renderBackdrop', 'renderScore', 'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer', 'resetReview']) {
     ctx[name] = api[name];
-  }
-  // The shared fields other features read (and a few write) stay true to the
-  // pipeline and the inspector: a loaded document clears the active note and
-  // the filter; a revision may only be raised, which makes answers stale.
-  const mirror = {
-    lastAnalysis: [() => pipeline.lastAnalysis, () => {}],
-    textRevision: [() => pipeline.currentRev, (v) => { if (v > pipeline.state.currentRev) pipeline.state.currentRev = v; }],
-    composing: [() => pipeline.composing, () => {}],
-    activeNote: [() => inspector.state.activeNote, (v) => { inspector.state.activeNote = v || null; if (!v) inspector.state.selectedIssue = -1; }],
-    activeCatFilter: [() => inspector.state.activeCatFilter, (v) => {
-      inspector.state.activeCatFilter = v || 'all';
-      els.categoryFilter.value = inspector.state.activeCatFilter;
-    }],
-  };
-  for (const [name, [get, set]] of Object.entries(mirror)) {
-    Object.defineProperty(ctx, name, { get, set, enumerable: true, configurable: true });
   }
   if (ctx.actions && typeof ctx.actions.define === 'function') {
     ctx.actions.define('next-note', { run: () => inspector.stepIssue(1) });

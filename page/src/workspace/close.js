@@ -3,6 +3,7 @@
 // the page says yes, so "no" simply keeps the window open.
 import { bridgeOf, call, cancelPrefsSave, drainQueue, notice } from './library-ports.js';
 import { LEAVE_TEXT } from './leave.js';
+import { isBusy } from './state.js';
 
 /** How many times close preparation saves an article that keeps changing while it is saved. */
 export const CLOSE_ROUNDS = 3;
@@ -14,14 +15,12 @@ export const CLOSE_TEXT = {
 
 export function createClose(ctx) {
   const { els } = ctx;
-  const st = ctx;
-  const articleText = () => JSON.stringify(st.state);
+  const articleText = () => JSON.stringify(ctx.state);
 
   function closeClearConfirmation() {
-    if (!st.clearConfirmationOpen && els.clearConfirmDialog.hidden) return false;
-    call(ctx, 'closeClearConfirmation');
+    if (!ctx.isClearConfirmationOpen() && els.clearConfirmDialog.hidden) return false;
+    ctx.closeClearConfirmation();
     els.clearConfirmDialog.hidden = true;
-    st.clearConfirmationOpen = false;
     return true;
   }
 
@@ -29,8 +28,8 @@ export function createClose(ctx) {
   // library can take them, so defaults never overwrite the writer's file.
   const mayWritePrefs = () => {
     const bridge = bridgeOf(ctx);
-    return !!(bridge && typeof bridge.savePrefs === 'function') && !st.prefs.privateSession
-      && !st.localDataCleared && st.storedPrefsAdopted === true && !st.loadFailed;
+    return !!(bridge && typeof bridge.savePrefs === 'function') && !ctx.prefs.privateSession
+      && !ctx.localDataCleared && ctx.storedPrefsAdopted === true && !ctx.loadFailed;
   };
 
   /**
@@ -44,7 +43,7 @@ export function createClose(ctx) {
       // article saves moved the caret after leaving recorded it, and the editor's
       // own record waits for a pause the close does not leave.
       call(ctx, 'rememberWorkspace');
-      const prefsText = JSON.stringify(st.prefs);
+      const prefsText = JSON.stringify(ctx.prefs);
       let leftUnsaved = false;
       try {
         await ctx.queueNativePreferences(JSON.parse(prefsText));
@@ -55,11 +54,11 @@ export function createClose(ctx) {
         leftUnsaved = true;
         declined.value = true;
       }
-      if (st.transitioning) return 'refused';
+      if (ctx.transitioning) return 'refused';
       // A decision about preferences never discards writing edited meanwhile.
-      if (articleText() !== snapshot || st.dirty) return 'changed';
+      if (articleText() !== snapshot || ctx.dirty) return 'changed';
       if (leftUnsaved) return 'settled';
-      if (JSON.stringify(st.prefs) !== prefsText) continue;
+      if (JSON.stringify(ctx.prefs) !== prefsText) continue;
       return 'settled';
     }
   }
@@ -80,38 +79,38 @@ export function createClose(ctx) {
       await drainQueue(ctx);
       // The writer's choice to go without preferences stands for the later rounds.
       if (prefsWanted && !declined.value && await settlePrefs(snapshot, declined) === 'refused') return false;
-      if (st.transitioning) return false;
-      if (!st.dirty && articleText() === snapshot) return true;
+      if (ctx.transitioning) return false;
+      if (!ctx.dirty && articleText() === snapshot) return true;
       if (round >= CLOSE_ROUNDS) {
         notice(ctx, LEAVE_TEXT.changedWhileSaving);
         return false;
       }
       // Whatever changed since the snapshot is unsaved, even without a keystroke's mark.
-      st.dirty = true;
+      ctx.dirty = true;
     }
   }
 
   async function prepareClose() {
     if (closeClearConfirmation()) return false;
-    if (st.transitioning || st.closePending) {
+    if (isBusy(ctx)) {
       notice(ctx, CLOSE_TEXT.wait);
       return false;
     }
-    st.closePending = true;
+    ctx.closePending = true;
     try {
       return await settle();
     } catch (e) {
       console.error('close preparation failed:', e);
       return false;
     } finally {
-      st.closePending = false;
+      ctx.closePending = false;
     }
   }
 
   function onBeforeUnload(event) {
-    if (!st.dirty || st.prefs.privateSession) return;
+    if (!ctx.dirty || ctx.prefs.privateSession) return;
     ctx.store.save();
-    if (st.dirty) {
+    if (ctx.dirty) {
       event.preventDefault();
       event.returnValue = '';
     }

@@ -124,7 +124,5 @@ export function createContext(env) {
   // Looked up at every use: the desktop adapter loads after this script.
   Object.defineProperty(ctx, 'bridge', { get: getBridge, enumerable: true });
   Object.assign(ctx, crossFeatureDefaults(ctx));
-  /** Kept for callers that use the shorter name; the same function. */
-  Object.defineProperty(ctx, 'setSaveStatus', { get: () => ctx.setSaveState, enumerable: false });
   return ctx;
 }

@@ -2,44 +2,14 @@
 // plain-text paste, the Write / Review / Read views, the outline with the
 // section lengths, the More menu and the highlight layer's plain text.
 import { insertAsTyped } from './formatting.js';
+import { alignLayer, createPlainLayer } from './highlight.js';
+import { SAVE_TEXT } from './status.js';
+import { isBusy } from './state.js';
 import { renderReading, scrollReadingTo } from './reading.js';
 
 /** The save status an edit shows. */
 export function editingStatus(prefs) {
-  return prefs?.privateSession ? 'Private session — not saved' : 'Editing…';
-}
-
-/**
- * The highlight layer's plain text, kept in step lazily. The layer repeats the
- * whole text under the editor, so writing into it at a keystroke makes the
- * web view lay out the article a second time: on a long article that doubles
- * the keystroke's cost. Its text is transparent and only the mark shows, so an
- * edit just takes the mark's colour away and leaves the layer stale; the
- * render that follows the pause redraws it, and showing the layer again
- * refills it if nothing did.
- */
-export function createPlainLayer(layer) {
-  let stale = false;
-  return {
-    /** After an edit: no highlight shows; the text is brought up to date later. */
-    edited() {
-      for (let n = layer.firstChild; n; n = n.nextSibling) {
-        if (n.nodeType === 1 && n.className) n.className = '';
-      }
-      stale = true;
-    },
-    /** When the layer shows again and nothing redraws it. */
-    refresh(text) {
-      if (!stale) return;
-      layer.textContent = text;
-      stale = false;
-    },
-    /** Someone else drew the layer. */
-    drawn() {
-      stale = false;
-    },
-    isStale: () => stale,
-  };
+  return prefs?.privateSession ? SAVE_TEXT.private : SAVE_TEXT.editing;
 }
 
 /**
@@ -52,19 +22,12 @@ export function wireEditor(ctx) {
   const { editor, docTitle } = els;
   const body = editor.ownerDocument.body;
   const win = editor.ownerDocument.defaultView;
-  const busy = () => !!(ctx.transitioning || ctx.closePending);
+  const busy = () => isBusy(ctx);
   let readEntryAnchor = 0;
 
   const layer = createPlainLayer(els.backdrop);
 
-  function syncScroll() {
-    try {
-      els.backdrop.scrollTop = editor.scrollTop;
-      els.backdrop.scrollLeft = editor.scrollLeft;
-    } catch {
-      // Alignment is cosmetic; the text is never affected.
-    }
-  }
+  const syncScroll = () => alignLayer(els.backdrop, editor);
 
   function updateSampleVisibility() {
     els.btnSample.hidden = editor.value.length > 0;
@@ -78,7 +41,7 @@ export function wireEditor(ctx) {
   function markEdited() {
     ctx.state.updatedAt = new Date().toISOString();
     ctx.dirty = true;
-    ctx.setSaveStatus(editingStatus(ctx.prefs));
+    ctx.setSaveState(editingStatus(ctx.prefs));
   }
 
   function onTextInput() {
@@ -129,12 +92,7 @@ export function wireEditor(ctx) {
     setPressed(view);
     els.reviewInspector.hidden = view !== 'review';
     if (view === 'review') {
-      if (ctx.lastAnalysis) {
-        ctx.renderIssues(ctx.lastAnalysis);
-        ctx.renderBackdrop(editor.value, ctx.lastAnalysis);
-      } else {
-        layer.refresh(editor.value);
-      }
+      if (!ctx.renderIssues()) layer.refresh(editor.value);
       syncScroll();
     }
     ctx.schedulePrefs();

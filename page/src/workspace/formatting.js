@@ -1,6 +1,7 @@
 // Markdown formatting of the selection: bold and italic wrap it, heading and
 // list prefix each of its lines. The edit goes in as typed text so that it is
 // one step of the editor's undo history.
+import { isBusy } from './state.js';
 
 const WRAP = { bold: '**', italic: '*' };
 const PREFIX = { heading: '## ', list: '- ' };
@@ -73,7 +74,7 @@ export function wireFormatting(ctx) {
 
   function formatMarkdown(kind) {
     ctx.closeMoreMenu();
-    if (ctx.transitioning || ctx.closePending) return;
+    if (isBusy(ctx)) return;
     ctx.closePreview();
     const e = formatEdit(editor.value, editor.selectionStart, editor.selectionEnd, kind);
     insertAsTyped(editor, e.from, e.to, e.replacement);

@@ -26,7 +26,6 @@ export const LEAVE_VARIANTS = {
 
 export function createLeave(ctx) {
   const { els } = ctx;
-  const st = ctx;
   let settle = null;
   let opener = null;
 
@@ -50,7 +49,7 @@ export function createLeave(ctx) {
     els.leaveKeep.textContent = texts.keep;
     els.leaveSave.textContent = texts.save;
     els.leaveDiscard.textContent = texts.discard;
-    els.leaveSave.hidden = variant !== 'preferences' && (st.prefs.privateSession === true || !st.libraryReady);
+    els.leaveSave.hidden = variant !== 'preferences' && (ctx.prefs.privateSession === true || !ctx.libraryReady);
     const answer = new Promise((resolve) => { settle = resolve; });
     opener = document.activeElement;
     const dialog = els.leaveDialog;
@@ -63,9 +62,9 @@ export function createLeave(ctx) {
 
   /** Discarding while the article stays open shows its stored copy again, so the discarded text cannot be saved later. */
   function showStoredCopy() {
-    const stored = st.articles.find((a) => a.id === st.state.id && !isTrashed(a))
-      || st.articles.find((a) => a.id === st.state.id);
-    const doc = stored ? clone(stored) : { ...newDoc(ctx), id: st.state.id };
+    const stored = ctx.articles.find((a) => a.id === ctx.state.id && !isTrashed(a))
+      || ctx.articles.find((a) => a.id === ctx.state.id);
+    const doc = stored ? clone(stored) : { ...newDoc(ctx), id: ctx.state.id };
     ctx.loadDocIntoUI(doc);
     call(ctx, 'runAnalysis');
   }
@@ -79,13 +78,13 @@ export function createLeave(ctx) {
     call(ctx, 'rememberWorkspace');
     cancelArticleSave(ctx);
     await drainQueue(ctx);
-    if (!st.dirty) return true;
-    const prefs = st.prefs;
+    if (!ctx.dirty) return true;
+    const prefs = ctx.prefs;
     if (prefs.autosave !== false && !prefs.privateSession) {
       let saved = true;
       for (let round = 0; saved && round < saveRounds; round += 1) {
         saved = await ctx.store.save();
-        if (saved && !st.dirty) return true;
+        if (saved && !ctx.dirty) return true;
         // A keystroke during the save scheduled another one; the next round replaces it.
         if (saved && round + 1 < saveRounds) cancelArticleSave(ctx);
       }
@@ -96,20 +95,20 @@ export function createLeave(ctx) {
     }
     const choice = await chooseLeave(prefs.privateSession ? LEAVE_TEXT.privateMessage : LEAVE_TEXT.unsavedMessage);
     if (choice === 'save') {
-      const autosave = st.prefs.autosave;
-      st.prefs.autosave = true;
+      const autosave = ctx.prefs.autosave;
+      ctx.prefs.autosave = true;
       let saved = false;
       try {
         saved = await ctx.store.save();
       } finally {
-        st.prefs.autosave = autosave;
+        ctx.prefs.autosave = autosave;
       }
       // That one save carried the preferences with autosave on; write the writer's own setting back.
       call(ctx, 'schedulePrefs');
-      return saved === true && !st.dirty;
+      return saved === true && !ctx.dirty;
     }
     if (choice === 'discard') {
-      st.dirty = false;
+      ctx.dirty = false;
       if (staysOpen) showStoredCopy();
       return true;
     }

@@ -4,8 +4,9 @@
 import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../writer/backup.js';
 import { savedName } from './export.js';
 import { TITLE_LIMIT, articleId, sanitizePrefs } from './model.js';
+import { isBusy } from './state.js';
 import {
-  blocked, bridgeOf, call, cancelPrefsSave, clone, drainQueue, focusControl, nowIso,
+  bridgeOf, call, cancelPrefsSave, clone, drainQueue, focusControl, nowIso,
 } from './library-ports.js';
 
 export const BACKUP_NAME = 'quorlin-library.json';
@@ -54,22 +55,21 @@ const countText = (imported, skipped) => `${imported} articles imported; ${skipp
 
 export function createLibraryBackup(ctx) {
   const { els } = ctx;
-  const st = ctx;
   const status = (text) => { els.libraryStatus.textContent = text; };
   const importStatus = (text) => { els.importStatus.textContent = text; };
   const dialogOpen = () => els.workspaceDialog.open && !els.libraryPanel.hidden;
 
   function dropPending() {
-    st.pendingRestore = null;
+    ctx.pendingRestore = null;
     els.restoreChoices.hidden = true;
   }
 
   async function backupLibrary() {
-    if (blocked(ctx)) return;
+    if (isBusy(ctx)) return;
     importStatus('');
     if (!await ctx.leaveArticle({ staysOpen: true })) return;
     await drainQueue(ctx);
-    const text = backupText(st.articles, st.prefs, nowIso(ctx));
+    const text = backupText(ctx.articles, ctx.prefs, nowIso(ctx));
     try {
       const bridge = bridgeOf(ctx);
       const written = await bridge.saveFile(BACKUP_NAME, text);
@@ -82,9 +82,9 @@ export function createLibraryBackup(ctx) {
 
   /** A file chosen in "Restore backup". */
   async function readBackup(file) {
-    if (blocked(ctx)) return;
-    st.restoreReadRevision += 1;
-    const revision = st.restoreReadRevision;
+    if (isBusy(ctx)) return;
+    ctx.restoreReadRevision += 1;
+    const revision = ctx.restoreReadRevision;
     if (!file) return;
     dropPending();
     importStatus('');
@@ -99,10 +99,10 @@ export function createLibraryBackup(ctx) {
     try {
       text = await reading;
     } catch {
-      if (revision === st.restoreReadRevision && !st.transitioning) importStatus(BACKUP_TEXT.readError);
+      if (revision === ctx.restoreReadRevision && !ctx.transitioning) importStatus(BACKUP_TEXT.readError);
       return;
     }
-    if (revision !== st.restoreReadRevision || blocked(ctx)) return;
+    if (revision !== ctx.restoreReadRevision || isBusy(ctx)) return;
     let backup;
     try {
       backup = JSON.parse(text);
@@ -111,34 +111,34 @@ export function createLibraryBackup(ctx) {
       importStatus((e && e.message) || BACKUP_TEXT.unreadable);
       return;
     }
-    st.pendingRestore = backup;
+    ctx.pendingRestore = backup;
     els.restoreChoices.hidden = false;
-    els.restoreSummary.textContent = restoreSummary(backup, new Set(st.articles.map((a) => a.id)));
+    els.restoreSummary.textContent = restoreSummary(backup, new Set(ctx.articles.map((a) => a.id)));
     if (dialogOpen()) els.restoreConflict.focus();
   }
 
   function cancelRestore() {
-    if (blocked(ctx)) return;
-    st.restoreReadRevision += 1;
+    if (isBusy(ctx)) return;
+    ctx.restoreReadRevision += 1;
     dropPending();
     if (!focusControl(els.libraryRestore)) els.librarySearch.focus();
   }
 
   /** The articles dialog closed: a choice not confirmed is dropped; a running restore goes on. */
   function onDialogClosed() {
-    st.restoreReadRevision += 1;
-    if (!st.transitioning) dropPending();
+    ctx.restoreReadRevision += 1;
+    if (!ctx.transitioning) dropPending();
     importStatus('');
   }
 
   async function restoreBackup() {
-    if (!st.pendingRestore || blocked(ctx)) return;
-    const backup = clone(st.pendingRestore);
+    if (!ctx.pendingRestore || isBusy(ctx)) return;
+    const backup = clone(ctx.pendingRestore);
     const policy = els.restoreConflict.value === 'skip' ? 'skip' : 'copy';
     const withPrefs = els.restoreSettings.checked;
-    st.restoreReadRevision += 1;
-    st.persistenceEpoch += 1;
-    st.importing = true;
+    ctx.restoreReadRevision += 1;
+    ctx.persistenceEpoch += 1;
+    ctx.importing = true;
     cancelPrefsSave(ctx);
     call(ctx, 'cancelWorkspaceTimers');
     let imported = 0;
@@ -156,7 +156,7 @@ export function createLibraryBackup(ctx) {
           }
           for (const raw of backup.articles) {
             const article = ctx.cleanArticle(raw);
-            if (st.articles.some((a) => a.id === article.id)) {
+            if (ctx.articles.some((a) => a.id === article.id)) {
               if (policy === 'skip') { skipped += 1; continue; }
               article.id = articleId({ randomUUID: ctx.randomUUID, now: ctx.clock.now });
               article.title = copyTitle(article.title);
@@ -169,7 +169,7 @@ export function createLibraryBackup(ctx) {
           }
           let prefsText = BACKUP_TEXT.prefsKept;
           if (withPrefs && hasSettings(backup)) {
-            const restored = sanitizePrefs(backup.settings.prefs, st.prefs);
+            const restored = sanitizePrefs(backup.settings.prefs, ctx.prefs);
             try {
               await ctx.queueNativePreferences(restored);
             } catch {
@@ -177,7 +177,7 @@ export function createLibraryBackup(ctx) {
               return null;
             }
             // Adopted only now that they are stored.
-            st.prefs = restored;
+            ctx.prefs = restored;
             call(ctx, 'applyPrefs');
             call(ctx, 'renderProfileControls');
             call(ctx, 'setReview', restored.review === 'review' ? 'review' : 'write');
@@ -195,14 +195,14 @@ export function createLibraryBackup(ctx) {
     } finally {
       call(ctx, 'renderLibrary');
       statusEl.setAttribute('aria-busy', 'false');
-      st.importing = false;
+      ctx.importing = false;
     }
   }
 
   function wire() {
     els.libraryBackup.addEventListener('click', () => { backupLibrary(); });
     els.libraryRestore.addEventListener('click', () => {
-      if (!blocked(ctx)) els.libraryPick.click();
+      if (!isBusy(ctx)) els.libraryPick.click();
     });
     els.libraryPick.addEventListener('change', () => { readBackup(els.libraryPick.files && els.libraryPick.files[0]); });
     els.restoreCancel.addEventListener('click', cancelRestore);

@@ -17,10 +17,6 @@ export function bridgeOf(ctx) {
   return b || null;
 }
 
-export const libraryMode = (ctx) => {
-  const b = bridgeOf(ctx);
-  return !!(b && b.library === true);
-};
 
 /** Calls a cross-feature function of the context; a missing one does nothing. */
 export function call(ctx, name, ...args) {
@@ -46,8 +42,6 @@ export function cancelPrefsSave(ctx) {
   call(ctx, 'cancelPrefs');
 }
 
-/** A guard shared by every library trigger: one operation at a time, none while closing. */
-export const blocked = (ctx) => ctx.transitioning || ctx.closePending;
 
 export function notice(ctx, text) {
   if (typeof ctx.showNotice === 'function') ctx.showNotice(text);

@@ -2,9 +2,13 @@
 // trash view, opening, creating, renaming, trashing and restoring articles,
 // importing a text file, and the busy mode every library operation runs in.
 // Every write goes through the save queue; nothing is ever deleted here.
-import { TITLE_LIMIT, prepareForEditor } from './model.js';
+import { TITLE_LIMIT } from './model.js';
+import { createArticleLoad } from './article-load.js';
+import { SAVE_TEXT } from './status.js';
+import { isBusy } from './state.js';
+import { libraryBridge } from './store.js';
 import {
-  announce, blocked, call, clone, focusControl, isTrashed, libraryMode, newDoc, notice, nowIso,
+  announce, call, clone, focusControl, isTrashed, newDoc, notice, nowIso,
 } from './library-ports.js';
 
 
@@ -75,7 +79,6 @@ const BUSY_IDS = ['btnNew', 'btnOpen', 'btnSample', 'formatBold', 'formatItalic'
 
 export function createLibrary(ctx) {
   const { els } = ctx;
-  const st = ctx;
   let busyRecord = [];
 
   function setWorkspaceBusy(busy) {
@@ -108,13 +111,13 @@ export function createLibrary(ctx) {
     // browser then drops its focus: without a target of its own, the focus
     // goes back to that control, never to the page body.
     const before = document.activeElement;
-    st.transitioning = true;
+    ctx.transitioning = true;
     setWorkspaceBusy(true);
     let focusAfter = null;
     try {
       focusAfter = await operation();
     } finally {
-      st.transitioning = false;
+      ctx.transitioning = false;
       setWorkspaceBusy(false);
     }
     // A focus left in a closed question or on a disabled control is lost too,
@@ -135,34 +138,15 @@ export function createLibrary(ctx) {
 
   const status = (text) => { els.libraryStatus.textContent = text; };
 
-  function loadDocIntoUI(doc) {
-    if (doc) st.state = doc;
-    const article = st.state;
-    call(ctx, 'closePreview');
-    // Analyses still in flight belong to the article that left.
-    st.activeNote = null;
-    st.textRevision += 1;
-    st.lastAnalysis = null;
-    st.activeCatFilter = 'all';
-    els.categoryFilter.value = 'all';
-    els.editor.value = typeof article.body === 'string' ? article.body : '';
-    els.docTitle.value = typeof article.title === 'string' ? article.title : '';
-    els.ignoredTerms.value = (Array.isArray(article.ignoredTerms) ? article.ignoredTerms : []).join(', ');
-    els.personalWords.value = (Array.isArray(article.personalWords) ? article.personalWords : []).join(', ');
-    prepareForEditor(article);
-    call(ctx, 'buildRuleToggles');
-    call(ctx, 'updateCustomNote');
-    call(ctx, 'updateSampleVisibility');
-    st.dirty = false;
-  }
+  const { loadDocIntoUI } = createArticleLoad(ctx);
 
   /** Stores one article in the library through the queue; answers true when it was stored. */
   async function saveLibraryArticle(doc) {
-    if (!st.libraryReady || st.loadFailed) {
-      status(st.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
+    if (!ctx.libraryReady || ctx.loadFailed) {
+      status(ctx.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
       return false;
     }
-    if (st.prefs.privateSession) {
+    if (ctx.prefs.privateSession) {
       status(LIBRARY_TEXT.privateRefused);
       return false;
     }
@@ -179,10 +163,10 @@ export function createLibrary(ctx) {
   }
 
   function renderLibrary() {
-    if (!st.libraryReady) return;
+    if (!ctx.libraryReady) return;
     const trash = els.libraryTrash.checked;
     const list = els.libraryList;
-    const entries = libraryEntries(st.articles, { trash, search: els.librarySearch.value });
+    const entries = libraryEntries(ctx.articles, { trash, search: els.librarySearch.value });
     list.replaceChildren();
     if (!entries.length) {
       const li = document.createElement('li');
@@ -207,7 +191,7 @@ export function createLibrary(ctx) {
       // on screen open it and same-titled articles can be told apart.
       open.setAttribute('aria-label', `Open ${title}${date.textContent}`);
       open.disabled = isTrashed(article);
-      open.setAttribute('aria-current', article.id === st.state.id ? 'true' : 'false');
+      open.setAttribute('aria-current', article.id === ctx.state.id ? 'true' : 'false');
       open.addEventListener('click', () => { switchArticle(article.id); });
       const menu = document.createElement('details');
       menu.className = 'article-menu';
@@ -240,17 +224,17 @@ export function createLibrary(ctx) {
   const readOpen = () => !els.readingPreview.hidden;
 
   async function switchArticle(id) {
-    if (blocked(ctx) || id === st.state.id) return;
+    if (isBusy(ctx) || id === ctx.state.id) return;
     await exclusive(async () => {
       if (!await leave()) return null;
-      const entry = st.articles.find((a) => a.id === id && !isTrashed(a));
+      const entry = ctx.articles.find((a) => a.id === id && !isTrashed(a));
       if (!entry) return null;
       loadDocIntoUI(clone(entry));
       call(ctx, 'setReview', 'write');
       call(ctx, 'restoreWorkspace');
       call(ctx, 'runAnalysis');
       call(ctx, 'closePanel', 'workspaceDialog');
-      announce(ctx, `Opened ${displayTitle(st.state)}`);
+      announce(ctx, `Opened ${displayTitle(ctx.state)}`);
       // The caret and scroll just restored are the writer's; focusing the
       // editor must not scroll it to reveal the caret instead.
       return [readOpen() ? els.readingPreview : els.editor, { preventScroll: true }];
@@ -258,15 +242,15 @@ export function createLibrary(ctx) {
   }
 
   async function newArticle() {
-    if (blocked(ctx)) return;
-    if (!st.libraryReady) {
-      status(st.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
+    if (isBusy(ctx)) return;
+    if (!ctx.libraryReady) {
+      status(ctx.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
       return;
     }
     await exclusive(async () => {
       if (!await leave()) return null;
       const fresh = newDoc(ctx);
-      if (!st.prefs.privateSession && !await saveLibraryArticle(fresh)) return null;
+      if (!ctx.prefs.privateSession && !await saveLibraryArticle(fresh)) return null;
       loadDocIntoUI(fresh);
       call(ctx, 'setReview', 'write');
       call(ctx, 'restoreWorkspace');
@@ -283,7 +267,7 @@ export function createLibrary(ctx) {
   }
 
   function newSingleDraft() {
-    if (blocked(ctx) || !confirmReplace()) return;
+    if (isBusy(ctx) || !confirmReplace()) return;
     loadDocIntoUI(newDoc(ctx));
     call(ctx, 'setReview', 'write');
     call(ctx, 'runAnalysis');
@@ -291,21 +275,21 @@ export function createLibrary(ctx) {
   }
 
   async function renameArticle(id) {
-    if (blocked(ctx)) return;
-    const entry = st.articles.find((a) => a.id === id);
+    if (isBusy(ctx)) return;
+    const entry = ctx.articles.find((a) => a.id === id);
     if (!entry) return;
     const answer = window.prompt('Article title', typeof entry.title === 'string' ? entry.title : '');
-    if (answer === null || answer === undefined || blocked(ctx)) return;
+    if (answer === null || answer === undefined || isBusy(ctx)) return;
     await exclusive(async () => {
       if (!await leave({ staysOpen: true })) return null;
-      const current = st.articles.find((a) => a.id === id);
+      const current = ctx.articles.find((a) => a.id === id);
       if (!current) return null;
       const copy = { ...clone(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: nowIso(ctx) };
       if (!await saveLibraryArticle(copy)) return null;
-      if (st.state.id === id) {
+      if (ctx.state.id === id) {
         // The open article now matches its stored copy, so it is not unsaved.
-        st.state.title = copy.title;
-        st.state.updatedAt = copy.updatedAt;
+        ctx.state.title = copy.title;
+        ctx.state.updatedAt = copy.updatedAt;
         els.docTitle.value = copy.title;
       }
       renderLibrary();
@@ -314,17 +298,17 @@ export function createLibrary(ctx) {
   }
 
   async function setTrashed(id, toTrash) {
-    if (blocked(ctx)) return;
+    if (isBusy(ctx)) return;
     await exclusive(async () => {
-      const leavesCurrent = toTrash && st.state.id === id;
+      const leavesCurrent = toTrash && ctx.state.id === id;
       if (!await leave({ staysOpen: !leavesCurrent })) return null;
-      const entry = st.articles.find((a) => a.id === id);
+      const entry = ctx.articles.find((a) => a.id === id);
       if (!entry) return null;
       const at = nowIso(ctx);
       const copy = { ...clone(entry), trashedAt: toTrash ? at : null, updatedAt: at };
       if (!await saveLibraryArticle(copy)) return null;
-      if (toTrash && st.state.id === id) {
-        const next = st.articles.find((a) => !isTrashed(a));
+      if (toTrash && ctx.state.id === id) {
+        const next = ctx.articles.find((a) => !isTrashed(a));
         loadDocIntoUI(next ? clone(next) : newDoc(ctx));
         call(ctx, 'setReview', 'write');
         call(ctx, 'runAnalysis');
@@ -339,9 +323,9 @@ export function createLibrary(ctx) {
   async function importFile(file) {
     const picker = els.filePick;
     if (!file) return;
-    if (blocked(ctx)) { picker.value = ''; return; }
-    const epoch = st.persistenceEpoch;
-    const inLibrary = libraryMode(ctx);
+    if (isBusy(ctx)) { picker.value = ''; return; }
+    const epoch = ctx.persistenceEpoch;
+    const inLibrary = libraryBridge(ctx) !== null;
     if (!inLibrary && !confirmReplace()) { picker.value = ''; return; }
     const reading = file.text();
     picker.value = '';
@@ -352,7 +336,7 @@ export function createLibrary(ctx) {
       notice(ctx, LIBRARY_TEXT.importUnreadable);
       return;
     }
-    if (blocked(ctx) || epoch !== st.persistenceEpoch) return;
+    if (isBusy(ctx) || epoch !== ctx.persistenceEpoch) return;
     if (looksBinary(text)) {
       notice(ctx, notTextNotice(file.name));
       return;
@@ -362,7 +346,7 @@ export function createLibrary(ctx) {
     doc.title = importTitle(file.name);
     if (!inLibrary) {
       loadDocIntoUI(doc);
-      st.dirty = true;
+      ctx.dirty = true;
       call(ctx, 'setReview', 'write');
       call(ctx, 'runAnalysis');
       ctx.store.save();
@@ -374,7 +358,7 @@ export function createLibrary(ctx) {
       loadDocIntoUI(doc);
       call(ctx, 'setReview', 'write');
       call(ctx, 'runAnalysis');
-      call(ctx, 'setSaveState', 'Saved');
+      call(ctx, 'setSaveState', SAVE_TEXT.saved);
       renderLibrary();
       return null;
     });
@@ -385,8 +369,8 @@ export function createLibrary(ctx) {
     els.libraryTrash.addEventListener('change', renderLibrary);
     els.libraryNew.addEventListener('click', () => { newArticle(); });
     // The menu items "new" and "open" click these buttons, so they share the action.
-    ctx.actions.define('new', { run: () => (libraryMode(ctx) ? newArticle() : newSingleDraft()) });
-    ctx.actions.define('open', { run: () => { if (!blocked(ctx)) els.filePick.click(); } });
+    ctx.actions.define('new', { run: () => (libraryBridge(ctx) !== null ? newArticle() : newSingleDraft()) });
+    ctx.actions.define('open', { run: () => { if (!isBusy(ctx)) els.filePick.click(); } });
     ctx.actions.bind(els.btnNew, 'new');
     ctx.actions.bind(els.btnOpen, 'open');
     els.filePick.addEventListener('change', () => { importFile(els.filePick.files && els.filePick.files[0]); });

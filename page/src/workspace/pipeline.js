@@ -336,6 +336,12 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     view.invalidate(prefs.spelling !== false || prefs.grammar !== false ? PROOF_TEXT.pending : PROOF_TEXT.off);
   }
 
+  /** Drops the result on screen and makes every answer in flight stale. */
+  function forgetResult() {
+    s.currentRev += 1;
+    s.lastAnalysis = null;
+  }
+
   function cancelDebounce() {
     if (s.debounceTimer !== null) clock.clearTimeout(s.debounceTimer);
     s.debounceTimer = null;
@@ -370,6 +376,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     runAnalysis,
     scheduleAnalysis,
     invalidateAnalysis,
+    forgetResult,
     analyzeMainThread,
     receiveAnalysis,
     renderAnalysis,

@@ -7,6 +7,7 @@
 // through the callbacks it is given.
 
 import { setLiveText } from './dom.js';
+import { drawLayer } from './highlight.js';
 import { PERSONAL_WORDS_LIMIT } from './model.js';
 import { RULE_PREFIX } from '../proofreader/protocol.js';
 
@@ -123,7 +124,7 @@ const isMarker = (n) => !!n && n.ruleId === '' && n.exactText === '' && !('categ
 export function createInspector(d) {
   const { els, engine } = d;
   const doc = els.editor.ownerDocument;
-  const st = {
+  const inspection = {
     reviewer: 'clarity',
     activeNote: null,
     selectedIssue: -1,
@@ -134,12 +135,12 @@ export function createInspector(d) {
 
   const group = () => els.findingGroup.value || 'remaining';
   const stored = () => (Array.isArray(d.article().dismissedNotes) ? d.article().dismissedNotes : []);
-  const reviewerList = (r, reviewer = st.reviewer) => {
+  const reviewerList = (r, reviewer = inspection.reviewer) => {
     if (!r) return [];
     if (reviewer === 'structure') return (r.structure && Array.isArray(r.structure.issues)) ? r.structure.issues : [];
     return Array.isArray(r.issues) ? r.issues : [];
   };
-  const noteKey = (note) => note.fullKey || (PREFIX[st.reviewer] + engine.dismissalKey(note, els.editor.value));
+  const noteKey = (note) => note.fullKey || (PREFIX[inspection.reviewer] + engine.dismissalKey(note, els.editor.value));
 
   /** Keys both lists of a fresh result and prunes keys no note carries; true when any was dropped. */
   function keyResult(r, text) {
@@ -165,7 +166,7 @@ export function createInspector(d) {
   }
 
   function chooseActive(list) {
-    const a = st.activeNote;
+    const a = inspection.activeNote;
     const ref = a ? a.from : (els.editor.selectionStart || 0);
     let index = -1;
     if (a && !isMarker(a)) {
@@ -178,8 +179,8 @@ export function createInspector(d) {
     }
     if (index === -1) index = list.findIndex((n) => n.to >= ref);
     if (index === -1 && list.length) index = 0;
-    st.selectedIssue = index;
-    st.activeNote = index === -1 ? null : list[index];
+    inspection.selectedIssue = index;
+    inspection.activeNote = index === -1 ? null : list[index];
   }
 
   function focusedId() {
@@ -193,12 +194,12 @@ export function createInspector(d) {
     const parts = split(r);
     const g = group();
     const groupList = g === 'prompts' ? parts.prompts : g === 'dismissed' ? parts.dismissed : parts.remaining;
-    const list = st.activeCatFilter === 'all' ? groupList : groupList.filter((n) => n.category === st.activeCatFilter);
-    st.current = list;
+    const list = inspection.activeCatFilter === 'all' ? groupList : groupList.filter((n) => n.category === inspection.activeCatFilter);
+    inspection.current = list;
     chooseActive(list);
 
     els.issueCount.textContent = `(${parts.remaining.length})`;
-    const position = list.length ? `${st.selectedIssue + 1} / ${list.length}` : '';
+    const position = list.length ? `${inspection.selectedIssue + 1} / ${list.length}` : '';
     if (els.issuePosition.textContent !== position) setLiveText(els.issuePosition, position);
     els.prevIssue.disabled = !list.length;
     els.nextIssue.disabled = !list.length;
@@ -207,11 +208,11 @@ export function createInspector(d) {
     nameCard(null);
     els.issues.replaceChildren();
     els.issues.setAttribute('aria-busy', 'false');
-    if (st.activeNote) {
-      nameCard(drawCard(r, st.activeNote, g === 'dismissed'));
+    if (inspection.activeNote) {
+      nameCard(drawCard(r, inspection.activeNote, g === 'dismissed'));
     } else {
       let text = TEXT.none;
-      if (st.activeCatFilter !== 'all' && groupList.length) text = TEXT.filtered;
+      if (inspection.activeCatFilter !== 'all' && groupList.length) text = TEXT.filtered;
       else if (g === 'dismissed') text = TEXT.noDismissed;
       else if (g === 'prompts') text = TEXT.noPrompts;
       else if (parts.dismissed.some((n) => n.prompt !== true)) text = TEXT.noRemaining;
@@ -221,7 +222,7 @@ export function createInspector(d) {
       const b = el('button', { type: 'button', textContent: `Self-review prompts (${parts.prompts.length})` });
       b.addEventListener('click', () => {
         els.findingGroup.value = 'prompts';
-        st.activeNote = null;
+        inspection.activeNote = null;
         redraw();
       });
       els.issues.append(b);
@@ -302,7 +303,7 @@ export function createInspector(d) {
       actions.append(apply);
     }
     const show = cardButton({ textContent: 'Show passage' });
-    show.addEventListener('click', () => selectIssue(st.selectedIssue));
+    show.addEventListener('click', () => selectIssue(inspection.selectedIssue));
     actions.append(show);
     if (keepableWord(note)) {
       const keep = cardButton({ textContent: 'Keep this word' });
@@ -391,7 +392,7 @@ export function createInspector(d) {
     }
     article.dismissedNotes = keys;
     d.markDirty();
-    st.activeNote = marker(note.from);
+    inspection.activeNote = marker(note.from);
     d.scheduleSave();
     redraw();
     els.issues.focus();
@@ -409,33 +410,26 @@ export function createInspector(d) {
 
   /** The highlight layer: the editor's text with only the active note marked. */
   function renderBackdrop(text = els.editor.value, r = d.result()) {
-    const a = st.activeNote;
-    if (!r || !a || isMarker(a) || !d.isReview() || d.previewOpen()) {
-      els.backdrop.replaceChildren(text);
-    } else {
-      const mark = el('span', { className: 'active-mark', textContent: text.slice(a.from, a.to) });
-      els.backdrop.replaceChildren(text.slice(0, a.from), mark, `${text.slice(a.to)}\u200b`);
-    }
+    const a = inspection.activeNote;
+    const marked = !!r && !!a && !isMarker(a) && d.isReview() && !d.previewOpen();
+    drawLayer(els.backdrop, els.editor, text, marked ? a : null);
     d.layerDrawn?.();
-    try {
-      els.backdrop.scrollTop = els.editor.scrollTop;
-      els.backdrop.scrollLeft = els.editor.scrollLeft;
-    } catch { /* alignment is cosmetic */ }
   }
 
   function redraw() {
     const r = d.result();
-    if (!r) return;
+    if (!r) return false;
     renderIssues(r);
     renderBackdrop(els.editor.value, r);
+    return true;
   }
 
   function selectIssue(index) {
     d.closePreview();
-    const note = st.current[index];
+    const note = inspection.current[index];
     if (!note) return;
-    st.activeNote = note;
-    st.selectedIssue = index;
+    inspection.activeNote = note;
+    inspection.selectedIssue = index;
     redraw();
     els.editor.focus();
     els.editor.setSelectionRange(note.from, note.to);
@@ -444,18 +438,18 @@ export function createInspector(d) {
   }
 
   function highlightNote(index) {
-    const note = st.current[index];
+    const note = inspection.current[index];
     if (!note) return;
-    st.activeNote = note;
-    st.selectedIssue = index;
+    inspection.activeNote = note;
+    inspection.selectedIssue = index;
     redraw();
   }
 
   function stepIssue(direction) {
     if (!d.isReview() || d.previewOpen()) d.setReview('review');
-    const n = st.current.length;
+    const n = inspection.current.length;
     if (!n) return;
-    const target = (((st.selectedIssue + direction) % n) + n) % n;
+    const target = (((inspection.selectedIssue + direction) % n) + n) % n;
     hideFindings();
     selectIssue(target);
     els.issues.focus();
@@ -467,15 +461,15 @@ export function createInspector(d) {
   }
 
   function renderFindings() {
-    const list = st.current;
+    const list = inspection.current;
     const items = [];
     if (d.result()) {
       if (!list.length) items.push(el('li', { textContent: TEXT.emptyGroup }));
-      list.slice(0, st.findingsLimit).forEach((note, i) => {
+      list.slice(0, inspection.findingsLimit).forEach((note, i) => {
         // A passage of white space alone (a doubled space) would leave the entry without a name.
         const text = truncate(note.exactText?.trim() ? note.exactText : note.explanation, ENTRY_LIMIT);
         const b = el('button', { type: 'button', id: `finding-${i}`, textContent: `${note.prompt === true ? 'Prompt: ' : ''}${text}` });
-        if (i === st.selectedIssue) b.setAttribute('aria-current', 'true');
+        if (i === inspection.selectedIssue) b.setAttribute('aria-current', 'true');
         b.addEventListener('click', () => {
           hideFindings();
           selectIssue(i);
@@ -486,14 +480,14 @@ export function createInspector(d) {
       });
     }
     els.findingsList.replaceChildren(...items);
-    els.loadMoreNotes.hidden = !(d.result() && list.length > st.findingsLimit);
+    els.loadMoreNotes.hidden = !(d.result() && list.length > inspection.findingsLimit);
   }
 
   /** The unavailable state of the card, the list and the navigation. */
   function renderUnavailable() {
-    st.activeNote = null;
-    st.selectedIssue = -1;
-    st.current = [];
+    inspection.activeNote = null;
+    inspection.selectedIssue = -1;
+    inspection.current = [];
     els.issues.replaceChildren(el('p', { className: 'muted', textContent: TEXT.unavailable }));
     els.issues.setAttribute('aria-busy', 'false');
     nameCard(null);
@@ -528,15 +522,15 @@ export function createInspector(d) {
   els.prevIssue.addEventListener('click', () => stepIssue(-1));
   els.nextIssue.addEventListener('click', () => stepIssue(1));
   els.allNotes.addEventListener('click', () => {
-    st.findingsLimit = FINDINGS_STEP;
+    inspection.findingsLimit = FINDINGS_STEP;
     els.issues.hidden = true;
     els.findingsView.hidden = false;
     renderFindings();
     els.findingGroup.focus();
   });
   els.loadMoreNotes.addEventListener('click', () => {
-    const first = st.findingsLimit;
-    st.findingsLimit += FINDINGS_STEP;
+    const first = inspection.findingsLimit;
+    inspection.findingsLimit += FINDINGS_STEP;
     renderFindings();
     const b = doc.getElementById(`finding-${first}`);
     if (b) b.focus();
@@ -546,14 +540,14 @@ export function createInspector(d) {
     els.issues.focus();
   });
   els.findingGroup.addEventListener('change', () => {
-    st.findingsLimit = FINDINGS_STEP;
-    st.activeNote = null;
+    inspection.findingsLimit = FINDINGS_STEP;
+    inspection.activeNote = null;
     redraw();
   });
   els.reviewerSel.addEventListener('change', () => setReviewer(els.reviewerSel.value, { remember: true }));
   els.categoryFilter.addEventListener('change', () => {
-    st.activeCatFilter = els.categoryFilter.value || 'all';
-    st.activeNote = null;
+    inspection.activeCatFilter = els.categoryFilter.value || 'all';
+    inspection.activeNote = null;
     redraw();
   });
   els.resetDismissals.addEventListener('click', resetDismissals);
@@ -561,17 +555,17 @@ export function createInspector(d) {
     // The caret is placed by the time the next turn of the loop runs.
     d.defer(() => {
       const caret = els.editor.selectionStart;
-      const i = st.current.findIndex((n) => n.from < n.to && n.from <= caret && caret <= n.to);
+      const i = inspection.current.findIndex((n) => n.from < n.to && n.from <= caret && caret <= n.to);
       if (i !== -1) highlightNote(i);
     });
   });
 
   function setReviewer(value, { remember = false } = {}) {
-    st.reviewer = value === 'structure' ? 'structure' : 'clarity';
-    els.reviewerSel.value = st.reviewer;
-    st.activeCatFilter = 'all';
+    inspection.reviewer = value === 'structure' ? 'structure' : 'clarity';
+    els.reviewerSel.value = inspection.reviewer;
+    inspection.activeCatFilter = 'all';
     els.categoryFilter.value = 'all';
-    st.activeNote = null;
+    inspection.activeNote = null;
     els.findingGroup.value = 'remaining';
     hideFindings();
     redraw();
@@ -579,7 +573,7 @@ export function createInspector(d) {
   }
 
   return {
-    state: st,
+    state: inspection,
     keyResult,
     renderIssues,
     renderBackdrop,
@@ -593,15 +587,15 @@ export function createInspector(d) {
     stepIssue,
     applyFix,
     noteKey,
-    currentNotes: () => st.current,
+    currentNotes: () => inspection.current,
     setReviewer,
     /** Lands the next drawn card on the first note ending at or after `from`. */
-    startAt(from) { st.activeNote = marker(from); },
+    startAt(from) { inspection.activeNote = marker(from); },
     /** A loaded document: no active note, all categories. */
     reset() {
-      st.activeNote = null;
-      st.selectedIssue = -1;
-      st.activeCatFilter = 'all';
+      inspection.activeNote = null;
+      inspection.selectedIssue = -1;
+      inspection.activeCatFilter = 'all';
       els.categoryFilter.value = 'all';
     },
     closeFindings: () => { hideFindings(); els.issues.focus(); },

@@ -3,6 +3,8 @@
 // so that it sits a third of the way down, and the window scrolls when the
 // passage is outside the band between the masthead and the inspector.
 
+import { alignLayer } from './highlight.js';
+
 const MIRRORED = ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'lineHeight', 'letterSpacing', 'tabSize',
   'whiteSpace', 'overflowWrap', 'wordBreak', 'paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft',
   'borderTopWidth', 'borderRightWidth', 'borderBottomWidth', 'borderLeftWidth', 'borderTopStyle', 'borderRightStyle',
@@ -81,8 +83,7 @@ export function createScroller({ editor, backdrop, masthead, inspector, previewO
       const visible = editor.clientHeight;
       const max = Math.max(0, editor.scrollHeight - visible);
       editor.scrollTop = Math.min(max, Math.max(0, y - 0.35 * visible));
-      backdrop.scrollTop = editor.scrollTop;
-      backdrop.scrollLeft = editor.scrollLeft;
+      alignLayer(backdrop, editor);
       reveal(y);
       nextFrame(() => {
         try { reveal(y); } catch { /* measurement failures are ignored */ }

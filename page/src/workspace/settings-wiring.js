@@ -8,13 +8,15 @@ import { createPanels } from './panels.js';
 import { createClearing, clearBrowserStorage } from './clearing.js';
 import { createSettingsFile, applySettingsImport } from './settings-file.js';
 import { sanitizePrefs, sanitizeOverrides } from './model.js';
+import { SAVE_TEXT } from './status.js';
+import { libraryBridge } from './store.js';
 
 const call = (ctx, name, ...args) => (typeof ctx[name] === 'function' ? ctx[name](...args) : undefined);
 
 /** Clears the store of the mode in force: the native library, or browser storage. */
 export function clearStore(ctx) {
-  const bridge = ctx.bridge;
-  if (bridge && bridge.library === true) {
+  const bridge = libraryBridge(ctx);
+  if (bridge) {
     if (typeof bridge.clearAll !== 'function') return Promise.reject(new Error('The library cannot be cleared.'));
     return bridge.clearAll();
   }
@@ -48,7 +50,7 @@ export function wireSettings(ctx, inject = {}) {
     runAnalysis: () => call(ctx, 'runAnalysis'),
     scheduleSave: () => call(ctx, 'scheduleSave'),
     schedulePrefs: () => call(ctx, 'schedulePrefs'),
-    setSaveStatus: (text) => call(ctx, 'setSaveState', text),
+    setSaveState: (text) => call(ctx, 'setSaveState', text),
   });
 
   const clearing = createClearing({
@@ -80,7 +82,7 @@ export function wireSettings(ctx, inject = {}) {
       call(ctx, 'runAnalysis');
       // The preferences in memory stay, and are not written back at exit.
       ctx.localDataCleared = true;
-      call(ctx, 'setSaveState', 'Local data cleared');
+      call(ctx, 'setSaveState', SAVE_TEXT.cleared);
     },
     markDirty,
   });
@@ -132,7 +134,7 @@ export function wireSettings(ctx, inject = {}) {
       return true;
     },
     libraryReady: () => ctx.libraryReady === true,
-    desktopLibrary: () => !!(ctx.bridge && ctx.bridge.library === true),
+    desktopLibrary: () => libraryBridge(ctx) !== null,
     renderLibrary: () => call(ctx, 'renderLibrary'),
   });
 
@@ -179,10 +181,7 @@ export function wireSettings(ctx, inject = {}) {
     showSettings: settings.showSettings,
     activeProfileConfig: settings.activeProfileConfig,
     closeClearConfirmation: () => { if (clearing.isConfirmationOpen()) clearing.closeClearConfirmation(); },
-  });
-  // The confirmation's state, as the other features read it.
-  Object.defineProperty(ctx, 'clearConfirmationOpen', {
-    get: () => clearing.isConfirmationOpen(), set: () => {}, enumerable: true, configurable: true,
+    isClearConfirmationOpen: () => clearing.isConfirmationOpen(),
   });
   return { settings, panels, clearing };
 }

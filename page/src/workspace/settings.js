@@ -5,6 +5,7 @@
 // or a restore replaces those records.
 import { MODES } from '../engine/profiles.js';
 import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT } from './model.js';
+import { SAVE_TEXT } from './status.js';
 
 /** The rule selects, in the order they are shown (hedges come last, apart). */
 export const RULE_ROWS = [
@@ -120,7 +121,7 @@ const joinWords = (list) => (Array.isArray(list) ? list.join(', ') : '');
  * @param {() => void} deps.runAnalysis   analysis at once
  * @param {() => void} deps.scheduleSave  the 800 ms article save
  * @param {() => void} deps.schedulePrefs the 200 ms preferences save
- * @param {(text: string) => void} deps.setSaveStatus
+ * @param {(text: string) => void} deps.setSaveState
  */
 export function createSettings(deps) {
   const { els } = deps;
@@ -305,12 +306,12 @@ export function createSettings(deps) {
     ['btnResetMode', 'click', resetProfile],
     ['optAutoSave', 'change', () => {
       prefs().autosave = els.optAutoSave.checked;
-      if (!els.optAutoSave.checked) deps.setSaveStatus('Autosave off');
+      if (!els.optAutoSave.checked) deps.setSaveState(SAVE_TEXT.autosaveOff);
       savePreferenceChange();
     }],
     ['optPrivate', 'change', () => {
       prefs().privateSession = els.optPrivate.checked;
-      deps.setSaveStatus(els.optPrivate.checked ? 'Private session — not saved' : '—');
+      deps.setSaveState(els.optPrivate.checked ? SAVE_TEXT.private : SAVE_TEXT.privateOff);
       savePreferenceChange();
     }],
     ...THRESHOLDS.map(({ key }) => [key, 'change', () => changeThreshold(key)]),

@@ -2,18 +2,17 @@
 // is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
 import { defaultPrefs, prepareForEditor, sanitizePrefs } from './model.js';
+import { libraryBridge } from './store.js';
 import {
-  bridgeOf, call, clone, isTrashed, libraryMode, newDoc, notice, replaceList,
+  bridgeOf, call, clone, isTrashed, newDoc, notice, replaceList,
 } from './library-ports.js';
 import { cycleTabs } from './tab-cycle.js';
+import { createArticleLoad } from './article-load.js';
+import { SAVE_TEXT } from './status.js';
 
 export const STARTUP_TEXT = {
-  unavailableStatus: 'Library unavailable — changes will not be saved',
   unavailableNotice: 'Library could not be loaded. Export any new writing or retry the original location.',
-  recoveredStatus: 'Recovered from backup',
   recoveredNotice: 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.',
-  corrupt: 'Saved draft unreadable and no backup worked: download a copy before writing.',
-  privateStatus: 'Private session — not saved',
   stepFailed: 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.',
   unreadable: 'Some articles could not be read and were left as they are on disk: ',
   viewRestarted: 'The view stopped unexpectedly and was restarted. Changes made in the last seconds before it stopped may be missing.',
@@ -66,7 +65,7 @@ export function registerShortcuts(ctx) {
 
 export function createStartup(ctx) {
   const { els } = ctx;
-  const st = ctx;
+  const articleLoad = createArticleLoad(ctx);
 
   function setEditing(on) {
     for (const id of EDITING) els[id].disabled = !on;
@@ -88,10 +87,10 @@ export function createStartup(ctx) {
 
   /** Stores each recovered article once more, so its damaged main file is replaced and the notice does not return. */
   function rewriteRecovered(ids) {
-    if (st.prefs.privateSession) return;
+    if (ctx.prefs.privateSession) return;
     for (const id of ids) {
-      if (id === st.state.id) continue;  // the open article is saved by the scheduled save
-      const entry = st.articles.find((a) => a.id === id);
+      if (id === ctx.state.id) continue;  // the open article is saved by the scheduled save
+      const entry = ctx.articles.find((a) => a.id === id);
       if (entry) ctx.saveLibraryArticle(entry);
     }
   }
@@ -108,10 +107,10 @@ export function createStartup(ctx) {
     };
     const result = isObject(loaded) ? loaded : {};
     let doc = null;
-    if (libraryMode(ctx) && Array.isArray(result.articles)) {
-      replaceList(st.articles, result.articles.filter(isObject).map((a) => ctx.cleanArticle(a)));
-      st.libraryReady = true;
-      const chosen = chooseArticle(st.articles, result.prefs);
+    if (libraryBridge(ctx) !== null && Array.isArray(result.articles)) {
+      replaceList(ctx.articles, result.articles.filter(isObject).map((a) => ctx.cleanArticle(a)));
+      ctx.libraryReady = true;
+      const chosen = chooseArticle(ctx.articles, result.prefs);
       // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
       doc = chosen ? clone(chosen) : newDoc(ctx);
       els.libraryPanel.hidden = false;
@@ -124,45 +123,35 @@ export function createStartup(ctx) {
     setEditing(true);
 
     step('preferences', () => {
-      if (isObject(result.prefs)) st.prefs = sanitizePrefs(result.prefs, defaultPrefs());
-      if (!st.loadFailed) st.storedPrefsAdopted = true;
+      if (isObject(result.prefs)) ctx.prefs = sanitizePrefs(result.prefs, defaultPrefs());
+      if (!ctx.loadFailed) ctx.storedPrefsAdopted = true;
     });
     step('article', () => {
       if (!doc) return;
-      st.state = prepareForEditor(ctx.cleanArticle(doc));
+      ctx.state = prepareForEditor(ctx.cleanArticle(doc));
       ctx.migrateLegacyRuleOverrides();
     });
     // Drawn once the open article is known, so the list marks it current.
-    if (st.libraryReady) step('library list', () => call(ctx, 'renderLibrary'));
+    if (ctx.libraryReady) step('library list', () => call(ctx, 'renderLibrary'));
     step('apply preferences', () => call(ctx, 'applyPrefs'));
     step('editor font', () => {
-      if (!document.body.dataset.font) document.body.dataset.font = st.prefs.fontFamily || 'serif';
+      if (!document.body.dataset.font) document.body.dataset.font = ctx.prefs.fontFamily || 'serif';
     });
-    step('view', () => call(ctx, 'setReview', st.prefs.review === 'review' ? 'review' : 'write'));
-    step('article fields', () => {
-      const a = st.state;
-      els.editor.value = typeof a.body === 'string' ? a.body : '';
-      els.docTitle.value = typeof a.title === 'string' ? a.title : '';
-      els.ignoredTerms.value = (Array.isArray(a.ignoredTerms) ? a.ignoredTerms : []).join(', ');
-      els.personalWords.value = (Array.isArray(a.personalWords) ? a.personalWords : []).join(', ');
-      st.dirty = false;
-    });
-    step('profile controls', () => call(ctx, 'buildRuleToggles'));
-    step('profile note', () => call(ctx, 'updateCustomNote'));
-    step('sample', () => call(ctx, 'updateSampleVisibility'));
+    step('view', () => call(ctx, 'setReview', ctx.prefs.review === 'review' ? 'review' : 'write'));
+    articleLoad.showArticle(step);
 
     if (result.recovered === true) {
-      st.dirty = true;
-      call(ctx, 'setSaveState', STARTUP_TEXT.recoveredStatus);
+      ctx.dirty = true;
+      call(ctx, 'setSaveState', SAVE_TEXT.recovered);
       notice(ctx, STARTUP_TEXT.recoveredNotice);
       call(ctx, 'scheduleSave');
     } else if (result.corrupt === true) {
-      call(ctx, 'setSaveState', STARTUP_TEXT.corrupt);
-      notice(ctx, STARTUP_TEXT.corrupt);
-    } else if (st.prefs.privateSession === true) {
-      call(ctx, 'setSaveState', STARTUP_TEXT.privateStatus);
+      call(ctx, 'setSaveState', SAVE_TEXT.draftUnreadable);
+      notice(ctx, SAVE_TEXT.draftUnreadable);
+    } else if (ctx.prefs.privateSession === true) {
+      call(ctx, 'setSaveState', SAVE_TEXT.private);
     } else {
-      call(ctx, 'setSaveState', doc || libraryMode(ctx) ? 'Saved' : 'Ready');
+      call(ctx, 'setSaveState', doc || libraryBridge(ctx) !== null ? SAVE_TEXT.saved : SAVE_TEXT.ready);
     }
     if (Array.isArray(result.unreadable) && result.unreadable.length) {
       call(ctx, 'showStorageNotice', STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
@@ -171,11 +160,11 @@ export function createStartup(ctx) {
     if (result.viewRestarted === true) notice(ctx, STARTUP_TEXT.viewRestarted);
 
     step('workspace', () => call(ctx, 'restoreWorkspace'));
-    st.initializing = false;
+    ctx.initializing = false;
     call(ctx, 'schedulePrefs');
     step('highlight layer', () => call(ctx, 'syncScroll'));
     step('analysis', () => call(ctx, 'runAnalysis'));
-    if (st.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
+    if (ctx.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
     if (failures.length) notice(ctx, STARTUP_TEXT.stepFailed);
     return failures;
   }
@@ -196,10 +185,10 @@ export function createStartup(ctx) {
     try {
       value = await loaded;
     } catch {
-      st.loadFailed = true;
+      ctx.loadFailed = true;
       initWith(null);
       call(ctx, 'setLibraryUnavailable', true);
-      call(ctx, 'setSaveState', STARTUP_TEXT.unavailableStatus);
+      call(ctx, 'setSaveState', SAVE_TEXT.libraryUnavailable);
       notice(ctx, STARTUP_TEXT.unavailableNotice);
       return;
     }

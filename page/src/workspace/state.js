@@ -4,6 +4,9 @@
 // of a record that may be replaced.
 import { defaultPrefs, freshDoc } from './model.js';
 
+/** The one busy guard: a library operation runs, or the close is being prepared. */
+export const isBusy = (records) => !!(records.transitioning || records.closePending);
+
 /**
  * @param {{ now?: () => number, id?: () => string }} [deps]
  */
@@ -47,8 +50,6 @@ export function createState(deps = {}) {
     clearing: false,
     /** Local data was completely cleared and nothing has been saved since. */
     localDataCleared: false,
-    /** The clear-data confirmation is open. */
-    clearConfirmationOpen: false,
     /** A confirmed library backup restore runs. */
     importing: false,
     /** One library operation runs. */
@@ -59,17 +60,7 @@ export function createState(deps = {}) {
     restoreReadRevision: 0,
 
     // Editor and review, shared between features.
-    /** The text revision: raised on every change of the body; older analyses are dropped. */
-    textRevision: 0,
-    /** The last analysis result, or null. */
-    lastAnalysis: null,
     /** The Read view is open. */
     previewOpen: false,
-    /** The note the review inspector shows, or null. */
-    activeNote: null,
-    /** The category filter of the review inspector. */
-    activeCatFilter: 'all',
-    /** An input method composition runs in the editor. */
-    composing: false,
   };
 }

@@ -3,24 +3,30 @@
 // All texts reach the page as text (textContent or text nodes).
 import { setLiveText } from './dom.js';
 
-export const SAVE_TEXT = {
-  ready: 'Ready',
-  saved: 'Saved',
-  saving: 'Saving…',
-  editing: 'Editing…',
-  autosaveOff: 'Autosave off',
-  private: 'Private session — not saved',
-  privateOff: '—',
-  storageUnavailable: 'Storage unavailable — export your article',
-  libraryFailed: 'Saving failed — export your article to keep a copy.',
-  browserFailed: 'Saving failed',
-  availableUnsaved: 'Library available — changes not yet saved',
-  available: 'Library available',
-  cleared: 'Local data cleared',
-  recovered: 'Recovered from backup',
-  draftUnreadable: 'Saved draft unreadable and no backup worked: download a copy before writing.',
-  libraryUnavailable: 'Library unavailable — changes will not be saved',
-};
+/** Every save status, one row each: its text and whether it reports a failure. */
+export const SAVE_STATUS = Object.freeze({
+  ready: { text: 'Ready', failed: false },
+  saved: { text: 'Saved', failed: false },
+  saving: { text: 'Saving…', failed: false },
+  editing: { text: 'Editing…', failed: false },
+  autosaveOff: { text: 'Autosave off', failed: false },
+  private: { text: 'Private session — not saved', failed: false },
+  privateOff: { text: '—', failed: false },
+  storageUnavailable: { text: 'Storage unavailable — export your article', failed: true },
+  libraryFailed: { text: 'Saving failed — export your article to keep a copy.', failed: true },
+  browserFailed: { text: 'Saving failed', failed: true },
+  availableUnsaved: { text: 'Library available — changes not yet saved', failed: false },
+  available: { text: 'Library available', failed: false },
+  cleared: { text: 'Local data cleared', failed: false },
+  recovered: { text: 'Recovered from backup', failed: false },
+  draftUnreadable: { text: 'Saved draft unreadable and no backup worked: download a copy before writing.', failed: true },
+  libraryUnavailable: { text: 'Library unavailable — changes will not be saved', failed: true },
+});
+
+/** The texts of the rows, by the same keys. */
+export const SAVE_TEXT = Object.freeze(Object.fromEntries(Object.entries(SAVE_STATUS).map(([key, row]) => [key, row.text])));
+
+const FAILED_TEXTS = new Set(Object.values(SAVE_STATUS).filter((row) => row.failed).map((row) => row.text));
 
 export const PREFS_TEXT = {
   saving: 'Saving settings…',
@@ -43,9 +49,9 @@ export const BANNER_TEXT = {
 
 export const DETAILS_LIMIT = 350;
 
-/** A status text is failed when it says so in any letter case. */
+/** A status text reports a failure when its row says so. */
 export function isFailedText(text) {
-  return /failed|unavailable|unreadable/i.test(String(text));
+  return FAILED_TEXTS.has(String(text));
 }
 
 /**

@@ -37,7 +37,7 @@ export function createWorkspaceMemory(ctx) {
     const ed = els.editor;
     const start = ed.selectionStart;
     const reading = ctx.previewOpen === true;
-    const note = ctx.activeNote;
+    const note = ctx.currentNote();
     workspace.activeId = id;
     setPosition(workspace, id, {
       start,

@@ -37,7 +37,7 @@ const settings = createSettings({
   els, getPrefs: () => w.prefs, getDoc: () => w.doc, isDirty: () => w.dirty,
   markDirty: () => { w.dirty = true; log('dirty'); }, applyPrefs,
   runAnalysis: () => log('analysis'), scheduleSave: () => log('save'), schedulePrefs: () => log('prefs'),
-  setSaveStatus: (t) => log('status:' + t),
+  setSaveState: (t) => log('status:' + t),
 });
 const clearing = createClearing({
   els, isBusy: () => w.busy,

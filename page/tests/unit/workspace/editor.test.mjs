@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPlainLayer } from '../../../src/workspace/editor.js';
+import { createPlainLayer } from '../../../src/workspace/highlight.js';
 
 // A small stand-in for the layer element: text nodes and mark elements that
 // record how the layer is written.

@@ -8,9 +8,10 @@ import { isFailedText } from '../../../src/workspace/status.js';
 const SAVED_BUT_PREFS = 'Your article was saved, but preferences could not be saved.';
 const LIBRARY_FAILED = 'Saving failed — export your article to keep a copy.';
 
-test('a text is failed when it says failed, unavailable or unreadable in any case', () => {
-  const cases = [['Saved', false], ['Saving failed', true], ['FAILED to write', true], ['Library available', false],
-    ['Storage unavailable — export your article', true], ['Saved draft UNREADABLE', true], ['Autosave off', false]];
+test('a status text is failed when its row says so, whatever its wording', () => {
+  const cases = [['Saved', false], ['Saving failed', true], ['Library available', false],
+    ['Storage unavailable — export your article', true], ['Saved draft unreadable and no backup worked: download a copy before writing.', true],
+    ['Library unavailable — changes will not be saved', true], ['Autosave off', false], ['FAILED to write', false]];
   for (const [text, failed] of cases) assert.equal(isFailedText(text), failed, text);
 });
 

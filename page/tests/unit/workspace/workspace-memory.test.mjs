@@ -13,6 +13,7 @@ function setup() {
   const seen = { inspector: [], reading: [], views: [] };
   t.ctx.startInspectorAt = (offset) => seen.inspector.push(offset);
   t.ctx.scrollReadingTo = (offset) => seen.reading.push(offset);
+  t.ctx.currentNote = () => t.ctx.activeNote ?? null;
   t.ctx.actions.define('view-read', { run: () => { seen.views.push('read'); t.ctx.previewOpen = true; } });
   t.ctx.state.body = 'x'.repeat(50);
   t.els.editor.value = t.ctx.state.body;

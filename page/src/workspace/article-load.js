@@ -1,0 +1,45 @@
+// Loading an article into the editor, written once: the article's fields go
+// into their controls, and the profile controls, the profile note and the
+// sample follow it. Start-up runs each part as its own isolated step; every
+// other load (switching, a new article, an import, clearing) runs them in turn.
+import { prepareForEditor } from './model.js';
+
+const inTurn = (name, fn) => fn();
+const joined = (list) => (Array.isArray(list) ? list : []).join(', ');
+
+/**
+ * @param {object} ctx  els, the current article (state) and dirty flag, and the
+ *   functions of the views that follow an article: closePreview, resetReview,
+ *   forgetAnalysis, buildRuleToggles, updateCustomNote, updateSampleVisibility
+ */
+export function createArticleLoad(ctx) {
+  const { els } = ctx;
+
+  /** Shows the current article in the editor; `step` runs each named part. */
+  function showArticle(step = inTurn) {
+    step('article fields', () => {
+      const a = ctx.state;
+      els.editor.value = typeof a.body === 'string' ? a.body : '';
+      els.docTitle.value = typeof a.title === 'string' ? a.title : '';
+      els.ignoredTerms.value = joined(a.ignoredTerms);
+      els.personalWords.value = joined(a.personalWords);
+      ctx.dirty = false;
+    });
+    step('profile controls', () => ctx.buildRuleToggles());
+    step('profile note', () => ctx.updateCustomNote());
+    step('sample', () => ctx.updateSampleVisibility());
+  }
+
+  /** Makes `doc` (or, without one, the current article) the article in the editor. */
+  function loadDocIntoUI(doc) {
+    if (doc) ctx.state = doc;
+    ctx.closePreview();
+    // Analyses still in flight belong to the article that left.
+    ctx.resetReview();
+    ctx.forgetAnalysis();
+    prepareForEditor(ctx.state);
+    showArticle();
+  }
+
+  return { showArticle, loadDocIntoUI };
+}
