@@ -3,7 +3,7 @@
 // score area, and the cross-feature functions the other features call
 // (invalidateAnalysis, scheduleAnalysis, runAnalysis, scrollToOffset, the
 // note stepping) are put on the shared context.
-import { setLiveText } from './dom.js';
+import { setLiveText } from './status.js';
 import { createPipeline, startBlobWorker } from './pipeline.js';
 import { createInspector } from './review.js';
 import { createScore, announcement } from './score.js';
@@ -11,8 +11,6 @@ import { createScroller } from './scroll.js';
 import { isBusy } from './state.js';
 
 export const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
-
-const call = (fn, ...args) => (typeof fn === 'function' ? fn(...args) : undefined);
 
 /**
  * @param {object} ctx  the shared context (els, the article and preferences, the cross-feature functions)
@@ -59,21 +57,21 @@ export function wireAnalysis(ctx, inject = {}) {
     revision: () => pipeline.currentRev,
     article,
     markDirty,
-    scheduleSave: () => call(ctx.scheduleSave),
+    scheduleSave: () => ctx.scheduleSave(),
     runAnalysis: () => pipeline.runAnalysis(),
-    notice: (text) => call(ctx.showNotice, text),
+    notice: (text) => ctx.showNotice(text),
     announce: (text) => setLiveText(els.srStatus, text),
     confirm: confirmFn,
     isBlocked: () => isBusy(ctx),
     isComposing: () => pipeline.composing,
     isReview,
     previewOpen,
-    closePreview: () => call(ctx.closePreview),
-    setReview: (view) => call(ctx.setReview, view),
-    onTextInput: () => call(ctx.onTextInput),
-    rememberWorkspace: () => call(ctx.rememberWorkspace),
+    closePreview: () => ctx.closePreview(),
+    setReview: (view) => ctx.setReview(view),
+    onTextInput: () => ctx.onTextInput(),
+    rememberWorkspace: () => ctx.rememberWorkspace(),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
-    layerDrawn: () => call(ctx.markLayerDrawn),
+    layerDrawn: () => ctx.markLayerDrawn(),
     setPersonalWords: (text) => { if (els.personalWords) els.personalWords.value = text; },
     platform,
     exec,
@@ -103,14 +101,14 @@ export function wireAnalysis(ctx, inject = {}) {
         els.allNotes.disabled = false;
         const pruned = inspector.keyResult(r, text);
         if (pruned) markDirty();
-        call(ctx.renderOutline, r.structure);
+        ctx.renderOutline(r.structure);
         els.articleOutline.setAttribute('aria-busy', 'false');
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
         // Only a result that changed the article saves it: restarting the
         // timer of an edit's save would put that save off by each result.
-        if (pruned) call(ctx.scheduleSave);
+        if (pruned) ctx.scheduleSave();
       },
       fail() {
         const active = doc.activeElement;

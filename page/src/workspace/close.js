@@ -1,7 +1,6 @@
 // Close preparation: settle the article and the preferences and answer
 // whether the application may exit now. The host refuses every close until
 // the page says yes, so "no" simply keeps the window open.
-import { bridgeOf, call, cancelPrefsSave, drainQueue, notice } from './library-ports.js';
 import { LEAVE_TEXT } from './leave.js';
 import { isBusy } from './state.js';
 
@@ -27,7 +26,7 @@ export function createClose(ctx) {
   // Preferences are written only once the stored ones were adopted and while the
   // library can take them, so defaults never overwrite the writer's file.
   const mayWritePrefs = () => {
-    const bridge = bridgeOf(ctx);
+    const bridge = ctx.bridge;
     return !!(bridge && typeof bridge.savePrefs === 'function') && !ctx.prefs.privateSession
       && !ctx.localDataCleared && ctx.storedPrefsAdopted === true && !ctx.loadFailed;
   };
@@ -42,7 +41,7 @@ export function createClose(ctx) {
       // The writer's place as it is now: keys that reached the editor during the
       // article saves moved the caret after leaving recorded it, and the editor's
       // own record waits for a pause the close does not leave.
-      call(ctx, 'rememberWorkspace');
+      ctx.rememberWorkspace();
       const prefsText = JSON.stringify(ctx.prefs);
       let leftUnsaved = false;
       try {
@@ -75,14 +74,14 @@ export function createClose(ctx) {
     for (let round = 1; ; round += 1) {
       if (!await ctx.leaveArticle({ saveRounds: CLOSE_ROUNDS })) return false;
       const snapshot = articleText();
-      cancelPrefsSave(ctx);
-      await drainQueue(ctx);
+      ctx.cancelPrefs();
+      await ctx.queue.drain();
       // The writer's choice to go without preferences stands for the later rounds.
       if (prefsWanted && !declined.value && await settlePrefs(snapshot, declined) === 'refused') return false;
       if (ctx.transitioning) return false;
       if (!ctx.dirty && articleText() === snapshot) return true;
       if (round >= CLOSE_ROUNDS) {
-        notice(ctx, LEAVE_TEXT.changedWhileSaving);
+        ctx.showNotice(LEAVE_TEXT.changedWhileSaving);
         return false;
       }
       // Whatever changed since the snapshot is unsaved, even without a keystroke's mark.
@@ -93,7 +92,7 @@ export function createClose(ctx) {
   async function prepareClose() {
     if (closeClearConfirmation()) return false;
     if (isBusy(ctx)) {
-      notice(ctx, CLOSE_TEXT.wait);
+      ctx.showNotice(CLOSE_TEXT.wait);
       return false;
     }
     ctx.closePending = true;

@@ -1,10 +1,11 @@
 // The interface controller, script 4 of the page: it only wires. It looks up
-// the elements, builds the shared context, hands it to each feature's
-// wire…(ctx), and starts once the document (and the desktop adapter after
-// this script) has loaded. Its default export is the page global
-// QuorlinWorkspace.
-import { lookupElements, syncDisclosures } from './dom.js';
-import { createContext } from './context.js';
+// the elements, builds the context, wires each feature in turn, checks that
+// every function a feature calls was offered by one, and starts once the
+// document (and the desktop adapter after this script) has loaded. Its
+// default export is the page global QuorlinWorkspace.
+import { lookupElements } from './dom.js';
+import { syncDisclosures } from './focus.js';
+import { createContext, wireFeatures } from './context.js';
 import { wireModel } from './model.js';
 import { wireStatus } from './status.js';
 import { wireStore } from './store.js';
@@ -43,23 +44,47 @@ const ctx = createContext({
 // The page-wide keys come first, so they work even when wiring a control fails.
 registerShortcuts(ctx);
 syncDisclosures(document);
-wireModel(ctx);
-wireStatus(ctx);
-wireStore(ctx);
-wireAvailability(ctx);
-wireWorkspaceMemory(ctx);
-wireSettings(ctx);
-wireEditor(ctx);
-wireFormatting(ctx);
-wireFind(ctx);
-wireExport(ctx);
-wireSample(ctx);
-wireLibrary(ctx);
-wireLeave(ctx);
-wireLibraryBackup(ctx);
-wireStartup(ctx);
-wireClose(ctx);
-wireAnalysis(ctx);
+
+// Who calls whom: each feature in the order it is wired, with the functions of
+// the others that it calls. A function may come from a feature wired later;
+// every one must be there once all are wired.
+const FEATURES = [
+  ['model', wireModel, []],
+  ['status', wireStatus, []],
+  ['store', wireStore, ['setSaveState', 'showStorageNotice', 'clearStorageNotice', 'preferenceStatus',
+    'setLibraryUnavailable', 'hideLibraryUnavailable']],
+  ['availability', wireAvailability, ['applyPrefs', 'renderLibrary', 'setSaveState', 'announceStatus', 'schedulePrefs',
+    'scheduleSave']],
+  ['workspace memory', wireWorkspaceMemory, ['schedulePrefs', 'setReviewer', 'startInspectorAt', 'currentNote',
+    'syncScroll', 'scrollReadingTo']],
+  ['settings', wireSettings, ['syncScroll', 'runAnalysis', 'scheduleSave', 'schedulePrefs', 'setSaveState', 'cancelSave',
+    'cancelPrefs', 'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'showNotice',
+    'migrateLegacyRuleOverrides', 'setReview']],
+  ['editor', wireEditor, ['closePanel', 'invalidateAnalysis', 'scheduleAnalysis', 'readingAnchor', 'recomputeFind',
+    'rememberWorkspace', 'renderIssues', 'schedulePrefs', 'scheduleSave', 'scrollToOffset', 'setSaveState']],
+  ['formatting', wireFormatting, ['closeMoreMenu', 'closePreview', 'onTextInput']],
+  ['find', wireFind, ['scrollReadingTo', 'scrollToOffset']],
+  ['export', wireExport, ['schedulePrefs', 'scheduleSave', 'showNotice']],
+  ['sample', wireSample, ['freshDoc', 'leaveArticle', 'loadDocIntoUI', 'persistProfileField', 'renderProfileControls',
+    'runAnalysis', 'scheduleSave', 'setReview', 'setWorkspaceBusy', 'updateCustomNote', 'updateSampleVisibility']],
+  ['library', wireLibrary, ['announceStatus', 'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle',
+    'restoreWorkspace', 'runAnalysis', 'setLibraryUnavailable', 'setReview', 'setSaveState', 'showNotice',
+    'closePreview', 'resetReview', 'forgetAnalysis', 'buildRuleToggles', 'updateCustomNote', 'updateSampleVisibility']],
+  ['leave', wireLeave, ['cancelSave', 'freshDoc', 'loadDocIntoUI', 'rememberWorkspace', 'runAnalysis', 'schedulePrefs',
+    'showNotice']],
+  ['library backup', wireLibraryBackup, ['applyPrefs', 'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle',
+    'leaveArticle', 'queueNativePreferences', 'renderLibrary', 'renderProfileControls', 'runAnalysis', 'runExclusive',
+    'saveLibraryArticle', 'setReview']],
+  ['start-up', wireStartup, ['applyPrefs', 'cleanArticle', 'closeFind', 'openFind', 'freshDoc',
+    'migrateLegacyRuleOverrides', 'renderLibrary', 'restoreWorkspace', 'runAnalysis', 'saveLibraryArticle',
+    'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview', 'setSaveState', 'showNotice',
+    'showStorageNotice', 'syncScroll', 'buildRuleToggles', 'updateCustomNote', 'updateSampleVisibility']],
+  ['close', wireClose, ['cancelPrefs', 'chooseLeave', 'closeClearConfirmation', 'isClearConfirmationOpen',
+    'leaveArticle', 'queueNativePreferences', 'rememberWorkspace', 'showNotice']],
+  ['analysis', wireAnalysis, ['closePreview', 'markLayerDrawn', 'onTextInput', 'rememberWorkspace', 'renderOutline',
+    'scheduleSave', 'setReview', 'showNotice']],
+];
+wireFeatures(ctx, FEATURES);
 
 // Every feature has had its say: from here on a misspelt field throws
 // instead of quietly becoming a new one.

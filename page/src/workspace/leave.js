@@ -1,9 +1,7 @@
 // Leaving the current article: settle it before anything replaces or rewrites
 // the library's view of it, and the keep / save / discard question that asks
 // the writer when it cannot simply be saved.
-import {
-  call, cancelArticleSave, clone, drainQueue, isTrashed, newDoc, notice,
-} from './library-ports.js';
+import { copy, isTrashed } from './model.js';
 
 export const LEAVE_TEXT = {
   changedWhileSaving: 'The article changed while saving. Stay here until the latest changes are saved.',
@@ -64,9 +62,9 @@ export function createLeave(ctx) {
   function showStoredCopy() {
     const stored = ctx.articles.find((a) => a.id === ctx.state.id && !isTrashed(a))
       || ctx.articles.find((a) => a.id === ctx.state.id);
-    const doc = stored ? clone(stored) : { ...newDoc(ctx), id: ctx.state.id };
+    const doc = stored ? copy(stored) : { ...ctx.freshDoc(), id: ctx.state.id };
     ctx.loadDocIntoUI(doc);
-    call(ctx, 'runAnalysis');
+    ctx.runAnalysis();
   }
 
   /**
@@ -75,9 +73,9 @@ export function createLeave(ctx) {
    * (close preparation lets a few keys typed just before closing catch up).
    */
   async function leaveArticle({ staysOpen = false, saveRounds = 1 } = {}) {
-    call(ctx, 'rememberWorkspace');
-    cancelArticleSave(ctx);
-    await drainQueue(ctx);
+    ctx.rememberWorkspace();
+    ctx.cancelSave();
+    await ctx.queue.drain();
     if (!ctx.dirty) return true;
     const prefs = ctx.prefs;
     if (prefs.autosave !== false && !prefs.privateSession) {
@@ -86,10 +84,10 @@ export function createLeave(ctx) {
         saved = await ctx.store.save();
         if (saved && !ctx.dirty) return true;
         // A keystroke during the save scheduled another one; the next round replaces it.
-        if (saved && round + 1 < saveRounds) cancelArticleSave(ctx);
+        if (saved && round + 1 < saveRounds) ctx.cancelSave();
       }
       if (saved) {
-        notice(ctx, LEAVE_TEXT.changedWhileSaving);
+        ctx.showNotice(LEAVE_TEXT.changedWhileSaving);
         return false;
       }
     }
@@ -104,7 +102,7 @@ export function createLeave(ctx) {
         ctx.prefs.autosave = autosave;
       }
       // That one save carried the preferences with autosave on; write the writer's own setting back.
-      call(ctx, 'schedulePrefs');
+      ctx.schedulePrefs();
       return saved === true && !ctx.dirty;
     }
     if (choice === 'discard') {

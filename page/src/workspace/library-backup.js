@@ -1,13 +1,11 @@
 // The library backup file "quorlin-library.json" and its restore: a backup
 // holds every article (trash included) and the preferences; a restore adds
 // the backup's articles one by one, never overwriting one that exists.
+import { focusControl } from './focus.js';
 import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../writer/backup.js';
 import { savedName } from './export.js';
-import { TITLE_LIMIT, articleId, sanitizePrefs } from './model.js';
+import { articleId, copy, isoNow, sanitizePrefs, TITLE_LIMIT } from './model.js';
 import { isBusy } from './state.js';
-import {
-  bridgeOf, call, cancelPrefsSave, clone, drainQueue, focusControl, nowIso,
-} from './library-ports.js';
 
 export const BACKUP_NAME = 'quorlin-library.json';
 export const COPY_SUFFIX = ' (imported copy)';
@@ -68,10 +66,10 @@ export function createLibraryBackup(ctx) {
     if (isBusy(ctx)) return;
     importStatus('');
     if (!await ctx.leaveArticle({ staysOpen: true })) return;
-    await drainQueue(ctx);
-    const text = backupText(ctx.articles, ctx.prefs, nowIso(ctx));
+    await ctx.queue.drain();
+    const text = backupText(ctx.articles, ctx.prefs, isoNow(ctx.clock.now));
     try {
-      const bridge = bridgeOf(ctx);
+      const bridge = ctx.bridge;
       const written = await bridge.saveFile(BACKUP_NAME, text);
       const name = savedName(written, BACKUP_NAME);
       status(!written ? BACKUP_TEXT.cancelled : name === BACKUP_NAME ? BACKUP_TEXT.saved : BACKUP_TEXT.savedAs(name));
@@ -133,14 +131,15 @@ export function createLibraryBackup(ctx) {
 
   async function restoreBackup() {
     if (!ctx.pendingRestore || isBusy(ctx)) return;
-    const backup = clone(ctx.pendingRestore);
+    const backup = copy(ctx.pendingRestore);
     const policy = els.restoreConflict.value === 'skip' ? 'skip' : 'copy';
     const withPrefs = els.restoreSettings.checked;
     ctx.restoreReadRevision += 1;
     ctx.persistenceEpoch += 1;
     ctx.importing = true;
-    cancelPrefsSave(ctx);
-    call(ctx, 'cancelWorkspaceTimers');
+    ctx.cancelPrefs();
+    // The pending workspace record would find the epoch moved; it goes now.
+    ctx.cancelWorkspaceTimer();
     let imported = 0;
     let skipped = 0;
     const statusEl = els.importStatus;
@@ -178,10 +177,10 @@ export function createLibraryBackup(ctx) {
             }
             // Adopted only now that they are stored.
             ctx.prefs = restored;
-            call(ctx, 'applyPrefs');
-            call(ctx, 'renderProfileControls');
-            call(ctx, 'setReview', restored.review === 'review' ? 'review' : 'write');
-            call(ctx, 'runAnalysis');
+            ctx.applyPrefs();
+            ctx.renderProfileControls();
+            ctx.setReview(restored.review === 'review' ? 'review' : 'write');
+            ctx.runAnalysis();
             prefsText = BACKUP_TEXT.prefsRestored;
           }
           dropPending();
@@ -193,7 +192,7 @@ export function createLibraryBackup(ctx) {
         return null;
       });
     } finally {
-      call(ctx, 'renderLibrary');
+      ctx.renderLibrary();
       statusEl.setAttribute('aria-busy', 'false');
       ctx.importing = false;
     }

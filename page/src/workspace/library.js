@@ -2,14 +2,12 @@
 // trash view, opening, creating, renaming, trashing and restoring articles,
 // importing a text file, and the busy mode every library operation runs in.
 // Every write goes through the save queue; nothing is ever deleted here.
-import { TITLE_LIMIT } from './model.js';
+import { focusControl } from './focus.js';
+import { copy, isoNow, isTrashed, TITLE_LIMIT } from './model.js';
 import { createArticleLoad } from './article-load.js';
 import { SAVE_TEXT } from './status.js';
 import { isBusy } from './state.js';
 import { libraryBridge } from './store.js';
-import {
-  announce, call, clone, focusControl, isTrashed, newDoc, notice, nowIso,
-} from './library-ports.js';
 
 
 export const LIBRARY_TEXT = {
@@ -156,7 +154,7 @@ export function createLibrary(ctx) {
       await ctx.queueNativeArticle(doc);
       return true;
     } catch {
-      call(ctx, 'setLibraryUnavailable', false);
+      ctx.setLibraryUnavailable(false);
       status(LIBRARY_TEXT.saveFailed);
       return false;
     }
@@ -229,12 +227,12 @@ export function createLibrary(ctx) {
       if (!await leave()) return null;
       const entry = ctx.articles.find((a) => a.id === id && !isTrashed(a));
       if (!entry) return null;
-      loadDocIntoUI(clone(entry));
-      call(ctx, 'setReview', 'write');
-      call(ctx, 'restoreWorkspace');
-      call(ctx, 'runAnalysis');
-      call(ctx, 'closePanel', 'workspaceDialog');
-      announce(ctx, `Opened ${displayTitle(ctx.state)}`);
+      loadDocIntoUI(copy(entry));
+      ctx.setReview('write');
+      ctx.restoreWorkspace();
+      ctx.runAnalysis();
+      ctx.closePanel('workspaceDialog');
+      ctx.announceStatus(`Opened ${displayTitle(ctx.state)}`);
       // The caret and scroll just restored are the writer's; focusing the
       // editor must not scroll it to reveal the caret instead.
       return [readOpen() ? els.readingPreview : els.editor, { preventScroll: true }];
@@ -249,14 +247,14 @@ export function createLibrary(ctx) {
     }
     await exclusive(async () => {
       if (!await leave()) return null;
-      const fresh = newDoc(ctx);
+      const fresh = ctx.freshDoc();
       if (!ctx.prefs.privateSession && !await saveLibraryArticle(fresh)) return null;
       loadDocIntoUI(fresh);
-      call(ctx, 'setReview', 'write');
-      call(ctx, 'restoreWorkspace');
-      call(ctx, 'runAnalysis');
+      ctx.setReview('write');
+      ctx.restoreWorkspace();
+      ctx.runAnalysis();
       renderLibrary();
-      call(ctx, 'closePanel', 'workspaceDialog');
+      ctx.closePanel('workspaceDialog');
       return els.docTitle;
     });
   }
@@ -268,9 +266,9 @@ export function createLibrary(ctx) {
 
   function newSingleDraft() {
     if (isBusy(ctx) || !confirmReplace()) return;
-    loadDocIntoUI(newDoc(ctx));
-    call(ctx, 'setReview', 'write');
-    call(ctx, 'runAnalysis');
+    loadDocIntoUI(ctx.freshDoc());
+    ctx.setReview('write');
+    ctx.runAnalysis();
     ctx.store.save();
   }
 
@@ -284,7 +282,7 @@ export function createLibrary(ctx) {
       if (!await leave({ staysOpen: true })) return null;
       const current = ctx.articles.find((a) => a.id === id);
       if (!current) return null;
-      const copy = { ...clone(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: nowIso(ctx) };
+      const copy = { ...copy(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: isoNow(ctx.clock.now) };
       if (!await saveLibraryArticle(copy)) return null;
       if (ctx.state.id === id) {
         // The open article now matches its stored copy, so it is not unsaved.
@@ -304,14 +302,14 @@ export function createLibrary(ctx) {
       if (!await leave({ staysOpen: !leavesCurrent })) return null;
       const entry = ctx.articles.find((a) => a.id === id);
       if (!entry) return null;
-      const at = nowIso(ctx);
-      const copy = { ...clone(entry), trashedAt: toTrash ? at : null, updatedAt: at };
+      const at = isoNow(ctx.clock.now);
+      const copy = { ...copy(entry), trashedAt: toTrash ? at : null, updatedAt: at };
       if (!await saveLibraryArticle(copy)) return null;
       if (toTrash && ctx.state.id === id) {
         const next = ctx.articles.find((a) => !isTrashed(a));
-        loadDocIntoUI(next ? clone(next) : newDoc(ctx));
-        call(ctx, 'setReview', 'write');
-        call(ctx, 'runAnalysis');
+        loadDocIntoUI(next ? copy(next) : ctx.freshDoc());
+        ctx.setReview('write');
+        ctx.runAnalysis();
       }
       status(toTrash ? LIBRARY_TEXT.moved : LIBRARY_TEXT.restored);
       renderLibrary();
@@ -333,22 +331,22 @@ export function createLibrary(ctx) {
     try {
       text = await reading;
     } catch {
-      notice(ctx, LIBRARY_TEXT.importUnreadable);
+      ctx.showNotice(LIBRARY_TEXT.importUnreadable);
       return;
     }
     if (isBusy(ctx) || epoch !== ctx.persistenceEpoch) return;
     if (looksBinary(text)) {
-      notice(ctx, notTextNotice(file.name));
+      ctx.showNotice(notTextNotice(file.name));
       return;
     }
-    const doc = newDoc(ctx);
+    const doc = ctx.freshDoc();
     doc.body = toLf(text);
     doc.title = importTitle(file.name);
     if (!inLibrary) {
       loadDocIntoUI(doc);
       ctx.dirty = true;
-      call(ctx, 'setReview', 'write');
-      call(ctx, 'runAnalysis');
+      ctx.setReview('write');
+      ctx.runAnalysis();
       ctx.store.save();
       return;
     }
@@ -356,9 +354,9 @@ export function createLibrary(ctx) {
       if (!await leave()) return null;
       if (!await saveLibraryArticle(doc)) return null;
       loadDocIntoUI(doc);
-      call(ctx, 'setReview', 'write');
-      call(ctx, 'runAnalysis');
-      call(ctx, 'setSaveState', SAVE_TEXT.saved);
+      ctx.setReview('write');
+      ctx.runAnalysis();
+      ctx.setSaveState(SAVE_TEXT.saved);
       renderLibrary();
       return null;
     });

@@ -85,6 +85,12 @@ const LEGACY_CHECKS = {
   hedge: oneOf('note', 'off'),
 };
 
+/** The time `now` gives, as an ISO text. */
+export const isoNow = (now = Date.now) => new Date(now()).toISOString();
+
+/** An article in the trash. */
+export const isTrashed = (article) => article != null && article.trashedAt != null;
+
 /** A deep copy by a JSON round trip, the one copy the page makes of a record. */
 export function copy(value) {
   // An article's text is a string, which nothing can change: the copy shares

@@ -6,7 +6,7 @@
 // only its own elements; the article, the save and the analysis are reached
 // through the callbacks it is given.
 
-import { setLiveText } from './dom.js';
+import { setLiveText } from './status.js';
 import { drawLayer } from './highlight.js';
 import { PERSONAL_WORDS_LIMIT } from './model.js';
 import { RULE_PREFIX } from '../proofreader/protocol.js';

@@ -10,8 +10,7 @@ import { createSettingsFile, applySettingsImport } from './settings-file.js';
 import { sanitizePrefs, sanitizeOverrides } from './model.js';
 import { SAVE_TEXT } from './status.js';
 import { libraryBridge } from './store.js';
-
-const call = (ctx, name, ...args) => (typeof ctx[name] === 'function' ? ctx[name](...args) : undefined);
+import { isBusy } from './state.js';
 
 /** Clears the store of the mode in force: the native library, or browser storage. */
 export function clearStore(ctx) {
@@ -36,7 +35,7 @@ export function wireSettings(ctx, inject = {}) {
 
   function applyPrefs() {
     applyPrefsToPage(els, ctx.prefs, {
-      body: doc.body, root: doc.documentElement, alignLayer: () => call(ctx, 'syncScroll'),
+      body: doc.body, root: doc.documentElement, alignLayer: () => ctx.syncScroll(),
     });
   }
 
@@ -47,15 +46,15 @@ export function wireSettings(ctx, inject = {}) {
     isDirty: () => ctx.dirty === true,
     markDirty,
     applyPrefs: () => ctx.applyPrefs(),
-    runAnalysis: () => call(ctx, 'runAnalysis'),
-    scheduleSave: () => call(ctx, 'scheduleSave'),
-    schedulePrefs: () => call(ctx, 'schedulePrefs'),
-    setSaveState: (text) => call(ctx, 'setSaveState', text),
+    runAnalysis: () => ctx.runAnalysis(),
+    scheduleSave: () => ctx.scheduleSave(),
+    schedulePrefs: () => ctx.schedulePrefs(),
+    setSaveState: (text) => ctx.setSaveState(text),
   });
 
   const clearing = createClearing({
     els,
-    isBusy: () => !!(ctx.transitioning || ctx.clearing || ctx.closePending),
+    isBusy: () => isBusy(ctx) || ctx.clearing,
     beginClear() {
       ctx.transitioning = true;
       ctx.clearing = true;
@@ -63,26 +62,26 @@ export function wireSettings(ctx, inject = {}) {
       // find the epoch moved and do nothing.
       ctx.persistenceEpoch += 1;
       ctx.restoreReadRevision += 1;
-      call(ctx, 'cancelSave');
-      call(ctx, 'cancelPrefs');
+      ctx.cancelSave();
+      ctx.cancelPrefs();
     },
     endClear() {
       ctx.clearing = false;
       ctx.transitioning = false;
     },
-    setWorkspaceBusy: (busy) => call(ctx, 'setWorkspaceBusy', busy),
+    setWorkspaceBusy: (busy) => ctx.setWorkspaceBusy(busy),
     waitForQueue: () => Promise.resolve(ctx.queue.drain()).catch(() => {}),
     clearStore: () => ctx.store.clear(),
     onCleared() {
       const client = proofreader();
       if (client && typeof client.reset === 'function') client.reset();
       ctx.articles.splice(0);
-      call(ctx, 'renderLibrary');
+      ctx.renderLibrary();
       ctx.loadDocIntoUI(ctx.freshDoc());
-      call(ctx, 'runAnalysis');
+      ctx.runAnalysis();
       // The preferences in memory stay, and are not written back at exit.
       ctx.localDataCleared = true;
-      call(ctx, 'setSaveState', SAVE_TEXT.cleared);
+      ctx.setSaveState(SAVE_TEXT.cleared);
     },
     markDirty,
   });
@@ -92,8 +91,8 @@ export function wireSettings(ctx, inject = {}) {
     getPrefs: () => ctx.prefs,
     getDoc: () => ctx.state,
     getBridge: () => ctx.bridge,
-    showNotice: (text) => call(ctx, 'showNotice', text),
-    isBusy: () => !!(ctx.transitioning || ctx.closePending),
+    showNotice: (text) => ctx.showNotice(text),
+    isBusy: () => isBusy(ctx),
     epoch: () => ctx.persistenceEpoch,
     applyImport: (data) => applySettingsImport(data, {
       getPrefs: () => ctx.prefs,
@@ -101,14 +100,14 @@ export function wireSettings(ctx, inject = {}) {
       sanitizePrefs: (p) => sanitizePrefs(p, ctx.prefs),
       sanitizeOverrides,
       getDoc: () => ctx.state,
-      migrateLegacyRuleOverrides: () => call(ctx, 'migrateLegacyRuleOverrides'),
+      migrateLegacyRuleOverrides: () => ctx.migrateLegacyRuleOverrides(),
       applyPrefs: () => ctx.applyPrefs(),
       renderProfileControls: () => ctx.renderProfileControls(),
-      showView: (view) => call(ctx, 'setReview', view),
+      showView: (view) => ctx.setReview(view),
       loadDocIntoUI: (article) => ctx.loadDocIntoUI(article),
       markDirty,
-      runAnalysis: () => call(ctx, 'runAnalysis'),
-      scheduleSave: () => call(ctx, 'scheduleSave'),
+      runAnalysis: () => ctx.runAnalysis(),
+      scheduleSave: () => ctx.scheduleSave(),
     }),
   });
 
@@ -135,7 +134,7 @@ export function wireSettings(ctx, inject = {}) {
     },
     libraryReady: () => ctx.libraryReady === true,
     desktopLibrary: () => libraryBridge(ctx) !== null,
-    renderLibrary: () => call(ctx, 'renderLibrary'),
+    renderLibrary: () => ctx.renderLibrary(),
   });
 
   // The openers: buttons, the native menu (through the adapter) and the

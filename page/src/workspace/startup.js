@@ -1,11 +1,8 @@
 // Start-up: the document shortcuts first, editing off until the stored state
 // is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
-import { defaultPrefs, prepareForEditor, sanitizePrefs } from './model.js';
+import { copy, defaultPrefs, isTrashed, prepareForEditor, sanitizePrefs } from './model.js';
 import { libraryBridge } from './store.js';
-import {
-  bridgeOf, call, clone, isTrashed, newDoc, notice, replaceList,
-} from './library-ports.js';
 import { cycleTabs } from './tab-cycle.js';
 import { createArticleLoad } from './article-load.js';
 import { SAVE_TEXT } from './status.js';
@@ -36,20 +33,20 @@ export function registerShortcuts(ctx) {
     }
     if (mod && (key === 's' || key === 'S')) {
       // With the desktop bridge the native menu's "Save As…" owns this key.
-      if (bridgeOf(ctx)) return;
+      if (ctx.bridge) return;
       event.preventDefault();
       els.btnDownload.click();
       return;
     }
     if (mod && (key === 'f' || key === 'F')) {
       event.preventDefault();
-      if (els.findBar.hidden) call(ctx, 'openFind');
+      if (els.findBar.hidden) ctx.openFind();
       else { els.findInput.focus(); els.findInput.select(); }
       return;
     }
     if (key === 'Escape') {
       if (!els.findBar.hidden) {
-        call(ctx, 'closeFind');
+        ctx.closeFind();
         return;
       }
       const open = document.querySelector('details[open]');
@@ -108,11 +105,11 @@ export function createStartup(ctx) {
     const result = isObject(loaded) ? loaded : {};
     let doc = null;
     if (libraryBridge(ctx) !== null && Array.isArray(result.articles)) {
-      replaceList(ctx.articles, result.articles.filter(isObject).map((a) => ctx.cleanArticle(a)));
+      ctx.articles.splice(0, ctx.articles.length, ...result.articles.filter(isObject).map((a) => ctx.cleanArticle(a)));
       ctx.libraryReady = true;
       const chosen = chooseArticle(ctx.articles, result.prefs);
       // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
-      doc = chosen ? clone(chosen) : newDoc(ctx);
+      doc = chosen ? copy(chosen) : ctx.freshDoc();
       els.libraryPanel.hidden = false;
       els.portableLibrary.hidden = true;
       els.saveLocation.textContent = typeof result.location === 'string' && result.location !== ''
@@ -132,40 +129,40 @@ export function createStartup(ctx) {
       ctx.migrateLegacyRuleOverrides();
     });
     // Drawn once the open article is known, so the list marks it current.
-    if (ctx.libraryReady) step('library list', () => call(ctx, 'renderLibrary'));
-    step('apply preferences', () => call(ctx, 'applyPrefs'));
+    if (ctx.libraryReady) step('library list', () => ctx.renderLibrary());
+    step('apply preferences', () => ctx.applyPrefs());
     step('editor font', () => {
       if (!document.body.dataset.font) document.body.dataset.font = ctx.prefs.fontFamily || 'serif';
     });
-    step('view', () => call(ctx, 'setReview', ctx.prefs.review === 'review' ? 'review' : 'write'));
+    step('view', () => ctx.setReview(ctx.prefs.review === 'review' ? 'review' : 'write'));
     articleLoad.showArticle(step);
 
     if (result.recovered === true) {
       ctx.dirty = true;
-      call(ctx, 'setSaveState', SAVE_TEXT.recovered);
-      notice(ctx, STARTUP_TEXT.recoveredNotice);
-      call(ctx, 'scheduleSave');
+      ctx.setSaveState(SAVE_TEXT.recovered);
+      ctx.showNotice(STARTUP_TEXT.recoveredNotice);
+      ctx.scheduleSave();
     } else if (result.corrupt === true) {
-      call(ctx, 'setSaveState', SAVE_TEXT.draftUnreadable);
-      notice(ctx, SAVE_TEXT.draftUnreadable);
+      ctx.setSaveState(SAVE_TEXT.draftUnreadable);
+      ctx.showNotice(SAVE_TEXT.draftUnreadable);
     } else if (ctx.prefs.privateSession === true) {
-      call(ctx, 'setSaveState', SAVE_TEXT.private);
+      ctx.setSaveState(SAVE_TEXT.private);
     } else {
-      call(ctx, 'setSaveState', doc || libraryBridge(ctx) !== null ? SAVE_TEXT.saved : SAVE_TEXT.ready);
+      ctx.setSaveState(doc || libraryBridge(ctx) !== null ? SAVE_TEXT.saved : SAVE_TEXT.ready);
     }
     if (Array.isArray(result.unreadable) && result.unreadable.length) {
-      call(ctx, 'showStorageNotice', STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
+      ctx.showStorageNotice(STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
     }
     // Written last: of what start-up found, the lost seconds of writing matter most.
-    if (result.viewRestarted === true) notice(ctx, STARTUP_TEXT.viewRestarted);
+    if (result.viewRestarted === true) ctx.showNotice(STARTUP_TEXT.viewRestarted);
 
-    step('workspace', () => call(ctx, 'restoreWorkspace'));
+    step('workspace', () => ctx.restoreWorkspace());
     ctx.initializing = false;
-    call(ctx, 'schedulePrefs');
-    step('highlight layer', () => call(ctx, 'syncScroll'));
-    step('analysis', () => call(ctx, 'runAnalysis'));
+    ctx.schedulePrefs();
+    step('highlight layer', () => ctx.syncScroll());
+    step('analysis', () => ctx.runAnalysis());
     if (ctx.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
-    if (failures.length) notice(ctx, STARTUP_TEXT.stepFailed);
+    if (failures.length) ctx.showNotice(STARTUP_TEXT.stepFailed);
     return failures;
   }
 
@@ -187,9 +184,9 @@ export function createStartup(ctx) {
     } catch {
       ctx.loadFailed = true;
       initWith(null);
-      call(ctx, 'setLibraryUnavailable', true);
-      call(ctx, 'setSaveState', SAVE_TEXT.libraryUnavailable);
-      notice(ctx, STARTUP_TEXT.unavailableNotice);
+      ctx.setLibraryUnavailable(true);
+      ctx.setSaveState(SAVE_TEXT.libraryUnavailable);
+      ctx.showNotice(STARTUP_TEXT.unavailableNotice);
       return;
     }
     initWith(value);

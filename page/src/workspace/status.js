@@ -1,7 +1,28 @@
 // The save status line, the storage notice, the preferences status line and
 // the library-unavailable banner: every text they show, in one table each.
 // All texts reach the page as text (textContent or text nodes).
-import { setLiveText } from './dom.js';
+
+/**
+ * Writes the text of a live region (a status line or announcement region) as
+ * one new block child. WebKitGTK reports no change of text inside
+ * non-editable content, so a text node rewritten in place never reaches a
+ * screen reader; a new child object in the region is reported as added
+ * content, which screen readers speak. The region's textContent is the text,
+ * as before; an empty text leaves the region empty.
+ * @param {HTMLElement} region
+ * @param {string} text
+ */
+export function setLiveText(region, text) {
+  const s = String(text ?? '');
+  if (!s) {
+    region.replaceChildren();
+    return;
+  }
+  const line = region.ownerDocument.createElement('div');
+  line.className = 'live-text';
+  line.textContent = s;
+  region.replaceChildren(line);
+}
 
 /** Every save status, one row each: its text and whether it reports a failure. */
 export const SAVE_STATUS = Object.freeze({

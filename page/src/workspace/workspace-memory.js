@@ -98,6 +98,12 @@ export function createWorkspaceMemory(ctx) {
     }, delay);
   }
 
+  /** Drops the pending record of the writer's place, if any. */
+  function cancelWorkspaceTimer() {
+    if (timer !== null) clock.clearTimeout(timer);
+    timer = null;
+  }
+
   function wire() {
     for (const type of ['select', 'keyup', 'mouseup', 'scroll', 'blur']) {
       els.editor.addEventListener(type, () => later(EDITOR_PAUSE));
@@ -105,11 +111,11 @@ export function createWorkspaceMemory(ctx) {
     win()?.addEventListener('scroll', () => later(WINDOW_PAUSE), { passive: true });
   }
 
-  return { rememberWorkspace, restoreWorkspace, readingAnchor, wire };
+  return { rememberWorkspace, restoreWorkspace, readingAnchor, cancelWorkspaceTimer, wire };
 }
 
 export function wireWorkspaceMemory(ctx) {
-  const { rememberWorkspace, restoreWorkspace, readingAnchor, wire } = createWorkspaceMemory(ctx);
-  Object.assign(ctx, { rememberWorkspace, restoreWorkspace, readingAnchor });
+  const { wire, ...offered } = createWorkspaceMemory(ctx);
+  Object.assign(ctx, offered);
   wire();
 }

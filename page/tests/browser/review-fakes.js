@@ -109,6 +109,9 @@ export function setup(options = {}) {
     setReview: (view) => { state.views.push(view); document.body.dataset.review = view; },
     rememberWorkspace: () => { state.remembered += 1; },
     onTextInput: () => { ctx.invalidateAnalysis(); ctx.scheduleAnalysis(); state.textInputs += 1; },
+
+    renderOutline: () => {},
+    markLayerDrawn: () => {},
   };
   els.editor.value = options.text ?? '';
   els.editor.setSelectionRange(0, 0);

@@ -100,6 +100,16 @@ export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manual
   wireStatus(ctx);
   wireStore(ctx);
   wireAvailability(ctx);
+  // Stand-ins for the features these call that are not wired here.
+  Object.assign(ctx, {
+    applyPrefs: () => {},
+    renderLibrary: () => {},
+    setReviewer: (name) => { els.reviewerSel.value = name === 'structure' ? 'structure' : 'clarity'; },
+    startInspectorAt: () => {},
+    currentNote: () => null,
+    syncScroll: () => {},
+    scrollReadingTo: () => {},
+  });
   ctx.state.id = 'article-one';
   ctx.initializing = false;
   ctx.libraryReady = ready;
