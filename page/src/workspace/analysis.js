@@ -9,6 +9,7 @@ import { createInspector } from './review.js';
 import { createScore, announcement } from './score.js';
 import { createScroller } from './scroll.js';
 import { isBusy } from './state.js';
+import { CHANGE } from './changes.js';
 
 export const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
@@ -101,11 +102,11 @@ export function wireAnalysis(ctx, inject = {}) {
         els.allNotes.disabled = false;
         const pruned = inspector.keyResult(r, text);
         if (pruned) markDirty();
-        ctx.renderOutline(r.structure);
         els.articleOutline.setAttribute('aria-busy', 'false');
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
+        ctx.changes.emit(CHANGE.review, r);
         // Only a result that changed the article saves it: restarting the
         // timer of an edit's save would put that save off by each result.
         if (pruned) ctx.scheduleSave();
@@ -128,6 +129,15 @@ export function wireAnalysis(ctx, inject = {}) {
     },
   });
 
+  ctx.changes.on(CHANGE.text, () => {
+    pipeline.invalidateAnalysis();
+    pipeline.scheduleAnalysis();
+  });
+  // Analyses still in flight belong to the article that left.
+  ctx.changes.on(CHANGE.article, () => {
+    inspector.reset();
+    pipeline.forgetResult();
+  });
   els.editor.addEventListener('compositionstart', () => pipeline.compositionStart());
   els.editor.addEventListener('compositionend', () => pipeline.compositionEnd());
   g.addEventListener?.('resize', () => {
@@ -139,7 +149,6 @@ export function wireAnalysis(ctx, inject = {}) {
     inspector,
     score,
     invalidateAnalysis: () => pipeline.invalidateAnalysis(),
-    forgetAnalysis: () => pipeline.forgetResult(),
     scheduleAnalysis: () => pipeline.scheduleAnalysis(),
     runAnalysis: () => pipeline.runAnalysis(),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
@@ -163,11 +172,9 @@ export function wireAnalysis(ctx, inject = {}) {
       else inspector.reset();
     },
     setReviewer: (name) => inspector.setReviewer(name),
-    /** A document loaded into the editor: no active note, all categories. */
-    resetReview: () => inspector.reset(),
   };
-  for (const name of ['invalidateAnalysis', 'forgetAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'selectIssue', 'stepIssue',
-    'renderIssues', 'currentNote', 'renderBackdrop', 'renderScore', 'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer', 'resetReview']) {
+  for (const name of ['invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'selectIssue', 'stepIssue',
+    'renderIssues', 'currentNote', 'renderBackdrop', 'renderScore', 'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer']) {
     ctx[name] = api[name];
   }
   if (ctx.actions && typeof ctx.actions.define === 'function') {

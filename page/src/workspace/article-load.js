@@ -3,14 +3,16 @@
 // sample follow it. Start-up runs each part as its own isolated step; every
 // other load (switching, a new article, an import, clearing) runs them in turn.
 import { prepareForEditor } from './model.js';
+import { CHANGE } from './changes.js';
 
 const inTurn = (name, fn) => fn();
 const joined = (list) => (Array.isArray(list) ? list : []).join(', ');
 
 /**
- * @param {object} ctx  els, the current article (state) and dirty flag, and the
- *   functions of the views that follow an article: closePreview, resetReview,
- *   forgetAnalysis, buildRuleToggles, updateCustomNote, updateSampleVisibility
+ * @param {object} ctx  els, the current article (state) and dirty flag, the
+ *   change channel (told of the load), and the functions of the views that
+ *   follow an article: closePreview, buildRuleToggles, updateCustomNote,
+ *   updateSampleVisibility
  */
 export function createArticleLoad(ctx) {
   const { els } = ctx;
@@ -34,9 +36,7 @@ export function createArticleLoad(ctx) {
   function loadDocIntoUI(doc) {
     if (doc) ctx.state = doc;
     ctx.closePreview();
-    // Analyses still in flight belong to the article that left.
-    ctx.resetReview();
-    ctx.forgetAnalysis();
+    ctx.changes.emit(CHANGE.article);
     prepareForEditor(ctx.state);
     showArticle();
   }

@@ -6,6 +6,7 @@
 import { createState } from './state.js';
 import { createSaveQueue } from './save-queue.js';
 import { createActions } from './actions.js';
+import { createChanges } from './changes.js';
 
 /**
  * Wires each feature in turn, then checks that each collaborator a feature
@@ -47,6 +48,7 @@ export function createContext(env) {
     randomUUID: env.randomUUID,
     queue: createSaveQueue(),
     actions: createActions(),
+    changes: createChanges(),
     // The store's feature puts it here.
     store: null,
     ...createState({ now: clock.now, id: env.randomUUID ? () => `article-${env.randomUUID()}` : undefined }),

@@ -4,6 +4,7 @@
 import { insertAsTyped } from './formatting.js';
 import { alignLayer, createPlainLayer } from './highlight.js';
 import { SAVE_TEXT } from './status.js';
+import { CHANGE } from './changes.js';
 import { isBusy } from './state.js';
 import { renderReading, scrollReadingTo } from './reading.js';
 
@@ -13,9 +14,10 @@ export function editingStatus(prefs) {
 }
 
 /**
- * Wires the editor column. Owns on ctx: onTextInput, setReview, openPreview,
- * closePreview, scrollReadingTo, renderReading, renderOutline,
- * updateSampleVisibility, syncScroll, closeMoreMenu.
+ * Wires the editor column. Offers on ctx: onTextInput, setReview, openPreview,
+ * closePreview, scrollReadingTo, renderReading, syncScroll, closeMoreMenu,
+ * markLayerDrawn. Tells the change channel of each change of the text; draws
+ * the outline of each review result the channel tells of.
  */
 export function wireEditor(ctx) {
   const { els } = ctx;
@@ -29,13 +31,8 @@ export function wireEditor(ctx) {
 
   const syncScroll = () => alignLayer(els.backdrop, editor);
 
-  function updateSampleVisibility() {
-    els.btnSample.hidden = editor.value.length > 0;
-  }
-
   function touched() {
     ctx.localDataCleared = false;
-    ctx.invalidateAnalysis();
   }
 
   function markEdited() {
@@ -49,18 +46,14 @@ export function wireEditor(ctx) {
     layer.edited();
     ctx.state.body = editor.value;
     markEdited();
-    updateSampleVisibility();
-    if (!els.findBar.hidden) ctx.recomputeFind();
-    ctx.scheduleAnalysis();
-    ctx.scheduleSave();
+    ctx.changes.emit(CHANGE.text, { field: 'body' });
   }
 
   function onTitleInput() {
     touched();
     ctx.state.title = docTitle.value;
     markEdited();
-    ctx.scheduleSave();
-    ctx.scheduleAnalysis();
+    ctx.changes.emit(CHANGE.text, { field: 'title' });
   }
 
   function onPaste(event) {
@@ -232,6 +225,8 @@ export function wireEditor(ctx) {
   ctx.actions.bind(els.viewPreview, 'view-read');
   ctx.actions.bind(els.btnPrint, 'print');
 
+  ctx.changes.on(CHANGE.review, (r) => renderOutline(r.structure));
+
   Object.assign(ctx, {
     onTextInput,
     setReview,
@@ -239,8 +234,6 @@ export function wireEditor(ctx) {
     closePreview,
     scrollReadingTo: (offset) => scrollReadingTo(els.readingPreview, offset),
     renderReading: drawReading,
-    renderOutline,
-    updateSampleVisibility,
     syncScroll,
     closeMoreMenu,
     markLayerDrawn: layer.drawn,

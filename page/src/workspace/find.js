@@ -1,5 +1,6 @@
 // Find in document: a plain, case-insensitive substring search over the
 // editor's text that moves the selection from match to match.
+import { CHANGE } from './changes.js';
 
 export const FIND_CAP = 1000;
 export const FIND_DELAY = 120;
@@ -191,7 +192,7 @@ export function createFind(els, deps) {
   };
 }
 
-/** Wires the find bar. Owns ctx.openFind, ctx.closeFind, ctx.recomputeFind. */
+/** Wires the find bar: offers ctx.openFind, ctx.closeFind, ctx.recomputeFind; follows each change of the text. */
 export function wireFind(ctx) {
   const { els } = ctx;
   const find = createFind(els, {
@@ -202,6 +203,7 @@ export function wireFind(ctx) {
     setTimeout: ctx.clock.setTimeout,
     clearTimeout: ctx.clock.clearTimeout,
   });
+  ctx.changes.on(CHANGE.text, () => { if (!els.findBar.hidden) find.recomputeFind(); });
   const win = els.findBar.ownerDocument.defaultView;
   win.addEventListener('quorlin-find', () => find.openFind());
   ctx.actions.define('find', { run: () => find.findShortcut() });

@@ -60,8 +60,8 @@ const FEATURES = [
   ['settings', wireSettings, ['syncScroll', 'runAnalysis', 'scheduleSave', 'schedulePrefs', 'setSaveState', 'cancelSave',
     'cancelPrefs', 'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'showNotice',
     'migrateLegacyRuleOverrides', 'setReview']],
-  ['editor', wireEditor, ['closePanel', 'invalidateAnalysis', 'scheduleAnalysis', 'readingAnchor', 'recomputeFind',
-    'rememberWorkspace', 'renderIssues', 'schedulePrefs', 'scheduleSave', 'scrollToOffset', 'setSaveState']],
+  ['editor', wireEditor, ['closePanel', 'readingAnchor', 'rememberWorkspace', 'renderIssues', 'schedulePrefs',
+    'scrollToOffset', 'setSaveState']],
   ['formatting', wireFormatting, ['closeMoreMenu', 'closePreview', 'onTextInput']],
   ['find', wireFind, ['scrollReadingTo', 'scrollToOffset']],
   ['export', wireExport, ['schedulePrefs', 'scheduleSave', 'showNotice']],
@@ -69,7 +69,7 @@ const FEATURES = [
     'runAnalysis', 'scheduleSave', 'setReview', 'setWorkspaceBusy', 'updateCustomNote', 'updateSampleVisibility']],
   ['library', wireLibrary, ['announceStatus', 'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle',
     'restoreWorkspace', 'runAnalysis', 'setLibraryUnavailable', 'setReview', 'setSaveState', 'showNotice',
-    'closePreview', 'resetReview', 'forgetAnalysis', 'buildRuleToggles', 'updateCustomNote', 'updateSampleVisibility']],
+    'closePreview', 'buildRuleToggles', 'updateCustomNote', 'updateSampleVisibility']],
   ['leave', wireLeave, ['cancelSave', 'freshDoc', 'loadDocIntoUI', 'rememberWorkspace', 'runAnalysis', 'schedulePrefs',
     'showNotice']],
   ['library backup', wireLibraryBackup, ['applyPrefs', 'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle',
@@ -81,8 +81,8 @@ const FEATURES = [
     'showStorageNotice', 'syncScroll', 'buildRuleToggles', 'updateCustomNote', 'updateSampleVisibility']],
   ['close', wireClose, ['cancelPrefs', 'chooseLeave', 'closeClearConfirmation', 'isClearConfirmationOpen',
     'leaveArticle', 'queueNativePreferences', 'rememberWorkspace', 'showNotice']],
-  ['analysis', wireAnalysis, ['closePreview', 'markLayerDrawn', 'onTextInput', 'rememberWorkspace', 'renderOutline',
-    'scheduleSave', 'setReview', 'showNotice']],
+  ['analysis', wireAnalysis, ['closePreview', 'markLayerDrawn', 'onTextInput', 'rememberWorkspace', 'scheduleSave',
+    'setReview', 'showNotice']],
 ];
 wireFeatures(ctx, FEATURES);
 

@@ -282,13 +282,13 @@ export function createLibrary(ctx) {
       if (!await leave({ staysOpen: true })) return null;
       const current = ctx.articles.find((a) => a.id === id);
       if (!current) return null;
-      const copy = { ...copy(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: isoNow(ctx.clock.now) };
-      if (!await saveLibraryArticle(copy)) return null;
+      const changed = { ...copy(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: isoNow(ctx.clock.now) };
+      if (!await saveLibraryArticle(changed)) return null;
       if (ctx.state.id === id) {
         // The open article now matches its stored copy, so it is not unsaved.
-        ctx.state.title = copy.title;
-        ctx.state.updatedAt = copy.updatedAt;
-        els.docTitle.value = copy.title;
+        ctx.state.title = changed.title;
+        ctx.state.updatedAt = changed.updatedAt;
+        els.docTitle.value = changed.title;
       }
       renderLibrary();
       return null;
@@ -303,8 +303,8 @@ export function createLibrary(ctx) {
       const entry = ctx.articles.find((a) => a.id === id);
       if (!entry) return null;
       const at = isoNow(ctx.clock.now);
-      const copy = { ...copy(entry), trashedAt: toTrash ? at : null, updatedAt: at };
-      if (!await saveLibraryArticle(copy)) return null;
+      const changed = { ...copy(entry), trashedAt: toTrash ? at : null, updatedAt: at };
+      if (!await saveLibraryArticle(changed)) return null;
       if (toTrash && ctx.state.id === id) {
         const next = ctx.articles.find((a) => !isTrashed(a));
         loadDocIntoUI(next ? copy(next) : ctx.freshDoc());

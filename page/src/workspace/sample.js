@@ -2,6 +2,7 @@
 // profile changes from a piece of writing the writer likes.
 import { getMode } from '../engine/profiles.js';
 import { PERSONAL_WORDS_LIMIT } from './model.js';
+import { CHANGE } from './changes.js';
 
 export const SAMPLE_TITLE = 'Sample';
 export const SAMPLE = [
@@ -168,5 +169,12 @@ export function wireSample(ctx) {
   ctx.actions.define('sample', { run: loadSample });
   ctx.actions.bind(els.btnSample, 'sample');
   els.btnLearnSample.addEventListener('click', suggest);
+  /** The sample button shows only while the editor is empty. */
+  function updateSampleVisibility() {
+    els.btnSample.hidden = els.editor.value.length > 0;
+  }
+  ctx.changes.on(CHANGE.text, updateSampleVisibility);
+
   ctx.loadSample = loadSample;
+  ctx.updateSampleVisibility = updateSampleVisibility;
 }

@@ -4,6 +4,7 @@
 // takes through the one ordered queue.
 import { copy, parseDoc } from './model.js';
 import { SAVE_TEXT, PREFS_TEXT, NOTICE_TEXT } from './status.js';
+import { CHANGE } from './changes.js';
 
 export const ARTICLE_DELAY = 800;
 export const PREFS_DELAY = 200;
@@ -289,4 +290,6 @@ export function wireStore(ctx) {
   const { store, ...rest } = createStore(ctx);
   ctx.store = store;
   Object.assign(ctx, rest);
+  // Every change of the text (re)starts the article save.
+  ctx.changes.on(CHANGE.text, rest.scheduleSave);
 }

@@ -2,6 +2,7 @@
 // real engine, with the review wired against a scripted worker, a scripted
 // proofreader, a manual clock and a small stand-in for the rest of the page.
 import { wireAnalysis } from '../../src/workspace/analysis.js';
+import { createChanges } from '../../src/workspace/changes.js';
 
 /** Timers that run only when the test advances the time. */
 export function manualClock() {
@@ -108,9 +109,9 @@ export function setup(options = {}) {
     closePreview: () => {},
     setReview: (view) => { state.views.push(view); document.body.dataset.review = view; },
     rememberWorkspace: () => { state.remembered += 1; },
-    onTextInput: () => { ctx.invalidateAnalysis(); ctx.scheduleAnalysis(); state.textInputs += 1; },
-
-    renderOutline: () => {},
+    // The editor tells the change channel of each change of the text.
+    onTextInput: () => { ctx.changes.emit('text', { field: 'body' }); state.textInputs += 1; },
+    changes: createChanges(),
     markLayerDrawn: () => {},
   };
   els.editor.value = options.text ?? '';
