@@ -4,6 +4,7 @@
 // tools come first so they lead the bundle.
 import {
   articleBlocks, exportArticle, structureReport, correctionForIssue, dismissalKey, validateLibraryBackup,
+  BACKUP_APP, BACKUP_VERSION, ID_PATTERN,
 } from '../writer/index.js';
 import { MODES, getMode, ENGINE_VERSION, CONFIG_VERSION } from './profiles.js';
 import { analyze } from './analyzer.js';
@@ -16,6 +17,9 @@ export default {
   correctionForIssue,
   dismissalKey,
   validateLibraryBackup,
+  BACKUP_APP,
+  BACKUP_VERSION,
+  ID_PATTERN,
   MODES,
   getMode,
   ENGINE_VERSION,

@@ -3,9 +3,8 @@
 // the page uses it. Pure functions; the clock and the random sources are
 // arguments so tests can pin them.
 import { MODES } from '../engine/profiles.js';
+import { ID_PATTERN } from '../writer/backup.js';
 
-/** An article id, and every key of the workspace memory. */
-export const ID_PATTERN = /^[A-Za-z0-9-]{1,100}$/;
 export const TITLE_LIMIT = 120;
 /** The most words to ignore and voice (personal) words an article keeps. */
 export const IGNORED_TERMS_LIMIT = 200;

@@ -1,13 +1,14 @@
 // Checks a library backup file before anything is restored from it. Only
 // what the restore relies on is checked; the library workspace cleans each
 // article before storing it.
-import { ID_PATTERN } from '../workspace/model.js';
 
 const UNSUPPORTED = 'Not a supported quorlin library backup.';
 const INVALID_ARTICLE = 'Backup contains an invalid or duplicate article. Nothing was imported.';
 /** The backup file's identity; the writer of the file uses the same. */
 export const BACKUP_APP = 'quorlin-library';
 export const BACKUP_VERSION = 1;
+/** An article id, and every key of the workspace memory. */
+export const ID_PATTERN = /^[A-Za-z0-9-]{1,100}$/;
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 

@@ -3,5 +3,5 @@ export { articleBlocks } from './blocks.js';
 export { structureReport } from './structure.js';
 export { correctionForIssue } from './correction.js';
 export { dismissalKey } from './dismissal.js';
-export { validateLibraryBackup } from './backup.js';
+export { validateLibraryBackup, BACKUP_APP, BACKUP_VERSION, ID_PATTERN } from './backup.js';
 export { exportArticle } from './export.js';
