@@ -72,7 +72,6 @@ export function wireAnalysis(ctx, inject = {}) {
     onTextInput: () => ctx.onTextInput(),
     rememberWorkspace: () => ctx.rememberWorkspace(),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
-    layerDrawn: () => ctx.markLayerDrawn(),
     setPersonalWords: (text) => { if (els.personalWords) els.personalWords.value = text; },
     platform,
     exec,

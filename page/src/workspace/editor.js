@@ -15,8 +15,8 @@ export function editingStatus(prefs) {
 
 /**
  * Wires the editor column. Offers on ctx: onTextInput, setReview, openPreview,
- * closePreview, scrollReadingTo, renderReading, syncScroll, closeMoreMenu,
- * markLayerDrawn. Tells the change channel of each change of the text; draws
+ * closePreview, scrollReadingTo, renderReading, syncScroll, closeMoreMenu.
+ * Tells the change channel of each change of the text; draws
  * the outline of each review result the channel tells of.
  */
 export function wireEditor(ctx) {
@@ -236,6 +236,5 @@ export function wireEditor(ctx) {
     renderReading: drawReading,
     syncScroll,
     closeMoreMenu,
-    markLayerDrawn: layer.drawn,
   });
 }

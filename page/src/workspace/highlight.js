@@ -2,6 +2,9 @@
 // with only the active note marked. Drawing it, keeping its plain text in
 // step and aligning its scroll with the editor's live here alone.
 
+/** The layers whose text lags behind the editor's since an edit. */
+const staleLayers = new WeakSet();
+
 /**
  * The highlight layer's plain text, kept in step lazily. The layer repeats the
  * whole text under the editor, so writing into it at a keystroke makes the
@@ -9,29 +12,28 @@
  * the keystroke's cost. Its text is transparent and only the mark shows, so an
  * edit just takes the mark's colour away and leaves the layer stale; the
  * render that follows the pause redraws it, and showing the layer again
- * refills it if nothing did.
+ * refills it if nothing did. A drawing (drawLayer) brings it up to date.
  */
 export function createPlainLayer(layer) {
-  let stale = false;
   return {
     /** After an edit: no highlight shows; the text is brought up to date later. */
     edited() {
       for (let n = layer.firstChild; n; n = n.nextSibling) {
         if (n.nodeType === 1 && n.className) n.className = '';
       }
-      stale = true;
+      staleLayers.add(layer);
     },
     /** When the layer shows again and nothing redraws it. */
     refresh(text) {
-      if (!stale) return;
+      if (!staleLayers.has(layer)) return;
       layer.textContent = text;
-      stale = false;
+      staleLayers.delete(layer);
     },
     /** Someone else drew the layer. */
     drawn() {
-      stale = false;
+      staleLayers.delete(layer);
     },
-    isStale: () => stale,
+    isStale: () => staleLayers.has(layer),
   };
 }
 
@@ -56,5 +58,6 @@ export function drawLayer(layer, editor, text, note) {
     mark.textContent = text.slice(note.from, note.to);
     layer.replaceChildren(text.slice(0, note.from), mark, `${text.slice(note.to)}\u200b`);
   }
+  staleLayers.delete(layer);
   alignLayer(layer, editor);
 }

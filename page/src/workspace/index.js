@@ -81,7 +81,7 @@ const FEATURES = [
     'showStorageNotice', 'syncScroll', 'buildRuleToggles', 'updateCustomNote', 'updateSampleVisibility']],
   ['close', wireClose, ['cancelPrefs', 'chooseLeave', 'closeClearConfirmation', 'isClearConfirmationOpen',
     'leaveArticle', 'queueNativePreferences', 'rememberWorkspace', 'showNotice']],
-  ['analysis', wireAnalysis, ['closePreview', 'markLayerDrawn', 'onTextInput', 'rememberWorkspace', 'scheduleSave',
+  ['analysis', wireAnalysis, ['closePreview', 'onTextInput', 'rememberWorkspace', 'scheduleSave',
     'setReview', 'showNotice']],
 ];
 wireFeatures(ctx, FEATURES);

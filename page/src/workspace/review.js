@@ -119,7 +119,7 @@ const isMarker = (n) => !!n && n.ruleId === '' && n.exactText === '' && !('categ
  * Callbacks: markDirty, scheduleSave, runAnalysis, notice(text), announce(text), confirm(text),
  * isBlocked(), isComposing(), isReview(), previewOpen(), closePreview(), setReview(view), onTextInput(),
  * rememberWorkspace(), scrollToOffset(offset), setPersonalWords(text), platform(), exec(command, value),
- * defer(fn), layerDrawn() (the highlight layer was just drawn from the current text).
+ * defer(fn).
  */
 export function createInspector(d) {
   const { els, engine } = d;
@@ -413,7 +413,6 @@ export function createInspector(d) {
     const a = inspection.activeNote;
     const marked = !!r && !!a && !isMarker(a) && d.isReview() && !d.previewOpen();
     drawLayer(els.backdrop, els.editor, text, marked ? a : null);
-    d.layerDrawn?.();
   }
 
   function redraw() {

@@ -3,6 +3,7 @@
 import { getMode } from '../engine/profiles.js';
 import { PERSONAL_WORDS_LIMIT } from './model.js';
 import { CHANGE } from './changes.js';
+import { isBusy } from './state.js';
 
 export const SAMPLE_TITLE = 'Sample';
 export const SAMPLE = [
@@ -67,7 +68,7 @@ export function wireSample(ctx) {
   const win = doc.defaultView;
 
   async function loadSample() {
-    if (ctx.transitioning || ctx.closePending) return false;
+    if (isBusy(ctx)) return false;
     if (els.editor.value !== '' && !win.confirm(SAMPLE_QUESTION)) return false;
     // Leaving first saves (or asks about) the current article, so neither its
     // unsaved edits nor a pending save of it meet the sample.

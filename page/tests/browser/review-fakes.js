@@ -112,7 +112,6 @@ export function setup(options = {}) {
     // The editor tells the change channel of each change of the text.
     onTextInput: () => { ctx.changes.emit('text', { field: 'body' }); state.textInputs += 1; },
     changes: createChanges(),
-    markLayerDrawn: () => {},
   };
   els.editor.value = options.text ?? '';
   els.editor.setSelectionRange(0, 0);

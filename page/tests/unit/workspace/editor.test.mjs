@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createPlainLayer } from '../../../src/workspace/highlight.js';
+import { createPlainLayer, drawLayer } from '../../../src/workspace/highlight.js';
 
 // A small stand-in for the layer element: text nodes and mark elements that
 // record how the layer is written.
@@ -76,4 +76,15 @@ test('a layer redrawn by the review is not refilled when it shows', () => {
   plain.refresh('new text');
   assert.equal(log.fills, 0);
   assert.equal(layer.marked, true);
+});
+
+test('drawing the layer brings it up to date without anyone telling the plain text', () => {
+  const { layer, log } = fakeLayer('old');
+  layer.replaceChildren = (...parts) => { layer.textContent = parts.join(''); };
+  const editor = { scrollTop: 40, scrollLeft: 0 };
+  const plain = createPlainLayer(layer);
+  plain.edited();
+  drawLayer(layer, editor, 'new text', null);
+  plain.refresh('new text');
+  assert.deepEqual([log.fills, layer.text, plain.isStale(), layer.scrollTop], [1, 'new text', false, 40]);
 });
