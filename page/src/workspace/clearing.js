@@ -2,7 +2,9 @@
 // clear itself (saves voided, the queue drained first, the store cleared) and
 // the counted report. Whatever goes wrong, the writing stays in the editor
 // and is marked unsaved.
-import { DRAFT_KEY, PREFS_KEY, RETIRED_BACKUP_KEY, SLOT_KEYS, failureText } from './store.js';
+import { DRAFT_KEY, PREFS_KEY, RETIRED_BACKUP_KEY, SLOT_KEYS, failureText, libraryBridge } from './store.js';
+import { SAVE_TEXT } from './status.js';
+import { isBusy } from './state.js';
 
 /** The browser-storage keys of the single-draft edition, in clearing order. */
 export const STORAGE_KEYS = [DRAFT_KEY, PREFS_KEY, ...SLOT_KEYS, RETIRED_BACKUP_KEY];
@@ -134,4 +136,68 @@ export function createClearing(deps) {
     confirmClear,
     isConfirmationOpen: () => confirmationOpen,
   };
+}
+
+/** Clears the store of the mode in force: the native library, or browser storage. */
+export function clearStore(ctx) {
+  const bridge = libraryBridge(ctx);
+  if (bridge) {
+    if (typeof bridge.clearAll !== 'function') return Promise.reject(new Error('The library cannot be cleared.'));
+    return bridge.clearAll();
+  }
+  if (!ctx.storage) throw new Error('Browser storage is not available.');
+  return clearBrowserStorage(ctx.storage);
+}
+
+/**
+ * Wires clearing into the page: the store's clear for the mode in force, the
+ * flags and saves a clear suspends, the fresh start after it; offers
+ * closeClearConfirmation and isClearConfirmationOpen.
+ * @param {object} ctx
+ * @param {{ proofreader?: { reset: Function } | null }} [inject]
+ */
+export function wireClearing(ctx, inject = {}) {
+  const { els } = ctx;
+  const proofreader = () => ('proofreader' in inject ? inject.proofreader : globalThis.QuorlinProofreader);
+  const markDirty = () => { ctx.dirty = true; };
+  const clearing = createClearing({
+    els,
+    isBusy: () => isBusy(ctx) || ctx.clearing,
+    beginClear() {
+      ctx.transitioning = true;
+      ctx.clearing = true;
+      // Saves scheduled before the clear, the workspace timer among them,
+      // find the epoch moved and do nothing.
+      ctx.persistenceEpoch += 1;
+      ctx.restoreReadRevision += 1;
+      ctx.cancelSave();
+      ctx.cancelPrefs();
+    },
+    endClear() {
+      ctx.clearing = false;
+      ctx.transitioning = false;
+    },
+    setWorkspaceBusy: (busy) => ctx.setWorkspaceBusy(busy),
+    waitForQueue: () => Promise.resolve(ctx.queue.drain()).catch(() => {}),
+    clearStore: () => ctx.store.clear(),
+    onCleared() {
+      const client = proofreader();
+      if (client && typeof client.reset === 'function') client.reset();
+      ctx.articles.splice(0);
+      ctx.renderLibrary();
+      ctx.loadDocIntoUI(ctx.freshDoc());
+      ctx.runAnalysis();
+      // The preferences in memory stay, and are not written back at exit.
+      ctx.localDataCleared = true;
+      ctx.setSaveState(SAVE_TEXT.cleared);
+    },
+    markDirty,
+  });
+
+  ctx.store.clear = () => clearStore(ctx);
+  Object.assign(ctx, {
+    closeClearConfirmation: () => { if (clearing.isConfirmationOpen()) clearing.closeClearConfirmation(); },
+    isClearConfirmationOpen: () => clearing.isConfirmationOpen(),
+  });
+  return clearing;
 }

@@ -11,6 +11,7 @@ import { wireStatus } from './status.js';
 import { wireStore } from './store.js';
 import { wireAvailability } from './availability.js';
 import { wireWorkspaceMemory } from './workspace-memory.js';
+import { wireClearing } from './clearing.js';
 import { wireSettings } from './settings-wiring.js';
 import { wireEditor } from './editor.js';
 import { wireFormatting } from './formatting.js';
@@ -57,9 +58,11 @@ const FEATURES = [
     'scheduleSave']],
   ['workspace memory', wireWorkspaceMemory, ['schedulePrefs', 'setReviewer', 'startInspectorAt', 'currentNote',
     'syncScroll', 'scrollReadingTo']],
-  ['settings', wireSettings, ['syncScroll', 'runAnalysis', 'scheduleSave', 'schedulePrefs', 'setSaveState', 'cancelSave',
-    'cancelPrefs', 'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'showNotice',
-    'migrateLegacyRuleOverrides', 'setReview']],
+  ['clearing', wireClearing, ['cancelSave', 'cancelPrefs', 'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI',
+    'freshDoc', 'runAnalysis', 'setSaveState']],
+  ['settings', wireSettings, ['syncScroll', 'runAnalysis', 'scheduleSave', 'schedulePrefs', 'setSaveState',
+    'renderLibrary', 'loadDocIntoUI', 'showNotice', 'migrateLegacyRuleOverrides', 'setReview', 'isClearConfirmationOpen',
+    'closeClearConfirmation']],
   ['editor', wireEditor, ['closePanel', 'readingAnchor', 'rememberWorkspace', 'renderIssues', 'schedulePrefs',
     'scrollToOffset', 'setSaveState']],
   ['formatting', wireFormatting, ['closeMoreMenu', 'closePreview', 'onTextInput']],

@@ -1,36 +1,20 @@
-// Wires the settings dialog, the panels, the settings file and clearing into
-// the page, and puts the functions other features call on the shared
-// context: applyPrefs, openPanel, closePanel, showNavigation, the profile
-// controls, the word lists and closeClearConfirmation.
+// Wires the settings dialog, the panels and the settings file into the page,
+// and offers the functions other features call: applyPrefs, openPanel,
+// closePanel, showNavigation, the profile controls and the word lists.
 import { createSettings } from './settings.js';
 import { applyPrefsToPage } from './prefs-view.js';
 import { createPanels } from './panels.js';
-import { createClearing, clearBrowserStorage } from './clearing.js';
 import { createSettingsFile, applySettingsImport } from './settings-file.js';
 import { sanitizePrefs, sanitizeOverrides } from './model.js';
-import { SAVE_TEXT } from './status.js';
 import { libraryBridge } from './store.js';
 import { isBusy } from './state.js';
 
-/** Clears the store of the mode in force: the native library, or browser storage. */
-export function clearStore(ctx) {
-  const bridge = libraryBridge(ctx);
-  if (bridge) {
-    if (typeof bridge.clearAll !== 'function') return Promise.reject(new Error('The library cannot be cleared.'));
-    return bridge.clearAll();
-  }
-  if (!ctx.storage) throw new Error('Browser storage is not available.');
-  return clearBrowserStorage(ctx.storage);
-}
-
 /**
  * @param {object} ctx  the shared context
- * @param {{ proofreader?: { reset: Function } | null }} [inject]
  */
-export function wireSettings(ctx, inject = {}) {
+export function wireSettings(ctx) {
   const { els } = ctx;
   const doc = els.editor.ownerDocument;
-  const proofreader = () => ('proofreader' in inject ? inject.proofreader : globalThis.QuorlinProofreader);
   const markDirty = () => { ctx.dirty = true; };
 
   function applyPrefs() {
@@ -50,40 +34,6 @@ export function wireSettings(ctx, inject = {}) {
     scheduleSave: () => ctx.scheduleSave(),
     schedulePrefs: () => ctx.schedulePrefs(),
     setSaveState: (text) => ctx.setSaveState(text),
-  });
-
-  const clearing = createClearing({
-    els,
-    isBusy: () => isBusy(ctx) || ctx.clearing,
-    beginClear() {
-      ctx.transitioning = true;
-      ctx.clearing = true;
-      // Saves scheduled before the clear, the workspace timer among them,
-      // find the epoch moved and do nothing.
-      ctx.persistenceEpoch += 1;
-      ctx.restoreReadRevision += 1;
-      ctx.cancelSave();
-      ctx.cancelPrefs();
-    },
-    endClear() {
-      ctx.clearing = false;
-      ctx.transitioning = false;
-    },
-    setWorkspaceBusy: (busy) => ctx.setWorkspaceBusy(busy),
-    waitForQueue: () => Promise.resolve(ctx.queue.drain()).catch(() => {}),
-    clearStore: () => ctx.store.clear(),
-    onCleared() {
-      const client = proofreader();
-      if (client && typeof client.reset === 'function') client.reset();
-      ctx.articles.splice(0);
-      ctx.renderLibrary();
-      ctx.loadDocIntoUI(ctx.freshDoc());
-      ctx.runAnalysis();
-      // The preferences in memory stay, and are not written back at exit.
-      ctx.localDataCleared = true;
-      ctx.setSaveState(SAVE_TEXT.cleared);
-    },
-    markDirty,
   });
 
   createSettingsFile({
@@ -117,7 +67,7 @@ export function wireSettings(ctx, inject = {}) {
     isInitializing: () => ctx.initializing === true,
     beforeClose(id) {
       if (id === 'preferencesDialog') {
-        if (clearing.isConfirmationOpen()) { clearing.closeClearConfirmation(); return false; }
+        if (ctx.isClearConfirmationOpen()) { ctx.closeClearConfirmation(); return false; }
         els.clearStatus.textContent = '';
       }
       if (id === 'workspaceDialog') {
@@ -163,7 +113,6 @@ export function wireSettings(ctx, inject = {}) {
   els.navArticles.addEventListener('click', () => panels.showNavigation('articles'));
   els.navOutline.addEventListener('click', () => panels.showNavigation('outline'));
 
-  ctx.store.clear = () => clearStore(ctx);
   Object.assign(ctx, {
     applyPrefs,
     openPanel: panels.openPanel,
@@ -179,8 +128,6 @@ export function wireSettings(ctx, inject = {}) {
     persistProfileField: settings.persistProfileField,
     showSettings: settings.showSettings,
     activeProfileConfig: settings.activeProfileConfig,
-    closeClearConfirmation: () => { if (clearing.isConfirmationOpen()) clearing.closeClearConfirmation(); },
-    isClearConfirmationOpen: () => clearing.isConfirmationOpen(),
   });
-  return { settings, panels, clearing };
+  return { settings, panels };
 }

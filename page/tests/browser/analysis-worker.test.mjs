@@ -40,7 +40,8 @@ test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', 
   }, requests);
 
   assert.deepEqual(seen.members, ['analyze', 'articleBlocks', 'exportArticle', 'structureReport', 'correctionForIssue',
-    'dismissalKey', 'validateLibraryBackup', 'MODES', 'getMode', 'ENGINE_VERSION', 'CONFIG_VERSION']);
+    'dismissalKey', 'validateLibraryBackup', 'BACKUP_APP', 'BACKUP_VERSION', 'ID_PATTERN', 'MODES', 'getMode',
+    'ENGINE_VERSION', 'CONFIG_VERSION']);
   assert.equal(seen.sameEngineText, true, 'the worker source begins with the engine script');
   assert.equal(seen.hasSegmenter, true);
 
