@@ -26,14 +26,18 @@ export function builtPageDir() {
   return built;
 }
 
-/** Serves a folder on 127.0.0.1; answers { url, close }. */
+/** Serves a folder on 127.0.0.1 as it is when first asked; answers { url, close }. */
 export async function serve(dir) {
+  // The page is over 20 MB and most tests open it several times: each file is
+  // read once, and chromium may keep it in its cache for the tab after.
+  const files = new Map();
   const server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^([/\\])+/, '');
     const file = join(dir, path || 'index.html');
     if (!file.startsWith(dir) || !existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
-    res.end(readFileSync(file));
+    if (!files.has(file)) files.set(file, readFileSync(file));
+    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'max-age=3600' });
+    res.end(files.get(file));
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   const { port } = server.address();
