@@ -490,8 +490,9 @@ function acceptEnabled(display, id) {
  * enabled; answers whether the dialog then goes.
  */
 export async function confirmDialog(display, main, timeoutMs = 20000) {
-  const id = otherWindows(display, main)[0];
-  if (id) await until("the dialog's accept button to be enabled", () => acceptEnabled(display, id), timeoutMs, 50);
+  // The dialog holds the focus; its path completion's list is a window of its own.
+  const id = x(display, 'xdotool', ['getwindowfocus']).trim();
+  if (id !== main) await until("the dialog's accept button to be enabled", () => acceptEnabled(display, id), timeoutMs, 50);
   x(display, 'xdotool', ['key', '--clearmodifiers', 'Return']);
   return until('the dialog to close', () => otherWindows(display, main).length === 0, timeoutMs)
     .then(() => true, () => false);
