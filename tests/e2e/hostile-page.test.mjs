@@ -8,7 +8,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { buildDir, focusDialog, newHome, screenshot, sleep, startSession, until, x } from './harness.mjs';
+import { buildDir, confirmDialog, focusDialog, newHome, screenshot, sleep, startSession, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const TIME = { timeout: 120000 };
@@ -81,8 +81,9 @@ test('the page reaches no network: a local listener hears nothing, an invented h
   assert.ok(pids.length > 0, 'the web view runs its helper processes');
   const tracer = spawn('strace', ['-f', '-qq', '-e', 'trace=openat,connect,sendto,sendmsg,sendmmsg', '-o', traceFile,
     ...pids.flatMap((p) => ['-p', p])], { stdio: 'ignore' });
-  await until('the tracer to attach', () => existsSync(traceFile), 10000);
-  await sleep(500);
+  // Attached once the kernel names the tracer for every helper.
+  const tracedBy = (pid) => Number(/^TracerPid:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+  await until('the tracer to attach', () => pids.every((pid) => tracedBy(pid) === tracer.pid), 20000);
   try {
     const local = `http://127.0.0.1:${port}`;
     const outcome = await page.evaluateAsync(`(async () => {
@@ -118,7 +119,9 @@ test('the page reaches no network: a local listener hears nothing, an invented h
     // The page's own scheme and data: still load.
     assert.deepEqual(await page.evaluateAsync(`Promise.all([fetch('desktop-adapter.js').then((r) => r.status),
       fetch('data:text/plain,ok').then((r) => r.text())])`), { value: [200, 'ok'] });
-    await sleep(1500);  // time for a stray request to arrive, if one were made
+    // Nothing to wait for when nothing is sent: a stray request, if one were
+    // made, gets this long to reach the listener or the tracer.
+    await sleep(1500);
   } finally {
     tracer.kill('SIGINT');
     await new Promise((ok) => { tracer.on('exit', ok); setTimeout(ok, 5000); });
@@ -143,10 +146,7 @@ test('Save As is given only the last component of the suggested name', TIME, asy
       })()`);
       await focusDialog(display.display, win, 15000);
       // Accepts the name the dialog was given, as it stands.
-      for (let i = 0; i < 4 && !(await page.evaluate('window.__answer')); i += 1) {
-        x(display.display, 'xdotool', ['key', '--clearmodifiers', 'Return']);
-        await sleep(700);
-      }
+      assert.ok(await confirmDialog(display.display, win), 'the save dialog closed');
       assert.deepEqual(await until('the answer', () => page.evaluate('window.__answer'), 15000), { value: file }, name);
       // The dialog starts in the working folder: the file is there, under its last component only.
       assert.equal(readFileSync(join(cwd, file), 'utf8'), 'kept here', `${name} saved as ${file} in the dialog's folder`);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { articlePath, desktopInput, libraryFiles, newHome, readJson, readJsonIf, sleep, startApp, startDisplay, until, x } from './harness.mjs';
+import { activate, articlePath, confirmDialog, desktopInput, focusDialog, libraryFiles, newHome, readJson, readJsonIf, startApp, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 240000 };
 let display;
@@ -47,9 +47,9 @@ const click = (id) => `document.getElementById(${JSON.stringify(id)}).click()`;
 
 /** Quits as the writer does (Ctrl+Q) and waits for the exit. */
 async function quit(app, win) {
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await activate(display.display, win);
   keys('ctrl+q');
-  const exit = await Promise.race([app.exited, sleep(20000).then(() => null)]);
+  const exit = await app.exitedWithin(20000);
   assert.ok(exit, 'the application exits after Ctrl+Q');
   assert.equal(exit.code, 0);
 }
@@ -99,18 +99,11 @@ test('settings save where they belong, the settings file, a partial and a comple
     // Export through the native save dialog, at a typed path.
     const target = join(where.home, 'exported-settings.json');
     await js(`${click('settingsLibrary')}; ${click('btnExportSettings')}`);
-    const dialog = await until('the save dialog', () => x(display.display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
-      .split('\n').filter(Boolean).find((id) => id !== run.win), 15000, 200);
-    x(display.display, 'xdotool', ['windowactivate', '--sync', dialog]);
-    await sleep(400);
+    await focusDialog(display.display, run.win, 15000);
     keys('ctrl+a');
     x(display.display, 'xdotool', ['type', '--delay', '15', target]);
-    await until('the exported file', async () => {
-      if (existsSync(target)) return true;
-      keys('Return'); // the chooser's completion may swallow the first one
-      await sleep(600);
-      return existsSync(target);
-    }, 15000, 200);
+    assert.ok(await confirmDialog(display.display, run.win), 'the save dialog closed');
+    await until('the exported file', () => existsSync(target), 15000);
     const exported = readJson(target);
     assert.deepEqual(Object.keys(exported), ['app', 'version', 'prefs', 'ruleOverrides', 'ignoredTerms', 'personalWords']);
     assert.equal(exported.version, 2);
@@ -148,7 +141,7 @@ test('settings save where they belong, the settings file, a partial and a comple
     await run.js(click('btnClearData'));
     assert.equal(await run.js('document.activeElement.id'), 'clearCancel');
     assert.equal(await run.js(`document.getElementById('preferencesDialog').getAttribute('aria-labelledby')`), 'clearConfirmHeading');
-    x(display.display, 'xdotool', ['windowactivate', '--sync', run.win]);
+    await activate(display.display, run.win);
     keys('Escape');
     await until('the confirmation to close', () => run.js(`document.getElementById('clearConfirmDialog').hidden`), 5000);
     assert.equal(await run.js(`document.getElementById('preferencesDialog').open`), true);
@@ -165,7 +158,7 @@ test('settings save where they belong, the settings file, a partial and a comple
     assert.equal(await run.js(`document.getElementById('editor').value`), body);
     assert.equal(existsSync(stuck), true);
     await run.js(`document.getElementById('preferencesDialog').close()`);
-    x(display.display, 'xdotool', ['windowactivate', '--sync', run.win]);
+    await activate(display.display, run.win);
     keys('ctrl+q');
     await until('the leave question', () => run.js(`document.getElementById('leaveDialog').open`), 15000);
     assert.equal(run.app.proc.exitCode, null, 'the application stays open');
