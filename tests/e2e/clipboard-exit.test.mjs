@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, newHome, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { activate, buildDir, launchApp, newHome, screenshot, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const adapterSource = readFileSync(join(buildDir, 'page', 'desktop-adapter.js'), 'utf8');
@@ -90,10 +90,9 @@ test('quorlin_copy survives the application\'s exit', { timeout: 150000 }, async
     await page.evaluate('window.QuorlinWorkspace = { prepareClose: () => Promise.resolve(true) }');
     await page.evaluate(adapterSource);
     const win = await app.windowId();
-    x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
-    await sleep(200);
+    await activate(display.display, win);
     x(display.display, 'xdotool', ['key', '--clearmodifiers', 'ctrl+q']);
-    const end = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+    const end = await app.exitedWithin(30000);
     assert.deepEqual(end, { code: 0, signal: null });
 
     // The manager takes the selection over as the app's window goes.

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopInput, libraryDir, libraryFiles, newHome, screenshot, sleep, startSession, until, x } from './harness.mjs';
+import { activate, desktopInput, libraryDir, libraryFiles, newHome, screenshot, startSession, until, x } from './harness.mjs';
 import { SAMPLE } from '../../page/src/workspace/sample.js';
 
 let session;
@@ -41,8 +41,7 @@ async function setBody(text) {
 }
 
 async function focusMain() {
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
-  await sleep(100);
+  await activate(display.display, win);
 }
 
 /** Sets the title as typing would, through the page's own input handling. */

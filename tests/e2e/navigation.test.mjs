@@ -12,6 +12,8 @@ test('navigation away from the page opens nothing; storage persists across runs'
   try {
     let app = await launchApp({ display: display.display, exe, home });
     let page = await app.loadedPage();
+    // A refused navigation leaves no trace to wait for: the page is still the
+    // application's own a moment after each attempt.
     for (const target of ['https://example.com/', 'file:///etc/passwd', 'data:text/html,<p>x</p>']) {
       await page.evaluate(`location.href = ${JSON.stringify(target)}, 1`);
       await sleep(500);
@@ -23,7 +25,7 @@ test('navigation away from the page opens nothing; storage persists across runs'
     await page.evaluate('localStorage.setItem("quorlin.test", "kept"), 1');
     // A clean exit through the close command, as the page ends a session.
     await page.evaluate('setTimeout(() => window.__QUORLIN_SHELL__.core.invoke("quorlin_close", {}), 200), 1');
-    const end = await Promise.race([app.exited, sleep(10000).then(() => null)]);
+    const end = await app.exitedWithin(10000);
     assert.deepEqual(end, { code: 0, signal: null });
     await app.stop();
 

@@ -71,6 +71,7 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
     await page.evaluate('__saves.length = 0, __inputs.length = 0');
     type(' typed slowly enough', 250);
     await waitStatus(page, 'Saved');
+    // No second write is due; one that came anyway would show within this pause.
     await sleep(300);
     const { saves, inputs } = await page.evaluate('({ saves: __saves, inputs: __inputs })');
     const gaps = inputs.slice(1).map((t, i) => t - inputs[i]);
@@ -204,7 +205,8 @@ test('a private session writes neither the article nor the preferences', TIME, a
     type('Secret words');
     x(display.display, 'xdotool', ['key', 'Home']);
     await until('the edit', async () => (await page.evaluate('document.getElementById("editor").value')) === 'Secret words');
-    // Longer than both debounces and the workspace timer together.
+    // Nothing is to be written, so nothing can be waited for: this is longer
+    // than both debounces and the workspace timer together.
     await sleep(2000);
     assert.equal(await status(page), 'Private session — not saved');
     assert.equal(await page.evaluate('__saves.length'), 0);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  connectInspector, libraryDir, newHome, sleep, startApp, startDisplay, until, webProcesses, x,
+  connectInspector, libraryDir, newHome, startApp, startDisplay, until, webProcesses, x,
 } from './harness.mjs';
 
 const TIME = { timeout: 180000 };
@@ -64,7 +64,7 @@ test('an ended web process: the page comes back with the saved article and the n
     assert.equal(await again.evaluate('document.getElementById("docTitle").value'), article.title);
 
     x(display.display, 'wmctrl', ['-i', '-c', win]);
-    const { code, signal } = await Promise.race([app.exited, sleep(30000).then(() => ({ code: 'still running' }))]);
+    const { code, signal } = (await app.exitedWithin(30000)) ?? { code: 'still running' };
     assert.deepEqual({ code, signal }, { code: 0, signal: null });
     ok = true;
   } finally {
@@ -87,7 +87,7 @@ test('Quit while the page is not back yet ends the application at once', TIME, a
     await until('the new web process to stop', () => /^State:\s+T/m.test(readFileSync(`/proc/${stopped}/status`, 'utf8')), 5000, 20);
 
     x(display.display, 'xdotool', ['key', '--clearmodifiers', 'ctrl+q']);
-    const { code, signal } = await Promise.race([app.exited, sleep(30000).then(() => ({ code: 'still running' }))]);
+    const { code, signal } = (await app.exitedWithin(30000)) ?? { code: 'still running' };
     assert.deepEqual({ code, signal }, { code: 0, signal: null });
     ok = true;
   } finally {
