@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, imageStats, sleep, startSession, until, x } from './harness.mjs';
+import { artifacts, imageStats, painted, startSession, until, x } from './harness.mjs';
 import { PALETTES, REVIEW_SCENE } from '../../page/tests/support/review-scene.mjs';
 
 let display;
@@ -37,11 +37,8 @@ function pixel(path, px, py) {
   return text.trim().split(',').map(Number);
 }
 
-/** Waits until the page has laid out and painted the last change. */
-async function settle() {
-  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
-  await sleep(250);
-}
+/** Waits until the window shows the last change. */
+const settle = () => painted(page, display.display, win);
 
 async function resize(width, height) {
   x(display.display, 'xdotool', ['windowsize', win, String(width), String(height)]);

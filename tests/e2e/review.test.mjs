@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, desktopInput, libraryDir, libraryFiles, sleep, startSession, until, x } from './harness.mjs';
+import { activate, artifacts, desktopInput, libraryDir, libraryFiles, painted, startSession, until, x } from './harness.mjs';
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
@@ -56,7 +56,7 @@ test('the sample in Review: F2 and Shift+F2 step and wrap, F2 in Write switches 
   const total = Number((await position()).split(' / ')[1]);
   assert.ok(total >= 11, `the sample has its notes (${await position()})`);
   assert.equal(await position(), `1 / ${total}`);
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await activate(display.display, win);
   for (let i = 2; i <= total; i++) {
     key('F2');
     await until(`note ${i}`, async () => (await position()) === `${i} / ${total}`, 10000);
@@ -84,7 +84,7 @@ test('Apply on "The the" edits the text undoably; Ctrl+Z restores it', { timeout
   const lastLine = () => page.evaluate(`(() => { const v = document.getElementById('editor').value; return v.slice(v.lastIndexOf('\\n') + 1); })()`);
   await until('the applied edit', async () => (await lastLine()) === 'The report needs tightening before Friday.', 10000);
   assert.equal(await text('copyNote'), 'Applied. Undo with Ctrl+Z if the meaning changed.');
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await activate(display.display, win);
   key('ctrl+z');
   await until('Ctrl+Z to restore the text', () => page.evaluate(`document.getElementById('editor').value === ${JSON.stringify(SAMPLE)}`), 10000);
 });
@@ -116,7 +116,7 @@ test('typing "teh": proofreading runs offline and gives a Spelling card', { time
     e.setSelectionRange(e.value.length, e.value.length);
     return true;
   })()`);
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await activate(display.display, win);
   x(display.display, 'xdotool', ['type', '--delay', '60', ' I saw teh cat.']);
   await until('the proofread review', async () => (await page.evaluate('window.__statuses.at(-1)')) === CHECKED
     && (await page.evaluate(`document.getElementById('editor').value`)).endsWith('teh cat.'), 60000);
@@ -158,8 +158,7 @@ test('a screenshot of Review shows the highlight under its passage', { timeout: 
     document.getElementById('nextIssue').click();
     return true;
   })()`);
-  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
-  await sleep(300);
+  await painted(page, display.display, win);
   const geo = await page.evaluate(`(() => {
     const mark = document.querySelector('#backdrop .active-mark');
     const r = mark.getClientRects()[0];
@@ -187,8 +186,7 @@ test('a screenshot of Review shows the highlight under its passage', { timeout: 
   const shootWithMark = async (property, value, name) => {
     const set = (v) => page.evaluate(`document.querySelector('#backdrop .active-mark').style.${property} = ${JSON.stringify(v)}, true`);
     await set(value);
-    await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
-    await sleep(300);
+    await painted(page, display.display, win);
     const path = shoot(name);
     await set('');
     return path;
@@ -235,8 +233,7 @@ test('the settings\' rule controls show their whole choice', { timeout: 120000 }
     document.getElementById('ruleToggles').scrollIntoView({ block: 'center' });
     return true;
   })()`);
-  await page.evaluateAsync('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true))))');
-  await sleep(300);
+  await painted(page, display.display, win);
   mkdirSync(artifacts, { recursive: true });
   const path = join(artifacts, 'settings-rule-controls.png');
   x(display.display, 'import', ['-window', win, path]);
