@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, pageThread, sleep, startApp, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
 const configDir = (home) => join(home, '.config', IDENTIFIER);
@@ -27,18 +27,19 @@ function pointAt(home, folder) {
 
 const focusDialog = (main) => focusNativeDialog(display.display, main);
 
-/** True while the page's script waits (a prompt is open): it does not answer within a moment. */
-const pageWaits = (page) => Promise.race([page.evaluate('1').then(() => false, () => false), sleep(700).then(() => true)]);
+/**
+ * True while the page's script waits (a prompt is open): it does not answer
+ * within a moment. Not answering is all a prompt shows from outside the page.
+ */
+const pageWaits = (page) => within(page.evaluate('1').then(() => false, () => false), 700, true);
 
 
 /** Types a path into an open file chooser and confirms it. */
 async function choosePath(main, path, done) {
   await focusDialog(main);
   keys('ctrl+l');
-  await sleep(500);  // the location field takes the first keys only once it is shown
   typeText(path);
-  await sleep(300);
-  await confirmNativeDialog(display.display, main);
+  assert.ok(await confirmNativeDialog(display.display, main), 'the file chooser closed');
   await until('the chosen file to arrive', done, 15000);
 }
 
@@ -62,9 +63,9 @@ const entryAction = (page, label) => act(page, `(() => {
 })()`);
 
 async function focusEditor(app, page, win) {
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await activate(display.display, win);
   await page.evaluate("(() => { const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length); })()");
-  await sleep(200);
+  await until('the editor to hold the focus', () => page.evaluate("document.hasFocus() && document.activeElement.id === 'editor'"), 10000);
 }
 
 test('a first start asks for the folder; the library is used through its dialog; Ctrl+Q right after typing saves first', TIME, async () => {
@@ -179,7 +180,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     // web view has the last of them, so they land while close preparation saves.
     typeText(' Typed last');
     keys('ctrl+q');
-    const exit = await Promise.race([run.app.exited, sleep(30000).then(() => null)]);
+    const exit = await run.app.exitedWithin(30000);
     assert.deepEqual(exit, { code: 0, signal: null });
     assert.equal(libraryFiles(library).articles[notesId].body, '# Notes\nLine one\nLine two\nLine three Typed last');
     const prefs = libraryFiles(library).prefs;
@@ -214,7 +215,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     typeText(' and closed');
     await until('the typed text in the editor', async () => (await valueOf(again, 'editor')).endsWith(' and closed'));
     x(display.display, 'wmctrl', ['-i', '-c', win2]);
-    const closed = await Promise.race([run.app.exited, sleep(30000).then(() => null)]);
+    const closed = await run.app.exitedWithin(30000);
     assert.deepEqual(closed, { code: 0, signal: null });
     assert.ok(libraryFiles(library).articles[notesId].body.endsWith(' and closed'));
     ok = true;
@@ -258,7 +259,7 @@ test('an unavailable library keeps the editor editable; a private session offers
     assert.deepEqual(buttons, ['Keep working', 'Discard unsaved changes']);
     // The app exits on this answer, so the click runs after the evaluation has returned.
     await priv.evaluate("setTimeout(() => document.getElementById('leaveDiscard').click(), 50), 0");
-    const exit = await Promise.race([run.app.exited, sleep(30000).then(() => null)]);
+    const exit = await run.app.exitedWithin(30000);
     assert.deepEqual(exit, { code: 0, signal: null });
     assert.deepEqual(libraryFiles(library).articles, {}, 'nothing of a private session is written');
     ok = true;
