@@ -83,10 +83,16 @@ export function createStore(ctx) {
     });
   }
 
+  // What a save compares to learn whether the article changed meanwhile: its
+  // text on its own (two identical long texts compare without a copy) and the
+  // rest as JSON. Writing a long text out twice more for the comparison would
+  // hold the page's thread as long again as handing it to the host.
+  const fieldsBesideText = (doc) => JSON.stringify({ ...doc, body: null });
+
   async function saveToLibrary() {
     ctx.setSaveState(SAVE_TEXT.saving);
     const doc = copy(ctx.state);
-    const snapshot = JSON.stringify(doc);
+    const snapshot = fieldsBesideText(doc);
     try {
       await queueNativeArticle(doc);
     } catch (err) {
@@ -96,7 +102,7 @@ export function createStore(ctx) {
       return false;
     }
     // Only the very text that was written is saved; a newer edit keeps its status.
-    if (ctx.state && ctx.state.id === doc.id && JSON.stringify(ctx.state) === snapshot) {
+    if (ctx.state && ctx.state.id === doc.id && ctx.state.body === doc.body && fieldsBesideText(ctx.state) === snapshot) {
       ctx.setSaveState(SAVE_TEXT.saved);
       ctx.dirty = false;
     }

@@ -533,3 +533,24 @@ test('single draft preferences are written at once when the timer fires', async 
   await clock.advance(200);
   assert.equal(els.preferencesStatus.dataset.failed, 'true');
 });
+
+test('a save marks the article saved only when nothing of it changed meanwhile, its text or any other field', async () => {
+  const long = 'A long text. '.repeat(20000);
+  const cases = [
+    ['nothing', () => {}, ['Saved', false]],
+    ['the same text again, built anew', (state) => { state.body = long.split('').join(''); }, ['Saved', false]],
+    ['the text', (state) => { state.body = `${long}!`; }, ['Saving…', true]],
+    ['the title', (state) => { state.title = 'Renamed'; }, ['Saving…', true]],
+    ['a field the store does not know', (state) => { state.extra = { kept: true }; }, ['Saving…', true]],
+  ];
+  for (const [what, change, want] of cases) {
+    const s = scriptedBridge();
+    const { ctx, clock, els } = makeCtx({ bridge: s.bridge });
+    edit(ctx, long);
+    await clock.advance(800);
+    change(ctx.state);
+    s.calls[0].resolve({ preferencesSaved: true, preferencesError: null });
+    await settle();
+    assert.deepEqual([els.statusSave.textContent, ctx.dirty], want, what);
+  }
+});
