@@ -23,7 +23,9 @@ function textOf(mb) {
   const want = Math.round(mb * 1024 * 1024);
   let s = '';
   while (s.length < want) s += `${unit}\n\n`;
-  return s.slice(0, want);
+  // Never cut a surrogate pair: a lone half is stored as U+FFFD, and the file would never match.
+  const cut = /[\uD800-\uDBFF]/.test(s[want - 1]) ? want - 1 : want;
+  return s.slice(0, cut);
 }
 
 /** An evaluation that may wait as long as the page is held. */
@@ -107,6 +109,13 @@ try {
     let last = T();
     setInterval(() => { const n = T(); if (n - last > 100) window.__log.push(['HOLD', Math.round(last), Math.round(n - last)]); last = n; }, 20);
   })()`);
+  // Start-up work (the workers are built from the page's own sources) is no
+  // import's: the first import waits until the page has run 3 s without a hold.
+  await harness.until('the page to settle', () => ask(page, `(() => {
+    const log = window.__log.filter(([label]) => label === 'HOLD');
+    const now = performance.timeOrigin + performance.now();
+    return now - (log.length ? log[log.length - 1][1] + log[log.length - 1][2] : performance.timeOrigin) > 3000;
+  })()`), 180000, 500);
   for (const mb of sizes) {
     const text = textOf(mb);
     const name = `long-${mb}.txt`;
@@ -138,16 +147,24 @@ try {
       if (!saved && stored(library, title, lf)) saved = Date.now();
       if (!shown && state[0] === title && state[1] === lf.length) shown = Date.now();
       if (saved && shown && Date.now() > Math.max(saved, shown) + 6000) break;
-      if (Date.now() - started > 180000) { console.log('gave up', state, { saved, shown }); break; }
+      if (Date.now() - started > 600000) { console.log('gave up', state, { saved, shown }); break; }
       await harness.sleep(50);
     }
     const log = await ask(page, 'window.__log');
+    // The phases by the page's own marks: until the host answered the save
+    // (the file is written by then), the stretch in which the editor took the
+    // text (its layout), and the rest.
     const holds = log.filter(([label]) => label === 'HOLD');
-    const worst = (from, to) => Math.max(0, ...holds.filter(([, t, ms]) => t + ms > from && t < to).map(([, , ms]) => ms));
-    const end = Math.max(saved, shown);
-    console.log(`${mb} MB (load ${load}): file whole after ${saved - started} ms, in the editor after ${shown - started} ms; `
-      + `page thread held at most ${worst(started, saved)} ms until the file, ${worst(saved, shown)} ms until the editor, `
-      + `${worst(end, end + 6000)} ms after; longest answer from outside ${longest} ms`);
+    const mark = (label) => (log.find(([l]) => l === label) || [0, Infinity])[1];
+    const answered = mark('save answered');
+    const put = mark('value set editor');
+    const layout = holds.find(([, t, ms]) => t <= put && t + ms >= put) || [0, put, 0];
+    const laidOut = layout[1] + layout[2];
+    const worst = (from, to) => Math.max(0, ...holds.filter(([, t, ms]) => t >= from && t + ms <= to).map(([, , ms]) => ms));
+    console.log(`${mb} MB (load ${load}): save answered after ${Math.round(answered - started)} ms, the text laid out in the editor `
+      + `after ${Math.round(laidOut - started)} ms (that stretch ${layout[2]} ms); the page's thread held at most `
+      + `${worst(started, answered)} ms until the save was answered and ${worst(laidOut, Infinity)} ms after the layout; `
+      + `file seen whole from outside after ${saved - started} ms; longest answer from outside ${longest} ms`);
     for (const [label, t, ms] of log) console.log(`   +${t - started} ms ${label}: ${ms} ms`);
   }
 } finally {

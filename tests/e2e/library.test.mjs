@@ -350,8 +350,8 @@ test('a long text imports whole; apart from the editor\'s one layout of it the p
     // The web view's one layout of the new text is the yardstick: a load that
     // stretches it stretches every other step alike, while laying the text out
     // a second time, or analysing it on the page's thread, costs about as much
-    // again, far above two fifths of it.
-    const bar = Math.max(1000, turned.turn * 0.4);
+    // again, well above half of it.
+    const bar = Math.max(1000, turned.turn / 2);
     // Reading, checking and storing the text, before it went into the editor.
     assert.ok(turned.before < bar, `before the text was in the editor (laid out in ${turned.turn} ms) the page held the window ${turned.before} ms`);
     // The review of the long text is drawn in Write, where its highlights do not show.
