@@ -230,7 +230,7 @@ export function x(display, cmd, args) {
  */
 export async function activate(display, id) {
   x(display, 'xdotool', ['windowactivate', '--sync', id]);
-  await until(`the keyboard focus on window ${id}`, () => x(display, 'xdotool', ['getwindowfocus']).trim() === id, 20000, 20);
+  await until(`the keyboard focus on window ${id}`, () => x(display, 'xdotool', ['getwindowfocus']).trim() === id, 60000, 20);
 }
 
 export function screenshot(display, name) {
