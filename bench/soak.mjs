@@ -4,8 +4,9 @@
 // proofreading on, another article every 200 keystrokes) for a given number
 // of minutes. Prints, once a minute, the resident memory of each of the app's
 // processes (RSS and PSS from smaps_rollup), then the web process's
-// terminations per hour with their reasons (the web process's own output
-// around each one) and its growth from minute 10 to the end.
+// terminations per hour with their reasons (the app's and the web process's
+// own output around each one, and any fault the kernel log shows in one of
+// the web process's threads) and its growth from minute 10 to the end.
 // Goals: no termination in 30 minutes; web process growth under 5 % from
 // minute 10 to minute 30; the whole app under 800 MB after the reviewed big
 // article with proofreading on.
@@ -54,6 +55,30 @@ function processes(ui) {
   return out;
 }
 
+/** The kernel log's lines, or null when it cannot be read here. */
+function kernelLog() {
+  try {
+    return execFileSync('dmesg', [], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).split('\n').filter(Boolean);
+  } catch {
+    return null;
+  }
+}
+
+/** The thread ids of a process: a fault in the kernel log names the thread. */
+function threads(pid) {
+  try {
+    return execFileSync('ls', [`/proc/${pid}/task`], { encoding: 'utf8' }).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+/** Kernel log lines after the first `seen` that name one of the threads. */
+function faultsOf(log, seen, tids) {
+  if (!log) return ['(the kernel log cannot be read here)'];
+  return log.slice(seen).filter((line) => tids.some((t) => line.includes(`[${t}]`)));
+}
+
 const env = {};
 if (DMABUF === 'on') env.WEBKIT_DISABLE_DMABUF_RENDERER = '0';
 else if (DMABUF === 'off') env.WEBKIT_DISABLE_DMABUF_RENDERER = '1';
@@ -79,6 +104,8 @@ async function soak(display) {
   const terminations = [];
   let procs = processes(run.app.proc.pid);
   let stderrSeen = 0;
+  let kernelSeen = (kernelLog() || []).length;
+  const webThreads = new Set();
   let nextSample = 0;
   const rand = prng(5);
   const letters = 'etaoinshrdlu ';
@@ -103,11 +130,17 @@ async function soak(display) {
     await harness.sleep(PAUSE_MS);
     const now = processes(run.app.proc.pid);
     const exited = run.app.proc.exitCode !== null || run.app.proc.signalCode !== null;
+    if (procs.web && now.web === procs.web) for (const t of threads(now.web)) webThreads.add(t);
     if (exited || (procs.web && now.web !== procs.web)) {
       const output = run.app.out.stderr.slice(stderrSeen).trim().split('\n').filter(Boolean).slice(-8);
-      terminations.push({ minute: (Date.now() - began) / 60000, appExited: exited, output });
+      const log = kernelLog();
+      const kernel = faultsOf(log, kernelSeen, [...webThreads]);
+      kernelSeen = log ? log.length : kernelSeen;
+      webThreads.clear();
+      terminations.push({ minute: (Date.now() - began) / 60000, appExited: exited, output, kernel });
       console.log(`  web process ${procs.web} ended at minute ${terminations.at(-1).minute.toFixed(1)}${exited ? ' (the app exited)' : ''}`);
       for (const line of output) console.log(`    | ${line}`);
+      for (const line of kernel) console.log(`    kernel: ${line}`);
       // Go on with the page the host loaded again, or with a new launch.
       if (exited) {
         await run.app.stop();
@@ -165,7 +198,10 @@ try {
   console.log(`web process terminations: ${r.terminations.length} (${f(r.terminations.length / hours)} per hour; goal 0 in 30 minutes)`);
   const reasons = new Map();
   for (const t of r.terminations) {
-    const reason = (t.appExited ? 'the app exited; ' : '') + (t.output.at(-1) || 'no output');
+    const host = t.output.filter((line) => line.startsWith("quorlin: the web view's process ended")).at(-1);
+    // The fault itself without its addresses, so the same fault counts once.
+    const fault = t.kernel.map((line) => line.replace(/^\[[^\]]*\]\s*/, '').replace(/\[\d+\]/, '').replace(/ (ip|sp|at)[: ][0-9a-f]+|\[[0-9a-f,+]+\]| likely on CPU.*/g, '')).at(0);
+    const reason = (t.appExited ? 'the app exited; ' : '') + [host, fault].filter(Boolean).join('; ') || t.output.at(-1) || 'no output';
     reasons.set(reason, (reasons.get(reason) || 0) + 1);
   }
   for (const [reason, n] of reasons) console.log(`  ${n} x ${reason}`);
