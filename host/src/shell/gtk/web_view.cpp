@@ -141,6 +141,8 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 // The web view's process ended: the page is gone until the host loads it again.
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* app = static_cast<GtkApp*>(data);
+  // On the app's own output, so a session's log says why its view restarted.
+  g_printerr("quorlin: the web view's process ended: %s\n", termination_reason(reason));
   WindowEvent event{WindowEvent::Kind::PageTerminated, false, termination_reason(reason)};
   for (auto& handler : app->handlers_.window_events) handler(*app, app->window_, event);
 }
