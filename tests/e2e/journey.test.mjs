@@ -9,7 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, imageStats, launchApp, libraryFiles, newHome, readJsonIf, screenshot, sleep, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, activate as activateWindow, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, imageStats, launchApp, libraryFiles, newHome, readJsonIf, screenshot, startDisplay, until, x } from './harness.mjs';
 import { analyze } from '../../page/src/engine/index.js';
 
 const TITLE = 'A Guide to the Mill Path';
@@ -81,9 +81,7 @@ const activeId = () => js('document.activeElement && document.activeElement.id')
 const waitText = (id, want, ms = 20000) => until(`#${id} to read "${want}"`, async () => (await textOf(id)) === want, ms)
   .catch(async (e) => { throw new Error(`${e.message}; it reads "${await textOf(id)}"`); });
 
-function activate(id = win) {
-  xdo('windowactivate', '--sync', id);
-}
+const activate = (id = win) => activateWindow(display.display, id);
 
 /**
  * Clicks an element with the mouse, at the middle of its box (or near its left
@@ -93,7 +91,7 @@ function activate(id = win) {
  * so its origin is the window's height less the page's.
  */
 async function click(selector, { activateMain = true } = {}) {
-  if (activateMain) activate();
+  if (activateMain) await activate();
   const geo = xdo('getwindowgeometry', win).match(/Geometry: (\d+)x(\d+)/);
   let top = 0;
   const where = await until(`${selector} to be clickable`, async () => {
@@ -147,9 +145,7 @@ async function confirmDialog() {
 async function chooseInDialog(path) {
   await focusDialog();
   keys('ctrl+l');
-  await sleep(500);
   type(path, 15);
-  await sleep(300);
   await confirmDialog();
 }
 
@@ -158,7 +154,6 @@ async function saveInDialog(folder) {
   await focusDialog();
   keys('Home');
   type(`${folder}/`, 15);
-  await sleep(300);
   await confirmDialog();
 }
 
@@ -205,7 +200,7 @@ const card = () => js(`(() => {
 
 /** Steps through every note with F2 from the one shown, answering the cards in order. */
 async function stepNotes() {
-  activate();
+  await activate();
   const first = await card();
   const total = Number(first.position.split(' / ')[1]);
   const cards = [first];
@@ -222,7 +217,7 @@ async function stepNotes() {
 
 /** F2 until the card shown satisfies `match`. */
 async function stepTo(what, match) {
-  activate();
+  await activate();
   for (let i = 0; i < 80; i += 1) {
     const c = await card();
     if (match(c)) return c;
@@ -250,14 +245,12 @@ step('1. first start: the folder dialog; a new folder inside HOME is chosen', as
   page = await app.loadedPage();
   win = await app.windowId();
   assert.equal(await js("document.getElementById('editor').disabled"), true, 'editing waits for the folder');
-  // The chooser opens on Recent; from Home, a name that does not exist yet is a new folder.
+  // The chooser opens on Recent, which takes no folder that does not exist
+  // yet; from Home, one typed inside HOME is made and chosen.
   await focusDialog();
   keys('alt+Home');
-  await sleep(500);
   keys('ctrl+l');
-  await sleep(500);
-  type('Writing', 15);
-  await sleep(300);
+  type(chosen, 15);
   await confirmDialog();
   await until('the chosen library in use', async () => (await textOf('saveLocation')) === `Saved in: ${chosen}`
     && !(await js("document.getElementById('editor').disabled")), 20000);
@@ -332,7 +325,7 @@ step('3. Review: a note for each, F2 steps, Apply the repeated word, Dismiss the
 });
 
 step('4. Ctrl+F finds a word, Escape; Read shows the article; Write keeps the caret', async () => {
-  activate();
+  await activate();
   keys('ctrl+f');
   await until('the find field focused', async () => (await activeId()) === 'findInput', 10000);
   type('garlic', 30);
@@ -444,9 +437,9 @@ step('8. the window\'s close button: exit status 0; prefs.json and both article 
   seen.cards = await stepNotes();
   assert.ok(!seen.cards.some(isPassive), 'the passive note stays dismissed under Essay');
   seen.caret = await selection();
-  activate();
+  await activate();
   clickCloseButton();
-  const exit = await Promise.race([app.exited, sleep(30000).then(() => null)]);
+  const exit = await app.exitedWithin(30000);
   assert.deepEqual(exit, { code: 0, signal: null }, 'the application exits by itself with status 0');
   await app.stop(); // only its helper processes can be left, if any
 
