@@ -2,7 +2,7 @@
 // the page: the pipeline's screen hooks draw through the inspector and the
 // score area, and the cross-feature functions the other features call
 // (invalidateAnalysis, scheduleAnalysis, runAnalysis, scrollToOffset, the
-// note stepping) are put on the shared context.
+// note stepping) are what it answers.
 import { setLiveText } from './status.js';
 import { createPipeline, startBlobWorker } from './pipeline.js';
 import { createInspector } from './review.js';
@@ -14,21 +14,23 @@ import { CHANGE } from './changes.js';
 export const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
 /**
- * @param {object} ctx  the shared context (els, the article and preferences, the cross-feature functions)
+ * @param {object} deps  what index.js gives: els, clock, the action table, the change channel,
+ *   the records, and the functions of other features it calls
  * @param {object} [inject]  engine, proofreader, startWorker, clock, exec, confirm, platform, nextFrame, defer:
  *   what tests script; each defaults to the page's own
  */
-export function wireAnalysis(ctx, inject = {}) {
+export function wireAnalysis(deps, inject = {}) {
+  const { records } = deps;
   const g = globalThis;
-  const els = ctx.els;
+  const els = deps.els;
   const doc = els.editor.ownerDocument;
   const engine = inject.engine || g.QuorlinEngine;
   const proofreader = 'proofreader' in inject ? inject.proofreader : (g.QuorlinProofreader || null);
-  const clock = inject.clock || ctx.clock || { setTimeout: (f, ms) => g.setTimeout(f, ms), clearTimeout: (t) => g.clearTimeout(t) };
+  const clock = inject.clock || deps.clock || { setTimeout: (f, ms) => g.setTimeout(f, ms), clearTimeout: (t) => g.clearTimeout(t) };
   // Both records are replaced wholesale by loads and imports: read them at each use.
-  const article = () => ctx.state;
-  const prefs = () => ctx.prefs;
-  const markDirty = () => { ctx.dirty = true; };
+  const article = () => records.state;
+  const prefs = () => records.prefs;
+  const markDirty = () => { records.dirty = true; };
   const exec = inject.exec || ((command, value) => doc.execCommand(command, false, value));
   const confirmFn = inject.confirm || ((text) => g.confirm(text));
   const platform = inject.platform || (() => (g.navigator && (g.navigator.platform || g.navigator.userAgent)) || '');
@@ -58,19 +60,19 @@ export function wireAnalysis(ctx, inject = {}) {
     revision: () => pipeline.currentRev,
     article,
     markDirty,
-    scheduleSave: () => ctx.scheduleSave(),
+    scheduleSave: () => deps.scheduleSave(),
     runAnalysis: () => pipeline.runAnalysis(),
-    notice: (text) => ctx.showNotice(text),
+    notice: (text) => deps.showNotice(text),
     announce: (text) => setLiveText(els.srStatus, text),
     confirm: confirmFn,
-    isBlocked: () => isBusy(ctx),
+    isBlocked: () => isBusy(records),
     isComposing: () => pipeline.composing,
     isReview,
     previewOpen,
-    closePreview: () => ctx.closePreview(),
-    setReview: (view) => ctx.setReview(view),
-    onTextInput: () => ctx.onTextInput(),
-    rememberWorkspace: () => ctx.rememberWorkspace(),
+    closePreview: () => deps.closePreview(),
+    setReview: (view) => deps.setReview(view),
+    onTextInput: () => deps.onTextInput(),
+    rememberWorkspace: () => deps.rememberWorkspace(),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
     setPersonalWords: (text) => { if (els.personalWords) els.personalWords.value = text; },
     platform,
@@ -105,10 +107,10 @@ export function wireAnalysis(ctx, inject = {}) {
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
-        ctx.changes.emit(CHANGE.review, r);
+        deps.changes.emit(CHANGE.review, r);
         // Only a result that changed the article saves it: restarting the
         // timer of an edit's save would put that save off by each result.
-        if (pruned) ctx.scheduleSave();
+        if (pruned) deps.scheduleSave();
       },
       fail() {
         const active = doc.activeElement;
@@ -128,12 +130,12 @@ export function wireAnalysis(ctx, inject = {}) {
     },
   });
 
-  ctx.changes.on(CHANGE.text, () => {
+  deps.changes.on(CHANGE.text, () => {
     pipeline.invalidateAnalysis();
     pipeline.scheduleAnalysis();
   });
   // Analyses still in flight belong to the article that left.
-  ctx.changes.on(CHANGE.article, () => {
+  deps.changes.on(CHANGE.article, () => {
     inspector.reset();
     pipeline.forgetResult();
   });
@@ -172,13 +174,9 @@ export function wireAnalysis(ctx, inject = {}) {
     },
     setReviewer: (name) => inspector.setReviewer(name),
   };
-  for (const name of ['invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset', 'offsetY', 'selectIssue', 'stepIssue',
-    'renderIssues', 'currentNote', 'renderBackdrop', 'renderScore', 'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer']) {
-    ctx[name] = api[name];
-  }
-  if (ctx.actions && typeof ctx.actions.define === 'function') {
-    ctx.actions.define('next-note', { run: () => inspector.stepIssue(1) });
-    ctx.actions.define('prev-note', { run: () => inspector.stepIssue(-1) });
+  if (deps.actions && typeof deps.actions.define === 'function') {
+    deps.actions.define('next-note', { run: () => inspector.stepIssue(1) });
+    deps.actions.define('prev-note', { run: () => inspector.stepIssue(-1) });
   }
   return api;
 }

@@ -9,35 +9,35 @@ const inTurn = (name, fn) => fn();
 const joined = (list) => (Array.isArray(list) ? list : []).join(', ');
 
 /**
- * @param {object} ctx  els, the current article (state) and dirty flag, the
+ * @param {object} deps  els, the current article (state) and dirty flag, the
  *   change channel (told of the load), and the functions of the views that
  *   follow an article: closePreview, buildRuleToggles, updateCustomNote,
  *   updateSampleVisibility
  */
-export function createArticleLoad(ctx) {
-  const { els } = ctx;
+export function createArticleLoad(deps) {
+  const { els, records } = deps;
 
   /** Shows the current article in the editor; `step` runs each named part. */
   function showArticle(step = inTurn) {
     step('article fields', () => {
-      const a = ctx.state;
+      const a = records.state;
       els.editor.value = typeof a.body === 'string' ? a.body : '';
       els.docTitle.value = typeof a.title === 'string' ? a.title : '';
       els.ignoredTerms.value = joined(a.ignoredTerms);
       els.personalWords.value = joined(a.personalWords);
-      ctx.dirty = false;
+      records.dirty = false;
     });
-    step('profile controls', () => ctx.buildRuleToggles());
-    step('profile note', () => ctx.updateCustomNote());
-    step('sample', () => ctx.updateSampleVisibility());
+    step('profile controls', () => deps.buildRuleToggles());
+    step('profile note', () => deps.updateCustomNote());
+    step('sample', () => deps.updateSampleVisibility());
   }
 
   /** Makes `doc` (or, without one, the current article) the article in the editor. */
   function loadDocIntoUI(doc) {
-    if (doc) ctx.state = doc;
-    ctx.closePreview();
-    ctx.changes.emit(CHANGE.article);
-    prepareForEditor(ctx.state);
+    if (doc) records.state = doc;
+    deps.closePreview();
+    deps.changes.emit(CHANGE.article);
+    prepareForEditor(records.state);
     showArticle();
   }
 

@@ -7,8 +7,8 @@ import { libraryBridge } from './store.js';
 
 export const RETRY_ANNOUNCEMENT = 'Library available. Your current writing is unchanged.';
 
-export function createAvailability(ctx) {
-  const { els } = ctx;
+export function createAvailability(deps) {
+  const { els, records } = deps;
 
   /**
    * Enters the library-unavailable mode (library mode only). Blocking sets
@@ -16,8 +16,8 @@ export function createAvailability(ctx) {
    * retry succeeds. `details` is the host's text, shown as text.
    */
   function setLibraryUnavailable(blockWrites, { message = BANNER_TEXT.unavailable, details = '' } = {}) {
-    if (!libraryBridge(ctx)) return;
-    if (blockWrites !== false) ctx.loadFailed = true;
+    if (!libraryBridge(deps)) return;
+    if (blockWrites !== false) records.loadFailed = true;
     const extra = details ? ` Details: ${String(details).slice(0, DETAILS_LIMIT)}` : '';
     els.libraryRecoveryMessage.textContent = message + extra;
     els.libraryRecovery.hidden = false;
@@ -41,48 +41,48 @@ export function createAvailability(ctx) {
 
   async function retryLibrary() {
     const button = els.retryLibrary;
-    const bridge = libraryBridge(ctx);
-    if (running || button.disabled || !bridge || typeof bridge.retryLibrary !== 'function' || ctx.transitioning) return;
+    const bridge = libraryBridge(deps);
+    if (running || button.disabled || !bridge || typeof bridge.retryLibrary !== 'function' || records.transitioning) return;
     running = true;
     // Asked before the button is disabled: a disabled button loses the focus.
-    const hadFocus = ctx.document?.activeElement === button;
+    const hadFocus = deps.document?.activeElement === button;
     button.disabled = true;
-    const epoch = ctx.persistenceEpoch;
+    const epoch = records.persistenceEpoch;
     try {
-      await ctx.queue.drain();
+      await deps.queue.drain();
       const listing = await bridge.retryLibrary();
-      if (epoch !== ctx.persistenceEpoch) return;
+      if (epoch !== records.persistenceEpoch) return;
       if (!listing || !Array.isArray(listing.articles)) throw new Error('The library answered no article list.');
       // A start-up that never read the stored preferences reads them now,
       // before anything can write the preferences in memory over them.
       let stored = null;
-      if (!ctx.storedPrefsAdopted) {
+      if (!records.storedPrefsAdopted) {
         const loaded = await bridge.loadDoc();
-        if (epoch !== ctx.persistenceEpoch) return;
+        if (epoch !== records.persistenceEpoch) return;
         stored = loaded && typeof loaded === 'object' ? loaded.prefs : null;
       }
-      ctx.articles = listing.articles.map((a) => cleanArticle(a));
-      if (!ctx.storedPrefsAdopted) {
+      records.articles = listing.articles.map((a) => cleanArticle(a));
+      if (!records.storedPrefsAdopted) {
         if (stored && typeof stored === 'object') {
-          ctx.prefs = sanitizePrefs(stored, ctx.prefs);
-          try { ctx.applyPrefs(); } catch { /* the values are adopted; the controls catch up later */ }
+          records.prefs = sanitizePrefs(stored, records.prefs);
+          try { deps.applyPrefs(); } catch { /* the values are adopted; the controls catch up later */ }
         }
-        ctx.storedPrefsAdopted = true;
+        records.storedPrefsAdopted = true;
       }
-      ctx.loadFailed = false;
-      ctx.libraryReady = true;
+      records.loadFailed = false;
+      records.libraryReady = true;
       hideLibraryUnavailable();
       els.portableLibrary.hidden = true;
       if (typeof listing.location === 'string' && listing.location) {
         els.saveLocation.textContent = `Saved in: ${listing.location}`;
       }
       els.libraryPanel.hidden = !els.workspaceDialog.open;
-      ctx.renderLibrary();
-      ctx.setSaveState(ctx.dirty ? SAVE_TEXT.availableUnsaved : SAVE_TEXT.available);
-      ctx.announceStatus(RETRY_ANNOUNCEMENT);
+      deps.renderLibrary();
+      deps.setSaveState(records.dirty ? SAVE_TEXT.availableUnsaved : SAVE_TEXT.available);
+      deps.announceStatus(RETRY_ANNOUNCEMENT);
       if (hadFocus) refocusEditor();
-      ctx.schedulePrefs();
-      if (ctx.dirty) ctx.scheduleSave();
+      deps.schedulePrefs();
+      if (records.dirty) deps.scheduleSave();
     } catch {
       setLibraryUnavailable(true, { message: BANNER_TEXT.stillUnavailable });
     } finally {
@@ -94,12 +94,12 @@ export function createAvailability(ctx) {
   return { setLibraryUnavailable, hideLibraryUnavailable, retryLibrary };
 }
 
-export function wireAvailability(ctx) {
-  const { setLibraryUnavailable, hideLibraryUnavailable, retryLibrary } = createAvailability(ctx);
-  Object.assign(ctx, { setLibraryUnavailable, hideLibraryUnavailable, retryLibrary });
-  ctx.actions.define('retry-library', { run: () => ctx.retryLibrary() });
+export function wireAvailability(deps) {
+  const { setLibraryUnavailable, hideLibraryUnavailable, retryLibrary } = createAvailability(deps);
+  deps.actions.define('retry-library', { run: () => retryLibrary() });
   // The banner's export does what the Markdown export button does.
-  ctx.actions.define('export-unavailable', { run: () => ctx.actions.dispatch('save-as') });
-  ctx.actions.bind(ctx.els.retryLibrary, 'retry-library');
-  ctx.actions.bind(ctx.els.exportUnavailableArticle, 'export-unavailable');
+  deps.actions.define('export-unavailable', { run: () => deps.actions.dispatch('save-as') });
+  deps.actions.bind(deps.els.retryLibrary, 'retry-library');
+  deps.actions.bind(deps.els.exportUnavailableArticle, 'export-unavailable');
+  return { setLibraryUnavailable, hideLibraryUnavailable, retryLibrary };
 }

@@ -139,65 +139,64 @@ export function createClearing(deps) {
 }
 
 /** Clears the store of the mode in force: the native library, or browser storage. */
-export function clearStore(ctx) {
-  const bridge = libraryBridge(ctx);
+export function clearStore(deps) {
+  const bridge = libraryBridge(deps);
   if (bridge) {
     if (typeof bridge.clearAll !== 'function') return Promise.reject(new Error('The library cannot be cleared.'));
     return bridge.clearAll();
   }
-  if (!ctx.storage) throw new Error('Browser storage is not available.');
-  return clearBrowserStorage(ctx.storage);
+  if (!deps.storage) throw new Error('Browser storage is not available.');
+  return clearBrowserStorage(deps.storage);
 }
 
 /**
  * Wires clearing into the page: the store's clear for the mode in force, the
  * flags and saves a clear suspends, the fresh start after it; offers
  * closeClearConfirmation and isClearConfirmationOpen.
- * @param {object} ctx
+ * @param {object} deps
  * @param {{ proofreader?: { reset: Function } | null }} [inject]
  */
-export function wireClearing(ctx, inject = {}) {
-  const { els } = ctx;
+export function wireClearing(deps, inject = {}) {
+  const { els, records } = deps;
   const proofreader = () => ('proofreader' in inject ? inject.proofreader : globalThis.QuorlinProofreader);
-  const markDirty = () => { ctx.dirty = true; };
+  const markDirty = () => { records.dirty = true; };
   const clearing = createClearing({
     els,
-    isBusy: () => isBusy(ctx) || ctx.clearing,
+    isBusy: () => isBusy(records) || records.clearing,
     beginClear() {
-      ctx.transitioning = true;
-      ctx.clearing = true;
+      records.transitioning = true;
+      records.clearing = true;
       // Saves scheduled before the clear, the workspace timer among them,
       // find the epoch moved and do nothing.
-      ctx.persistenceEpoch += 1;
-      ctx.restoreReadRevision += 1;
-      ctx.cancelSave();
-      ctx.cancelPrefs();
+      records.persistenceEpoch += 1;
+      records.restoreReadRevision += 1;
+      deps.cancelSave();
+      deps.cancelPrefs();
     },
     endClear() {
-      ctx.clearing = false;
-      ctx.transitioning = false;
+      records.clearing = false;
+      records.transitioning = false;
     },
-    setWorkspaceBusy: (busy) => ctx.setWorkspaceBusy(busy),
-    waitForQueue: () => Promise.resolve(ctx.queue.drain()).catch(() => {}),
-    clearStore: () => ctx.store.clear(),
+    setWorkspaceBusy: (busy) => deps.setWorkspaceBusy(busy),
+    waitForQueue: () => Promise.resolve(deps.queue.drain()).catch(() => {}),
+    clearStore: () => deps.store.clear(),
     onCleared() {
       const client = proofreader();
       if (client && typeof client.reset === 'function') client.reset();
-      ctx.articles.splice(0);
-      ctx.renderLibrary();
-      ctx.loadDocIntoUI(ctx.freshDoc());
-      ctx.runAnalysis();
+      records.articles.splice(0);
+      deps.renderLibrary();
+      deps.loadDocIntoUI(deps.freshDoc());
+      deps.runAnalysis();
       // The preferences in memory stay, and are not written back at exit.
-      ctx.localDataCleared = true;
-      ctx.setSaveState(SAVE_TEXT.cleared);
+      records.localDataCleared = true;
+      deps.setSaveState(SAVE_TEXT.cleared);
     },
     markDirty,
   });
 
-  ctx.store.clear = () => clearStore(ctx);
-  Object.assign(ctx, {
+  deps.store.clear = () => clearStore(deps);
+  return {
     closeClearConfirmation: () => { if (clearing.isConfirmationOpen()) clearing.closeClearConfirmation(); },
     isClearConfirmationOpen: () => clearing.isConfirmationOpen(),
-  });
-  return clearing;
+  };
 }

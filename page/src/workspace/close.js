@@ -12,13 +12,13 @@ export const CLOSE_TEXT = {
   prefsQuestion: 'Your writing is protected separately. Preferences could not be saved. Retry, keep working, or exit without saving preferences.',
 };
 
-export function createClose(ctx) {
-  const { els } = ctx;
-  const articleText = () => JSON.stringify(ctx.state);
+export function createClose(deps) {
+  const { els, records } = deps;
+  const articleText = () => JSON.stringify(records.state);
 
   function closeClearConfirmation() {
-    if (!ctx.isClearConfirmationOpen() && els.clearConfirmDialog.hidden) return false;
-    ctx.closeClearConfirmation();
+    if (!deps.isClearConfirmationOpen() && els.clearConfirmDialog.hidden) return false;
+    deps.closeClearConfirmation();
     els.clearConfirmDialog.hidden = true;
     return true;
   }
@@ -26,9 +26,9 @@ export function createClose(ctx) {
   // Preferences are written only once the stored ones were adopted and while the
   // library can take them, so defaults never overwrite the writer's file.
   const mayWritePrefs = () => {
-    const bridge = ctx.bridge;
-    return !!(bridge && typeof bridge.savePrefs === 'function') && !ctx.prefs.privateSession
-      && !ctx.localDataCleared && ctx.storedPrefsAdopted === true && !ctx.loadFailed;
+    const bridge = deps.bridge;
+    return !!(bridge && typeof bridge.savePrefs === 'function') && !records.prefs.privateSession
+      && !records.localDataCleared && records.storedPrefsAdopted === true && !records.loadFailed;
   };
 
   /**
@@ -41,23 +41,23 @@ export function createClose(ctx) {
       // The writer's place as it is now: keys that reached the editor during the
       // article saves moved the caret after leaving recorded it, and the editor's
       // own record waits for a pause the close does not leave.
-      ctx.rememberWorkspace();
-      const prefsText = JSON.stringify(ctx.prefs);
+      deps.rememberWorkspace();
+      const prefsText = JSON.stringify(records.prefs);
       let leftUnsaved = false;
       try {
-        await ctx.queueNativePreferences(JSON.parse(prefsText));
+        await deps.queueNativePreferences(JSON.parse(prefsText));
       } catch {
-        const choice = await ctx.chooseLeave(CLOSE_TEXT.prefsQuestion, 'preferences');
+        const choice = await deps.chooseLeave(CLOSE_TEXT.prefsQuestion, 'preferences');
         if (choice === 'save') continue;
         if (choice !== 'discard') return 'refused';
         leftUnsaved = true;
         declined.value = true;
       }
-      if (ctx.transitioning) return 'refused';
+      if (records.transitioning) return 'refused';
       // A decision about preferences never discards writing edited meanwhile.
-      if (articleText() !== snapshot || ctx.dirty) return 'changed';
+      if (articleText() !== snapshot || records.dirty) return 'changed';
       if (leftUnsaved) return 'settled';
-      if (JSON.stringify(ctx.prefs) !== prefsText) continue;
+      if (JSON.stringify(records.prefs) !== prefsText) continue;
       return 'settled';
     }
   }
@@ -72,44 +72,44 @@ export function createClose(ctx) {
     const prefsWanted = mayWritePrefs();
     const declined = { value: false };
     for (let round = 1; ; round += 1) {
-      if (!await ctx.leaveArticle({ saveRounds: CLOSE_ROUNDS })) return false;
+      if (!await deps.leaveArticle({ saveRounds: CLOSE_ROUNDS })) return false;
       const snapshot = articleText();
-      ctx.cancelPrefs();
-      await ctx.queue.drain();
+      deps.cancelPrefs();
+      await deps.queue.drain();
       // The writer's choice to go without preferences stands for the later rounds.
       if (prefsWanted && !declined.value && await settlePrefs(snapshot, declined) === 'refused') return false;
-      if (ctx.transitioning) return false;
-      if (!ctx.dirty && articleText() === snapshot) return true;
+      if (records.transitioning) return false;
+      if (!records.dirty && articleText() === snapshot) return true;
       if (round >= CLOSE_ROUNDS) {
-        ctx.showNotice(LEAVE_TEXT.changedWhileSaving);
+        deps.showNotice(LEAVE_TEXT.changedWhileSaving);
         return false;
       }
       // Whatever changed since the snapshot is unsaved, even without a keystroke's mark.
-      ctx.dirty = true;
+      records.dirty = true;
     }
   }
 
   async function prepareClose() {
     if (closeClearConfirmation()) return false;
-    if (isBusy(ctx)) {
-      ctx.showNotice(CLOSE_TEXT.wait);
+    if (isBusy(records)) {
+      deps.showNotice(CLOSE_TEXT.wait);
       return false;
     }
-    ctx.closePending = true;
+    records.closePending = true;
     try {
       return await settle();
     } catch (e) {
       console.error('close preparation failed:', e);
       return false;
     } finally {
-      ctx.closePending = false;
+      records.closePending = false;
     }
   }
 
   function onBeforeUnload(event) {
-    if (!ctx.dirty || ctx.prefs.privateSession) return;
-    ctx.store.save();
-    if (ctx.dirty) {
+    if (!records.dirty || records.prefs.privateSession) return;
+    deps.store.save();
+    if (records.dirty) {
       event.preventDefault();
       event.returnValue = '';
     }
@@ -119,10 +119,9 @@ export function createClose(ctx) {
 }
 
 /** Answers the object whose `prepareClose` the desktop adapter calls. */
-export function wireClose(ctx, workspace = {}) {
-  const close = createClose(ctx);
+export function wireClose(deps, workspace = {}) {
+  const close = createClose(deps);
   workspace.prepareClose = close.prepareClose;
-  ctx.prepareClose = close.prepareClose;
   window.addEventListener('beforeunload', close.onBeforeUnload);
   return close;
 }

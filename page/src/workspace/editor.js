@@ -14,17 +14,17 @@ export function editingStatus(prefs) {
 }
 
 /**
- * Wires the editor column. Offers on ctx: onTextInput, setReview, openPreview,
+ * Wires the editor column. Offers on deps: onTextInput, setReview, openPreview,
  * closePreview, scrollReadingTo, renderReading, syncScroll, closeMoreMenu.
  * Tells the change channel of each change of the text; draws
  * the outline of each review result the channel tells of.
  */
-export function wireEditor(ctx) {
-  const { els } = ctx;
+export function wireEditor(deps) {
+  const { els, records } = deps;
   const { editor, docTitle } = els;
   const body = editor.ownerDocument.body;
   const win = editor.ownerDocument.defaultView;
-  const busy = () => isBusy(ctx);
+  const busy = () => isBusy(records);
   let readEntryAnchor = 0;
 
   const layer = createPlainLayer(els.backdrop);
@@ -32,28 +32,28 @@ export function wireEditor(ctx) {
   const syncScroll = () => alignLayer(els.backdrop, editor);
 
   function touched() {
-    ctx.localDataCleared = false;
+    records.localDataCleared = false;
   }
 
   function markEdited() {
-    ctx.state.updatedAt = new Date().toISOString();
-    ctx.dirty = true;
-    ctx.setSaveState(editingStatus(ctx.prefs));
+    records.state.updatedAt = new Date().toISOString();
+    records.dirty = true;
+    deps.setSaveState(editingStatus(records.prefs));
   }
 
   function onTextInput() {
     touched();
     layer.edited();
-    ctx.state.body = editor.value;
+    records.state.body = editor.value;
     markEdited();
-    ctx.changes.emit(CHANGE.text, { field: 'body' });
+    deps.changes.emit(CHANGE.text, { field: 'body' });
   }
 
   function onTitleInput() {
     touched();
-    ctx.state.title = docTitle.value;
+    records.state.title = docTitle.value;
     markEdited();
-    ctx.changes.emit(CHANGE.text, { field: 'title' });
+    deps.changes.emit(CHANGE.text, { field: 'title' });
   }
 
   function onPaste(event) {
@@ -69,38 +69,38 @@ export function wireEditor(ctx) {
   // ---- views ----
 
   function setPressed(view) {
-    els.viewWrite.setAttribute('aria-pressed', String(!ctx.previewOpen && view === 'write'));
-    els.viewReview.setAttribute('aria-pressed', String(!ctx.previewOpen && view === 'review'));
-    els.viewPreview.setAttribute('aria-pressed', String(!!ctx.previewOpen));
+    els.viewWrite.setAttribute('aria-pressed', String(!records.previewOpen && view === 'write'));
+    els.viewReview.setAttribute('aria-pressed', String(!records.previewOpen && view === 'review'));
+    els.viewPreview.setAttribute('aria-pressed', String(!!records.previewOpen));
   }
 
   function currentView() {
-    return ctx.prefs.review === 'review' ? 'review' : 'write';
+    return records.prefs.review === 'review' ? 'review' : 'write';
   }
 
   function setReview(view) {
     closePreview();
-    ctx.prefs.review = view;
+    records.prefs.review = view;
     body.dataset.review = view;
     setPressed(view);
     els.reviewInspector.hidden = view !== 'review';
     if (view === 'review') {
-      if (!ctx.renderIssues()) layer.refresh(editor.value);
+      if (!deps.renderIssues()) layer.refresh(editor.value);
       syncScroll();
     }
-    ctx.schedulePrefs();
+    deps.schedulePrefs();
   }
 
   function drawReading(target) {
-    renderReading(target, editor.value, ctx.state.title ?? '');
+    renderReading(target, editor.value, records.state.title ?? '');
   }
 
   function openPreview() {
-    if (ctx.previewOpen) return;
-    ctx.rememberWorkspace();
+    if (records.previewOpen) return;
+    deps.rememberWorkspace();
     readEntryAnchor = editor.selectionStart ?? 0;
     drawReading(els.readingPreview);
-    ctx.previewOpen = true;
+    records.previewOpen = true;
     els.readingPreview.hidden = false;
     els.editorWrap.hidden = true;
     body.dataset.preview = 'true';
@@ -109,14 +109,14 @@ export function wireEditor(ctx) {
     closeMoreMenu();
     els.readingPreview.focus({ preventScroll: true });
     if (readEntryAnchor !== 0) scrollReadingTo(els.readingPreview, readEntryAnchor);
-    readEntryAnchor = ctx.readingAnchor();
-    ctx.rememberWorkspace();
+    readEntryAnchor = deps.readingAnchor();
+    deps.rememberWorkspace();
   }
 
   function closePreview() {
-    if (!ctx.previewOpen) return;
-    const anchor = ctx.readingAnchor();
-    ctx.previewOpen = false;
+    if (!records.previewOpen) return;
+    const anchor = deps.readingAnchor();
+    records.previewOpen = false;
     els.readingPreview.hidden = true;
     els.editorWrap.hidden = false;
     body.dataset.preview = 'false';
@@ -125,7 +125,7 @@ export function wireEditor(ctx) {
     layer.refresh(editor.value);
     if (anchor !== readEntryAnchor) {
       editor.setSelectionRange(anchor, anchor);
-      ctx.scrollToOffset(anchor);
+      deps.scrollToOffset(anchor);
     }
   }
 
@@ -157,16 +157,16 @@ export function wireEditor(ctx) {
   }
 
   function goToHeading(h) {
-    ctx.closePanel('workspaceDialog');
-    if (ctx.previewOpen) {
+    deps.closePanel('workspaceDialog');
+    if (records.previewOpen) {
       scrollReadingTo(els.readingPreview, h.from);
       els.readingPreview.focus({ preventScroll: true });
     } else {
       editor.focus();
       editor.setSelectionRange(h.from, h.to);
-      ctx.scrollToOffset(h.from);
+      deps.scrollToOffset(h.from);
     }
-    ctx.rememberWorkspace();
+    deps.rememberWorkspace();
   }
 
   // ---- the More menu ----
@@ -210,24 +210,24 @@ export function wireEditor(ctx) {
     }
   }
 
-  ctx.actions.define('view-write', { run: () => { ctx.rememberWorkspace(); setReview('write'); } });
-  ctx.actions.define('view-review', {
+  deps.actions.define('view-write', { run: () => { deps.rememberWorkspace(); setReview('write'); } });
+  deps.actions.define('view-review', {
     run: () => {
-      ctx.rememberWorkspace();
+      deps.rememberWorkspace();
       setReview('review');
-      ctx.scrollActiveNoteIntoView?.();
+      deps.scrollActiveNoteIntoView();
     },
   });
-  ctx.actions.define('view-read', { run: openPreview });
-  ctx.actions.define('print', { run: print });
-  ctx.actions.bind(els.viewWrite, 'view-write');
-  ctx.actions.bind(els.viewReview, 'view-review');
-  ctx.actions.bind(els.viewPreview, 'view-read');
-  ctx.actions.bind(els.btnPrint, 'print');
+  deps.actions.define('view-read', { run: openPreview });
+  deps.actions.define('print', { run: print });
+  deps.actions.bind(els.viewWrite, 'view-write');
+  deps.actions.bind(els.viewReview, 'view-review');
+  deps.actions.bind(els.viewPreview, 'view-read');
+  deps.actions.bind(els.btnPrint, 'print');
 
-  ctx.changes.on(CHANGE.review, (r) => renderOutline(r.structure));
+  deps.changes.on(CHANGE.review, (r) => renderOutline(r.structure));
 
-  Object.assign(ctx, {
+  return {
     onTextInput,
     setReview,
     openPreview,
@@ -236,5 +236,5 @@ export function wireEditor(ctx) {
     renderReading: drawReading,
     syncScroll,
     closeMoreMenu,
-  });
+  };
 }

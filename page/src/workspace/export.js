@@ -151,20 +151,20 @@ export function fallbackDownload(blob, name, { document: doc = document, URL: ur
   }, 500);
 }
 
-/** Wires the Export menu and Copy article. Owns ctx.copyText and ctx.exportArticle. */
-export function wireExport(ctx) {
-  const { els } = ctx;
+/** Wires the Export menu and Copy article. Offers copyText and exportArticle. */
+export function wireExport(deps) {
+  const { els, records } = deps;
   const doc = els.editor.ownerDocument;
   const win = doc.defaultView;
   const exporter = createExporter({
     getDoc: () => ({ title: els.docTitle.value }),
     getBody: () => els.editor.value,
-    getPrefs: () => ctx.prefs,
-    bridge: () => ctx.bridge ?? null,
+    getPrefs: () => records.prefs,
+    bridge: () => deps.bridge ?? null,
     clipboard: () => win.navigator.clipboard ?? null,
     platform: () => win.navigator.platform,
     notify(text, action) {
-      ctx.showNotice(text);
+      deps.showNotice(text);
       if (!action) return;
       const button = doc.createElement('button');
       button.type = 'button';
@@ -180,18 +180,16 @@ export function wireExport(ctx) {
     makeBlob: (text, type) => new win.Blob([text], { type }),
     download: (blob, name) => fallbackDownload(blob, name, { document: doc, URL: win.URL, setTimeout: win.setTimeout.bind(win) }),
   });
-  ctx.actions.define('save-as', { run: () => exporter.exportFile('md') });
-  ctx.actions.define('export-txt', { run: () => exporter.exportFile('txt') });
-  ctx.actions.define('copy', { run: () => exporter.copyArticle() });
-  ctx.actions.bind(els.btnDownload, 'save-as');
-  ctx.actions.bind(els.btnDownloadTxt, 'export-txt');
-  ctx.actions.bind(els.btnCopy, 'copy');
+  deps.actions.define('save-as', { run: () => exporter.exportFile('md') });
+  deps.actions.define('export-txt', { run: () => exporter.exportFile('txt') });
+  deps.actions.define('copy', { run: () => exporter.copyArticle() });
+  deps.actions.bind(els.btnDownload, 'save-as');
+  deps.actions.bind(els.btnDownloadTxt, 'export-txt');
+  deps.actions.bind(els.btnCopy, 'copy');
   els.optHeader.addEventListener('change', () => {
-    ctx.prefs.exportHeadline = els.optHeader.checked;
-    ctx.scheduleSave();
-    ctx.schedulePrefs();
+    records.prefs.exportHeadline = els.optHeader.checked;
+    deps.scheduleSave();
+    deps.schedulePrefs();
   });
-  ctx.copyText = exporter.copyText;
-  ctx.exportArticle = () => exporter.exportFile('md');
-  return exporter;
+  return { copyText: exporter.copyText, exportArticle: () => exporter.exportFile('md') };
 }

@@ -192,28 +192,27 @@ export function createFind(els, deps) {
   };
 }
 
-/** Wires the find bar: offers ctx.openFind, ctx.closeFind, ctx.recomputeFind; follows each change of the text. */
-export function wireFind(ctx) {
-  const { els } = ctx;
+/** Wires the find bar: offers openFind, closeFind, recomputeFind and findOpen; follows each change of the text. */
+export function wireFind(deps) {
+  const { els, records } = deps;
   const find = createFind(els, {
-    previewOpen: () => !!ctx.previewOpen,
-    scrollReadingTo: (offset) => ctx.scrollReadingTo(offset),
+    previewOpen: () => !!records.previewOpen,
+    scrollReadingTo: (offset) => deps.scrollReadingTo(offset),
     focusReading: () => els.readingPreview.focus({ preventScroll: true }),
-    scrollToOffset: (offset) => ctx.scrollToOffset(offset),
-    setTimeout: ctx.clock.setTimeout,
-    clearTimeout: ctx.clock.clearTimeout,
+    scrollToOffset: (offset) => deps.scrollToOffset(offset),
+    setTimeout: deps.clock.setTimeout,
+    clearTimeout: deps.clock.clearTimeout,
   });
-  ctx.changes.on(CHANGE.text, () => { if (!els.findBar.hidden) find.recomputeFind(); });
+  deps.changes.on(CHANGE.text, () => { if (!els.findBar.hidden) find.recomputeFind(); });
   const win = els.findBar.ownerDocument.defaultView;
   win.addEventListener('quorlin-find', () => find.openFind());
-  ctx.actions.define('find', { run: () => find.findShortcut() });
-  ctx.actions.define('find-next', { run: () => els.findNext.click() });
-  ctx.actions.define('find-prev', { run: () => els.findPrev.click() });
-  Object.assign(ctx, {
+  deps.actions.define('find', { run: () => find.findShortcut() });
+  deps.actions.define('find-next', { run: () => els.findNext.click() });
+  deps.actions.define('find-prev', { run: () => els.findPrev.click() });
+  return {
     openFind: find.openFind,
     closeFind: find.closeFind,
     recomputeFind: find.recomputeFind,
     findOpen: find.isOpen,
-  });
-  return find;
+  };
 }

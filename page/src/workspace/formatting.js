@@ -66,30 +66,30 @@ export function formatKey(event) {
 
 /**
  * Wires Bold, Italic, Heading and List and their keys. Owns
- * ctx.formatMarkdown.
+ * formatMarkdown.
  */
-export function wireFormatting(ctx) {
-  const { els } = ctx;
+export function wireFormatting(deps) {
+  const { els, records } = deps;
   const { editor } = els;
 
   function formatMarkdown(kind) {
-    ctx.closeMoreMenu();
-    if (isBusy(ctx)) return;
-    ctx.closePreview();
+    deps.closeMoreMenu();
+    if (isBusy(records)) return;
+    deps.closePreview();
     const e = formatEdit(editor.value, editor.selectionStart, editor.selectionEnd, kind);
     insertAsTyped(editor, e.from, e.to, e.replacement);
-    ctx.onTextInput();
+    deps.onTextInput();
   }
 
   for (const [kind, id] of [['bold', 'formatBold'], ['italic', 'formatItalic'], ['heading', 'formatHeading'], ['list', 'formatList']]) {
-    ctx.actions.define(`format-${kind}`, { run: () => formatMarkdown(kind) });
-    ctx.actions.bind(els[id], `format-${kind}`);
+    deps.actions.define(`format-${kind}`, { run: () => formatMarkdown(kind) });
+    deps.actions.bind(els[id], `format-${kind}`);
   }
   editor.addEventListener('keydown', (event) => {
     const kind = formatKey(event);
     if (!kind) return;
     event.preventDefault();
-    ctx.actions.dispatch(`format-${kind}`);
+    deps.actions.dispatch(`format-${kind}`);
   });
-  ctx.formatMarkdown = formatMarkdown;
+  return { formatMarkdown };
 }

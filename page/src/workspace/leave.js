@@ -22,8 +22,8 @@ export const LEAVE_VARIANTS = {
   },
 };
 
-export function createLeave(ctx) {
-  const { els } = ctx;
+export function createLeave(deps) {
+  const { els, records } = deps;
   let settle = null;
   let opener = null;
 
@@ -47,7 +47,7 @@ export function createLeave(ctx) {
     els.leaveKeep.textContent = texts.keep;
     els.leaveSave.textContent = texts.save;
     els.leaveDiscard.textContent = texts.discard;
-    els.leaveSave.hidden = variant !== 'preferences' && (ctx.prefs.privateSession === true || !ctx.libraryReady);
+    els.leaveSave.hidden = variant !== 'preferences' && (records.prefs.privateSession === true || !records.libraryReady);
     const answer = new Promise((resolve) => { settle = resolve; });
     opener = document.activeElement;
     const dialog = els.leaveDialog;
@@ -60,11 +60,11 @@ export function createLeave(ctx) {
 
   /** Discarding while the article stays open shows its stored copy again, so the discarded text cannot be saved later. */
   function showStoredCopy() {
-    const stored = ctx.articles.find((a) => a.id === ctx.state.id && !isTrashed(a))
-      || ctx.articles.find((a) => a.id === ctx.state.id);
-    const doc = stored ? copy(stored) : { ...ctx.freshDoc(), id: ctx.state.id };
-    ctx.loadDocIntoUI(doc);
-    ctx.runAnalysis();
+    const stored = records.articles.find((a) => a.id === records.state.id && !isTrashed(a))
+      || records.articles.find((a) => a.id === records.state.id);
+    const doc = stored ? copy(stored) : { ...deps.freshDoc(), id: records.state.id };
+    deps.loadDocIntoUI(doc);
+    deps.runAnalysis();
   }
 
   /**
@@ -73,40 +73,40 @@ export function createLeave(ctx) {
    * (close preparation lets a few keys typed just before closing catch up).
    */
   async function leaveArticle({ staysOpen = false, saveRounds = 1 } = {}) {
-    ctx.rememberWorkspace();
-    ctx.cancelSave();
-    await ctx.queue.drain();
-    if (!ctx.dirty) return true;
-    const prefs = ctx.prefs;
+    deps.rememberWorkspace();
+    deps.cancelSave();
+    await deps.queue.drain();
+    if (!records.dirty) return true;
+    const prefs = records.prefs;
     if (prefs.autosave !== false && !prefs.privateSession) {
       let saved = true;
       for (let round = 0; saved && round < saveRounds; round += 1) {
-        saved = await ctx.store.save();
-        if (saved && !ctx.dirty) return true;
+        saved = await deps.store.save();
+        if (saved && !records.dirty) return true;
         // A keystroke during the save scheduled another one; the next round replaces it.
-        if (saved && round + 1 < saveRounds) ctx.cancelSave();
+        if (saved && round + 1 < saveRounds) deps.cancelSave();
       }
       if (saved) {
-        ctx.showNotice(LEAVE_TEXT.changedWhileSaving);
+        deps.showNotice(LEAVE_TEXT.changedWhileSaving);
         return false;
       }
     }
     const choice = await chooseLeave(prefs.privateSession ? LEAVE_TEXT.privateMessage : LEAVE_TEXT.unsavedMessage);
     if (choice === 'save') {
-      const autosave = ctx.prefs.autosave;
-      ctx.prefs.autosave = true;
+      const autosave = records.prefs.autosave;
+      records.prefs.autosave = true;
       let saved = false;
       try {
-        saved = await ctx.store.save();
+        saved = await deps.store.save();
       } finally {
-        ctx.prefs.autosave = autosave;
+        records.prefs.autosave = autosave;
       }
       // That one save carried the preferences with autosave on; write the writer's own setting back.
-      ctx.schedulePrefs();
-      return saved === true && !ctx.dirty;
+      deps.schedulePrefs();
+      return saved === true && !records.dirty;
     }
     if (choice === 'discard') {
-      ctx.dirty = false;
+      records.dirty = false;
       if (staysOpen) showStoredCopy();
       return true;
     }
@@ -126,13 +126,12 @@ export function createLeave(ctx) {
   return { chooseLeave, finishLeave, leaveArticle, wire };
 }
 
-export function wireLeave(ctx) {
-  const leave = createLeave(ctx);
-  Object.assign(ctx, {
+export function wireLeave(deps) {
+  const leave = createLeave(deps);
+  leave.wire();
+  return {
     chooseLeave: leave.chooseLeave,
     finishLeave: leave.finishLeave,
     leaveArticle: leave.leaveArticle,
-  });
-  leave.wire();
-  return leave;
+  };
 }

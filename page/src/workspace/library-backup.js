@@ -51,25 +51,25 @@ export const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SU
 
 const countText = (imported, skipped) => `${imported} articles imported; ${skipped} skipped. `;
 
-export function createLibraryBackup(ctx) {
-  const { els } = ctx;
+export function createLibraryBackup(deps) {
+  const { els, records } = deps;
   const status = (text) => { els.libraryStatus.textContent = text; };
   const importStatus = (text) => { els.importStatus.textContent = text; };
   const dialogOpen = () => els.workspaceDialog.open && !els.libraryPanel.hidden;
 
   function dropPending() {
-    ctx.pendingRestore = null;
+    records.pendingRestore = null;
     els.restoreChoices.hidden = true;
   }
 
   async function backupLibrary() {
-    if (isBusy(ctx)) return;
+    if (isBusy(records)) return;
     importStatus('');
-    if (!await ctx.leaveArticle({ staysOpen: true })) return;
-    await ctx.queue.drain();
-    const text = backupText(ctx.articles, ctx.prefs, isoNow(ctx.clock.now));
+    if (!await deps.leaveArticle({ staysOpen: true })) return;
+    await deps.queue.drain();
+    const text = backupText(records.articles, records.prefs, isoNow(deps.clock.now));
     try {
-      const bridge = ctx.bridge;
+      const bridge = deps.bridge;
       const written = await bridge.saveFile(BACKUP_NAME, text);
       const name = savedName(written, BACKUP_NAME);
       status(!written ? BACKUP_TEXT.cancelled : name === BACKUP_NAME ? BACKUP_TEXT.saved : BACKUP_TEXT.savedAs(name));
@@ -80,9 +80,9 @@ export function createLibraryBackup(ctx) {
 
   /** A file chosen in "Restore backup". */
   async function readBackup(file) {
-    if (isBusy(ctx)) return;
-    ctx.restoreReadRevision += 1;
-    const revision = ctx.restoreReadRevision;
+    if (isBusy(records)) return;
+    records.restoreReadRevision += 1;
+    const revision = records.restoreReadRevision;
     if (!file) return;
     dropPending();
     importStatus('');
@@ -97,10 +97,10 @@ export function createLibraryBackup(ctx) {
     try {
       text = await reading;
     } catch {
-      if (revision === ctx.restoreReadRevision && !ctx.transitioning) importStatus(BACKUP_TEXT.readError);
+      if (revision === records.restoreReadRevision && !records.transitioning) importStatus(BACKUP_TEXT.readError);
       return;
     }
-    if (revision !== ctx.restoreReadRevision || isBusy(ctx)) return;
+    if (revision !== records.restoreReadRevision || isBusy(records)) return;
     let backup;
     try {
       backup = JSON.parse(text);
@@ -109,58 +109,58 @@ export function createLibraryBackup(ctx) {
       importStatus((e && e.message) || BACKUP_TEXT.unreadable);
       return;
     }
-    ctx.pendingRestore = backup;
+    records.pendingRestore = backup;
     els.restoreChoices.hidden = false;
-    els.restoreSummary.textContent = restoreSummary(backup, new Set(ctx.articles.map((a) => a.id)));
+    els.restoreSummary.textContent = restoreSummary(backup, new Set(records.articles.map((a) => a.id)));
     if (dialogOpen()) els.restoreConflict.focus();
   }
 
   function cancelRestore() {
-    if (isBusy(ctx)) return;
-    ctx.restoreReadRevision += 1;
+    if (isBusy(records)) return;
+    records.restoreReadRevision += 1;
     dropPending();
     if (!focusControl(els.libraryRestore)) els.librarySearch.focus();
   }
 
   /** The articles dialog closed: a choice not confirmed is dropped; a running restore goes on. */
   function onDialogClosed() {
-    ctx.restoreReadRevision += 1;
-    if (!ctx.transitioning) dropPending();
+    records.restoreReadRevision += 1;
+    if (!records.transitioning) dropPending();
     importStatus('');
   }
 
   async function restoreBackup() {
-    if (!ctx.pendingRestore || isBusy(ctx)) return;
-    const backup = copy(ctx.pendingRestore);
+    if (!records.pendingRestore || isBusy(records)) return;
+    const backup = copy(records.pendingRestore);
     const policy = els.restoreConflict.value === 'skip' ? 'skip' : 'copy';
     const withPrefs = els.restoreSettings.checked;
-    ctx.restoreReadRevision += 1;
-    ctx.persistenceEpoch += 1;
-    ctx.importing = true;
-    ctx.cancelPrefs();
+    records.restoreReadRevision += 1;
+    records.persistenceEpoch += 1;
+    records.importing = true;
+    deps.cancelPrefs();
     // The pending workspace record would find the epoch moved; it goes now.
-    ctx.cancelWorkspaceTimer();
+    deps.cancelWorkspaceTimer();
     let imported = 0;
     let skipped = 0;
     const statusEl = els.importStatus;
     try {
-      await ctx.runExclusive(async () => {
+      await deps.runExclusive(async () => {
         importStatus(BACKUP_TEXT.importing);
         statusEl.setAttribute('aria-busy', 'true');
         if (els.workspaceDialog.open) statusEl.focus();
         try {
-          if (!await ctx.leaveArticle({ staysOpen: true })) {
+          if (!await deps.leaveArticle({ staysOpen: true })) {
             importStatus(BACKUP_TEXT.notStarted);
             return null;
           }
           for (const raw of backup.articles) {
-            const article = ctx.cleanArticle(raw);
-            if (ctx.articles.some((a) => a.id === article.id)) {
+            const article = deps.cleanArticle(raw);
+            if (records.articles.some((a) => a.id === article.id)) {
               if (policy === 'skip') { skipped += 1; continue; }
-              article.id = articleId({ randomUUID: ctx.randomUUID, now: ctx.clock.now });
+              article.id = articleId({ randomUUID: deps.randomUUID, now: deps.clock.now });
               article.title = copyTitle(article.title);
             }
-            if (!await ctx.saveLibraryArticle(article)) {
+            if (!await deps.saveLibraryArticle(article)) {
               importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + BACKUP_TEXT.saveFailed);
               return null;
             }
@@ -168,19 +168,19 @@ export function createLibraryBackup(ctx) {
           }
           let prefsText = BACKUP_TEXT.prefsKept;
           if (withPrefs && hasSettings(backup)) {
-            const restored = sanitizePrefs(backup.settings.prefs, ctx.prefs);
+            const restored = sanitizePrefs(backup.settings.prefs, records.prefs);
             try {
-              await ctx.queueNativePreferences(restored);
+              await deps.queueNativePreferences(restored);
             } catch {
               importStatus(countText(imported, skipped) + BACKUP_TEXT.prefsFailed);
               return null;
             }
             // Adopted only now that they are stored.
-            ctx.prefs = restored;
-            ctx.applyPrefs();
-            ctx.renderProfileControls();
-            ctx.setReview(restored.review === 'review' ? 'review' : 'write');
-            ctx.runAnalysis();
+            records.prefs = restored;
+            deps.applyPrefs();
+            deps.renderProfileControls();
+            deps.setReview(restored.review === 'review' ? 'review' : 'write');
+            deps.runAnalysis();
             prefsText = BACKUP_TEXT.prefsRestored;
           }
           dropPending();
@@ -192,16 +192,16 @@ export function createLibraryBackup(ctx) {
         return null;
       });
     } finally {
-      ctx.renderLibrary();
+      deps.renderLibrary();
       statusEl.setAttribute('aria-busy', 'false');
-      ctx.importing = false;
+      records.importing = false;
     }
   }
 
   function wire() {
     els.libraryBackup.addEventListener('click', () => { backupLibrary(); });
     els.libraryRestore.addEventListener('click', () => {
-      if (!isBusy(ctx)) els.libraryPick.click();
+      if (!isBusy(records)) els.libraryPick.click();
     });
     els.libraryPick.addEventListener('change', () => { readBackup(els.libraryPick.files && els.libraryPick.files[0]); });
     els.restoreCancel.addEventListener('click', cancelRestore);
@@ -212,8 +212,8 @@ export function createLibraryBackup(ctx) {
   return { backupLibrary, readBackup, cancelRestore, restoreBackup, onDialogClosed, wire };
 }
 
-export function wireLibraryBackup(ctx) {
-  const backup = createLibraryBackup(ctx);
+export function wireLibraryBackup(deps) {
+  const backup = createLibraryBackup(deps);
   backup.wire();
   return backup;
 }

@@ -75,8 +75,8 @@ const BUSY_IDS = ['btnNew', 'btnOpen', 'btnSample', 'formatBold', 'formatItalic'
   'btnClearData', 'libraryNew', 'libraryBackup', 'libraryRestore', 'libraryPick', 'restoreConfirm', 'restoreCancel',
   'restoreConflict', 'restoreSettings', 'btnImportSettings', 'settingsPick'];
 
-export function createLibrary(ctx) {
-  const { els } = ctx;
+export function createLibrary(deps) {
+  const { els, records } = deps;
   let busyRecord = [];
 
   function setWorkspaceBusy(busy) {
@@ -109,13 +109,13 @@ export function createLibrary(ctx) {
     // browser then drops its focus: without a target of its own, the focus
     // goes back to that control, never to the page body.
     const before = document.activeElement;
-    ctx.transitioning = true;
+    records.transitioning = true;
     setWorkspaceBusy(true);
     let focusAfter = null;
     try {
       focusAfter = await operation();
     } finally {
-      ctx.transitioning = false;
+      records.transitioning = false;
       setWorkspaceBusy(false);
     }
     // A focus left in a closed question or on a disabled control is lost too,
@@ -136,35 +136,35 @@ export function createLibrary(ctx) {
 
   const status = (text) => { els.libraryStatus.textContent = text; };
 
-  const { loadDocIntoUI } = createArticleLoad(ctx);
+  const { loadDocIntoUI } = createArticleLoad(deps);
 
   /** Stores one article in the library through the queue; answers true when it was stored. */
   async function saveLibraryArticle(doc) {
-    if (!ctx.libraryReady || ctx.loadFailed) {
-      status(ctx.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
+    if (!records.libraryReady || records.loadFailed) {
+      status(records.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
       return false;
     }
-    if (ctx.prefs.privateSession) {
+    if (records.prefs.privateSession) {
       status(LIBRARY_TEXT.privateRefused);
       return false;
     }
     try {
       // The store's queued step copies the article as it is now, lists the
       // stored copy and shows the preferences notice.
-      await ctx.queueNativeArticle(doc);
+      await deps.queueNativeArticle(doc);
       return true;
     } catch {
-      ctx.setLibraryUnavailable(false);
+      deps.setLibraryUnavailable(false);
       status(LIBRARY_TEXT.saveFailed);
       return false;
     }
   }
 
   function renderLibrary() {
-    if (!ctx.libraryReady) return;
+    if (!records.libraryReady) return;
     const trash = els.libraryTrash.checked;
     const list = els.libraryList;
-    const entries = libraryEntries(ctx.articles, { trash, search: els.librarySearch.value });
+    const entries = libraryEntries(records.articles, { trash, search: els.librarySearch.value });
     list.replaceChildren();
     if (!entries.length) {
       const li = document.createElement('li');
@@ -189,7 +189,7 @@ export function createLibrary(ctx) {
       // on screen open it and same-titled articles can be told apart.
       open.setAttribute('aria-label', `Open ${title}${date.textContent}`);
       open.disabled = isTrashed(article);
-      open.setAttribute('aria-current', article.id === ctx.state.id ? 'true' : 'false');
+      open.setAttribute('aria-current', article.id === records.state.id ? 'true' : 'false');
       open.addEventListener('click', () => { switchArticle(article.id); });
       const menu = document.createElement('details');
       menu.className = 'article-menu';
@@ -218,21 +218,21 @@ export function createLibrary(ctx) {
     }
   }
 
-  const leave = (options) => ctx.leaveArticle(options);
+  const leave = (options) => deps.leaveArticle(options);
   const readOpen = () => !els.readingPreview.hidden;
 
   async function switchArticle(id) {
-    if (isBusy(ctx) || id === ctx.state.id) return;
+    if (isBusy(records) || id === records.state.id) return;
     await exclusive(async () => {
       if (!await leave()) return null;
-      const entry = ctx.articles.find((a) => a.id === id && !isTrashed(a));
+      const entry = records.articles.find((a) => a.id === id && !isTrashed(a));
       if (!entry) return null;
       loadDocIntoUI(copy(entry));
-      ctx.setReview('write');
-      ctx.restoreWorkspace();
-      ctx.runAnalysis();
-      ctx.closePanel('workspaceDialog');
-      ctx.announceStatus(`Opened ${displayTitle(ctx.state)}`);
+      deps.setReview('write');
+      deps.restoreWorkspace();
+      deps.runAnalysis();
+      deps.closePanel('workspaceDialog');
+      deps.announceStatus(`Opened ${displayTitle(records.state)}`);
       // The caret and scroll just restored are the writer's; focusing the
       // editor must not scroll it to reveal the caret instead.
       return [readOpen() ? els.readingPreview : els.editor, { preventScroll: true }];
@@ -240,21 +240,21 @@ export function createLibrary(ctx) {
   }
 
   async function newArticle() {
-    if (isBusy(ctx)) return;
-    if (!ctx.libraryReady) {
-      status(ctx.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
+    if (isBusy(records)) return;
+    if (!records.libraryReady) {
+      status(records.loadFailed ? LIBRARY_TEXT.unavailable : LIBRARY_TEXT.notReady);
       return;
     }
     await exclusive(async () => {
       if (!await leave()) return null;
-      const fresh = ctx.freshDoc();
-      if (!ctx.prefs.privateSession && !await saveLibraryArticle(fresh)) return null;
+      const fresh = deps.freshDoc();
+      if (!records.prefs.privateSession && !await saveLibraryArticle(fresh)) return null;
       loadDocIntoUI(fresh);
-      ctx.setReview('write');
-      ctx.restoreWorkspace();
-      ctx.runAnalysis();
+      deps.setReview('write');
+      deps.restoreWorkspace();
+      deps.runAnalysis();
       renderLibrary();
-      ctx.closePanel('workspaceDialog');
+      deps.closePanel('workspaceDialog');
       return els.docTitle;
     });
   }
@@ -265,29 +265,29 @@ export function createLibrary(ctx) {
   }
 
   function newSingleDraft() {
-    if (isBusy(ctx) || !confirmReplace()) return;
-    loadDocIntoUI(ctx.freshDoc());
-    ctx.setReview('write');
-    ctx.runAnalysis();
-    ctx.store.save();
+    if (isBusy(records) || !confirmReplace()) return;
+    loadDocIntoUI(deps.freshDoc());
+    deps.setReview('write');
+    deps.runAnalysis();
+    deps.store.save();
   }
 
   async function renameArticle(id) {
-    if (isBusy(ctx)) return;
-    const entry = ctx.articles.find((a) => a.id === id);
+    if (isBusy(records)) return;
+    const entry = records.articles.find((a) => a.id === id);
     if (!entry) return;
     const answer = window.prompt('Article title', typeof entry.title === 'string' ? entry.title : '');
-    if (answer === null || answer === undefined || isBusy(ctx)) return;
+    if (answer === null || answer === undefined || isBusy(records)) return;
     await exclusive(async () => {
       if (!await leave({ staysOpen: true })) return null;
-      const current = ctx.articles.find((a) => a.id === id);
+      const current = records.articles.find((a) => a.id === id);
       if (!current) return null;
-      const changed = { ...copy(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: isoNow(ctx.clock.now) };
+      const changed = { ...copy(current), title: String(answer).slice(0, TITLE_LIMIT), updatedAt: isoNow(deps.clock.now) };
       if (!await saveLibraryArticle(changed)) return null;
-      if (ctx.state.id === id) {
+      if (records.state.id === id) {
         // The open article now matches its stored copy, so it is not unsaved.
-        ctx.state.title = changed.title;
-        ctx.state.updatedAt = changed.updatedAt;
+        records.state.title = changed.title;
+        records.state.updatedAt = changed.updatedAt;
         els.docTitle.value = changed.title;
       }
       renderLibrary();
@@ -296,20 +296,20 @@ export function createLibrary(ctx) {
   }
 
   async function setTrashed(id, toTrash) {
-    if (isBusy(ctx)) return;
+    if (isBusy(records)) return;
     await exclusive(async () => {
-      const leavesCurrent = toTrash && ctx.state.id === id;
+      const leavesCurrent = toTrash && records.state.id === id;
       if (!await leave({ staysOpen: !leavesCurrent })) return null;
-      const entry = ctx.articles.find((a) => a.id === id);
+      const entry = records.articles.find((a) => a.id === id);
       if (!entry) return null;
-      const at = isoNow(ctx.clock.now);
+      const at = isoNow(deps.clock.now);
       const changed = { ...copy(entry), trashedAt: toTrash ? at : null, updatedAt: at };
       if (!await saveLibraryArticle(changed)) return null;
-      if (toTrash && ctx.state.id === id) {
-        const next = ctx.articles.find((a) => !isTrashed(a));
-        loadDocIntoUI(next ? copy(next) : ctx.freshDoc());
-        ctx.setReview('write');
-        ctx.runAnalysis();
+      if (toTrash && records.state.id === id) {
+        const next = records.articles.find((a) => !isTrashed(a));
+        loadDocIntoUI(next ? copy(next) : deps.freshDoc());
+        deps.setReview('write');
+        deps.runAnalysis();
       }
       status(toTrash ? LIBRARY_TEXT.moved : LIBRARY_TEXT.restored);
       renderLibrary();
@@ -321,9 +321,9 @@ export function createLibrary(ctx) {
   async function importFile(file) {
     const picker = els.filePick;
     if (!file) return;
-    if (isBusy(ctx)) { picker.value = ''; return; }
-    const epoch = ctx.persistenceEpoch;
-    const inLibrary = libraryBridge(ctx) !== null;
+    if (isBusy(records)) { picker.value = ''; return; }
+    const epoch = records.persistenceEpoch;
+    const inLibrary = libraryBridge(deps) !== null;
     if (!inLibrary && !confirmReplace()) { picker.value = ''; return; }
     const reading = file.text();
     picker.value = '';
@@ -331,32 +331,32 @@ export function createLibrary(ctx) {
     try {
       text = await reading;
     } catch {
-      ctx.showNotice(LIBRARY_TEXT.importUnreadable);
+      deps.showNotice(LIBRARY_TEXT.importUnreadable);
       return;
     }
-    if (isBusy(ctx) || epoch !== ctx.persistenceEpoch) return;
+    if (isBusy(records) || epoch !== records.persistenceEpoch) return;
     if (looksBinary(text)) {
-      ctx.showNotice(notTextNotice(file.name));
+      deps.showNotice(notTextNotice(file.name));
       return;
     }
-    const doc = ctx.freshDoc();
+    const doc = deps.freshDoc();
     doc.body = toLf(text);
     doc.title = importTitle(file.name);
     if (!inLibrary) {
       loadDocIntoUI(doc);
-      ctx.dirty = true;
-      ctx.setReview('write');
-      ctx.runAnalysis();
-      ctx.store.save();
+      records.dirty = true;
+      deps.setReview('write');
+      deps.runAnalysis();
+      deps.store.save();
       return;
     }
     await exclusive(async () => {
       if (!await leave()) return null;
       if (!await saveLibraryArticle(doc)) return null;
       loadDocIntoUI(doc);
-      ctx.setReview('write');
-      ctx.runAnalysis();
-      ctx.setSaveState(SAVE_TEXT.saved);
+      deps.setReview('write');
+      deps.runAnalysis();
+      deps.setSaveState(SAVE_TEXT.saved);
       renderLibrary();
       return null;
     });
@@ -367,10 +367,10 @@ export function createLibrary(ctx) {
     els.libraryTrash.addEventListener('change', renderLibrary);
     els.libraryNew.addEventListener('click', () => { newArticle(); });
     // The menu items "new" and "open" click these buttons, so they share the action.
-    ctx.actions.define('new', { run: () => (libraryBridge(ctx) !== null ? newArticle() : newSingleDraft()) });
-    ctx.actions.define('open', { run: () => { if (!isBusy(ctx)) els.filePick.click(); } });
-    ctx.actions.bind(els.btnNew, 'new');
-    ctx.actions.bind(els.btnOpen, 'open');
+    deps.actions.define('new', { run: () => (libraryBridge(deps) !== null ? newArticle() : newSingleDraft()) });
+    deps.actions.define('open', { run: () => { if (!isBusy(records)) els.filePick.click(); } });
+    deps.actions.bind(els.btnNew, 'new');
+    deps.actions.bind(els.btnOpen, 'open');
     els.filePick.addEventListener('change', () => { importFile(els.filePick.files && els.filePick.files[0]); });
   }
 
@@ -380,10 +380,11 @@ export function createLibrary(ctx) {
   };
 }
 
-/** Puts the library onto the shared context and wires its controls. */
-export function wireLibrary(ctx) {
-  const library = createLibrary(ctx);
-  Object.assign(ctx, {
+/** Wires the library's controls; answers what the library offers the other features. */
+export function wireLibrary(deps) {
+  const library = createLibrary(deps);
+  library.wire();
+  return {
     setWorkspaceBusy: library.setWorkspaceBusy,
     loadDocIntoUI: library.loadDocIntoUI,
     saveLibraryArticle: library.saveLibraryArticle,
@@ -393,7 +394,5 @@ export function wireLibrary(ctx) {
     confirmReplace: library.confirmReplace,
     runExclusive: library.exclusive,
     setLibraryStatus: library.status,
-  });
-  library.wire();
-  return library;
+  };
 }

@@ -319,14 +319,16 @@ export function parseDoc(text) {
   }
 }
 
-/** The model's functions on the context, bound to its clock, ids and records. */
-export function wireModel(ctx) {
-  const deps = () => ({
-    prefs: ctx.prefs,
-    now: ctx.clock.now,
-    id: () => articleId({ randomUUID: ctx.randomUUID, now: ctx.clock.now }),
+/** The model's functions, bound to the clock, the ids and the records. */
+export function wireModel({ records, clock, randomUUID }) {
+  const given = () => ({
+    prefs: records.prefs,
+    now: clock.now,
+    id: () => articleId({ randomUUID, now: clock.now }),
   });
-  ctx.freshDoc = () => freshDoc(deps());
-  ctx.cleanArticle = (doc) => cleanArticle(doc, deps());
-  ctx.migrateLegacyRuleOverrides = () => migrateLegacyRuleOverrides(ctx.state, ctx.prefs);
+  return {
+    freshDoc: () => freshDoc(given()),
+    cleanArticle: (doc) => cleanArticle(doc, given()),
+    migrateLegacyRuleOverrides: () => migrateLegacyRuleOverrides(records.state, records.prefs),
+  };
 }

@@ -61,40 +61,40 @@ export function suggestedYellow(average, redWords) {
   return Number.isFinite(redWords) ? Math.min(clamped, redWords) : clamped;
 }
 
-/** Wires "Try a sample" and "Learn from a sample". Owns ctx.loadSample. */
-export function wireSample(ctx) {
-  const { els } = ctx;
+/** Wires "Try a sample" and "Learn from a sample". Offers loadSample and updateSampleVisibility. */
+export function wireSample(deps) {
+  const { els, records } = deps;
   const doc = els.editor.ownerDocument;
   const win = doc.defaultView;
 
   async function loadSample() {
-    if (isBusy(ctx)) return false;
+    if (isBusy(records)) return false;
     if (els.editor.value !== '' && !win.confirm(SAMPLE_QUESTION)) return false;
     // Leaving first saves (or asks about) the current article, so neither its
     // unsaved edits nor a pending save of it meet the sample.
-    ctx.transitioning = true;
-    ctx.setWorkspaceBusy(true);
+    records.transitioning = true;
+    deps.setWorkspaceBusy(true);
     try {
-      if (!(await ctx.leaveArticle())) return false;
-      const fresh = ctx.freshDoc();
+      if (!(await deps.leaveArticle())) return false;
+      const fresh = deps.freshDoc();
       fresh.title = SAMPLE_TITLE;
       fresh.body = SAMPLE;
-      ctx.loadDocIntoUI(fresh);
-      if (ctx.state !== fresh || els.editor.value !== SAMPLE) {
+      deps.loadDocIntoUI(fresh);
+      if (records.state !== fresh || els.editor.value !== SAMPLE) {
         // Loading is the library's; the sample must be in the editor either way.
-        ctx.state = fresh;
+        records.state = fresh;
         els.editor.value = SAMPLE;
         els.docTitle.value = SAMPLE_TITLE;
       }
-      ctx.setReview('write');
-      ctx.dirty = true;
-      ctx.updateSampleVisibility();
+      deps.setReview('write');
+      records.dirty = true;
+      updateSampleVisibility();
     } finally {
-      ctx.transitioning = false;
-      ctx.setWorkspaceBusy(false);
+      records.transitioning = false;
+      deps.setWorkspaceBusy(false);
     }
-    ctx.runAnalysis();
-    return ctx.store.save();
+    deps.runAnalysis();
+    return deps.store.save();
   }
 
   function text(tag, content) {
@@ -134,48 +134,47 @@ export function wireSample(ctx) {
     out.append(apply);
   }
 
-  const activeId = () => (ctx.prefs.activeProfile === 'essay' ? 'essay' : 'clear');
+  const activeId = () => (records.prefs.activeProfile === 'essay' ? 'essay' : 'clear');
   const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
   function redWordsInForce() {
-    const entry = ctx.prefs.profiles?.[activeId()];
+    const entry = records.prefs.profiles?.[activeId()];
     return isRecord(entry) && Number.isFinite(entry.redWords) ? entry.redWords : getMode(activeId()).redWords;
   }
 
   /** Stored as a typed threshold is: the profile entry, the fields and the note. */
   function storeYellow(value) {
-    if (typeof ctx.persistProfileField === 'function') ctx.persistProfileField('yellowWords', value);
+    if (typeof deps.persistProfileField === 'function') deps.persistProfileField('yellowWords', value);
     else {
-      if (!isRecord(ctx.prefs.profiles)) ctx.prefs.profiles = {};
+      if (!isRecord(records.prefs.profiles)) records.prefs.profiles = {};
       const id = activeId();
-      if (!isRecord(ctx.prefs.profiles[id])) ctx.prefs.profiles[id] = {};
-      ctx.prefs.profiles[id].yellowWords = value;
+      if (!isRecord(records.prefs.profiles[id])) records.prefs.profiles[id] = {};
+      records.prefs.profiles[id].yellowWords = value;
     }
-    ctx.renderProfileControls();
-    ctx.updateCustomNote();
+    deps.renderProfileControls();
+    deps.updateCustomNote();
   }
 
   function applySuggestions(r, addWords, setYellow) {
     if (addWords) {
-      ctx.state.personalWords = mergeWords(ctx.state.personalWords, r.candidates);
-      ctx.dirty = true;
+      records.state.personalWords = mergeWords(records.state.personalWords, r.candidates);
+      records.dirty = true;
     }
     if (setYellow && r.average !== null) storeYellow(suggestedYellow(r.average, redWordsInForce()));
-    els.personalWords.value = (ctx.state.personalWords ?? []).join(', ');
+    els.personalWords.value = (records.state.personalWords ?? []).join(', ');
     els.learnSuggestions.textContent = 'Selected sample suggestions applied.';
-    ctx.runAnalysis();
-    ctx.scheduleSave();
+    deps.runAnalysis();
+    deps.scheduleSave();
   }
 
-  ctx.actions.define('sample', { run: loadSample });
-  ctx.actions.bind(els.btnSample, 'sample');
+  deps.actions.define('sample', { run: loadSample });
+  deps.actions.bind(els.btnSample, 'sample');
   els.btnLearnSample.addEventListener('click', suggest);
   /** The sample button shows only while the editor is empty. */
   function updateSampleVisibility() {
     els.btnSample.hidden = els.editor.value.length > 0;
   }
-  ctx.changes.on(CHANGE.text, updateSampleVisibility);
+  deps.changes.on(CHANGE.text, updateSampleVisibility);
 
-  ctx.loadSample = loadSample;
-  ctx.updateSampleVisibility = updateSampleVisibility;
+  return { loadSample, updateSampleVisibility };
 }

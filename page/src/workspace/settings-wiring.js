@@ -10,96 +10,96 @@ import { libraryBridge } from './store.js';
 import { isBusy } from './state.js';
 
 /**
- * @param {object} ctx  the shared context
+ * @param {object} deps  what index.js gives this feature
  */
-export function wireSettings(ctx) {
-  const { els } = ctx;
+export function wireSettings(deps) {
+  const { els, records } = deps;
   const doc = els.editor.ownerDocument;
-  const markDirty = () => { ctx.dirty = true; };
+  const markDirty = () => { records.dirty = true; };
 
   function applyPrefs() {
-    applyPrefsToPage(els, ctx.prefs, {
-      body: doc.body, root: doc.documentElement, alignLayer: () => ctx.syncScroll(),
+    applyPrefsToPage(els, records.prefs, {
+      body: doc.body, root: doc.documentElement, alignLayer: () => deps.syncScroll(),
     });
   }
 
   const settings = createSettings({
     els,
-    getPrefs: () => ctx.prefs,
-    getDoc: () => ctx.state,
-    isDirty: () => ctx.dirty === true,
+    getPrefs: () => records.prefs,
+    getDoc: () => records.state,
+    isDirty: () => records.dirty === true,
     markDirty,
-    applyPrefs: () => ctx.applyPrefs(),
-    runAnalysis: () => ctx.runAnalysis(),
-    scheduleSave: () => ctx.scheduleSave(),
-    schedulePrefs: () => ctx.schedulePrefs(),
-    setSaveState: (text) => ctx.setSaveState(text),
+    applyPrefs,
+    runAnalysis: () => deps.runAnalysis(),
+    scheduleSave: () => deps.scheduleSave(),
+    schedulePrefs: () => deps.schedulePrefs(),
+    setSaveState: (text) => deps.setSaveState(text),
   });
 
   createSettingsFile({
     els,
-    getPrefs: () => ctx.prefs,
-    getDoc: () => ctx.state,
-    getBridge: () => ctx.bridge,
-    showNotice: (text) => ctx.showNotice(text),
-    isBusy: () => isBusy(ctx),
-    epoch: () => ctx.persistenceEpoch,
+    getPrefs: () => records.prefs,
+    getDoc: () => records.state,
+    getBridge: () => deps.bridge,
+    showNotice: (text) => deps.showNotice(text),
+    isBusy: () => isBusy(records),
+    epoch: () => records.persistenceEpoch,
     applyImport: (data) => applySettingsImport(data, {
-      getPrefs: () => ctx.prefs,
-      setPrefs: (p) => { ctx.prefs = p; },
-      sanitizePrefs: (p) => sanitizePrefs(p, ctx.prefs),
+      getPrefs: () => records.prefs,
+      setPrefs: (p) => { records.prefs = p; },
+      sanitizePrefs: (p) => sanitizePrefs(p, records.prefs),
       sanitizeOverrides,
-      getDoc: () => ctx.state,
-      migrateLegacyRuleOverrides: () => ctx.migrateLegacyRuleOverrides(),
-      applyPrefs: () => ctx.applyPrefs(),
-      renderProfileControls: () => ctx.renderProfileControls(),
-      showView: (view) => ctx.setReview(view),
-      loadDocIntoUI: (article) => ctx.loadDocIntoUI(article),
+      getDoc: () => records.state,
+      migrateLegacyRuleOverrides: () => deps.migrateLegacyRuleOverrides(),
+      applyPrefs,
+      renderProfileControls: () => settings.renderProfileControls(),
+      showView: (view) => deps.setReview(view),
+      loadDocIntoUI: (article) => deps.loadDocIntoUI(article),
       markDirty,
-      runAnalysis: () => ctx.runAnalysis(),
-      scheduleSave: () => ctx.scheduleSave(),
+      runAnalysis: () => deps.runAnalysis(),
+      scheduleSave: () => deps.scheduleSave(),
     }),
   });
 
   const panels = createPanels({
     els,
     document: doc,
-    isInitializing: () => ctx.initializing === true,
+    isInitializing: () => records.initializing === true,
     beforeClose(id) {
       if (id === 'preferencesDialog') {
-        if (ctx.isClearConfirmationOpen()) { ctx.closeClearConfirmation(); return false; }
+        if (deps.isClearConfirmationOpen()) { deps.closeClearConfirmation(); return false; }
         els.clearStatus.textContent = '';
       }
       if (id === 'workspaceDialog') {
         // A backup read still under way is dropped; a pending one is
         // dropped too unless a restore already runs with it.
-        ctx.restoreReadRevision += 1;
-        if (!ctx.transitioning && !ctx.importing) {
-          ctx.pendingRestore = null;
+        records.restoreReadRevision += 1;
+        if (!records.transitioning && !records.importing) {
+          records.pendingRestore = null;
           els.restoreChoices.hidden = true;
         }
         els.importStatus.textContent = '';
       }
       return true;
     },
-    libraryReady: () => ctx.libraryReady === true,
-    desktopLibrary: () => libraryBridge(ctx) !== null,
-    renderLibrary: () => ctx.renderLibrary(),
+    libraryReady: () => records.libraryReady === true,
+    desktopLibrary: () => libraryBridge(deps) !== null,
+    renderLibrary: () => deps.renderLibrary(),
   });
 
   // The openers: buttons, the native menu (through the adapter) and the
   // keyboard all go through the same actions.
   const define = (id, run) => {
-    if (ctx.actions && typeof ctx.actions.define === 'function') ctx.actions.define(id, { run });
+    if (deps.actions && typeof deps.actions.define === 'function') deps.actions.define(id, { run });
   };
   define('settings', () => { settings.showSettings('Appearance'); panels.openPanel('preferencesDialog', els.themeSel); });
   define('articles', () => {
     panels.showNavigation('articles');
-    panels.openPanel('workspaceDialog', ctx.libraryReady ? els.librarySearch : els.navOutline);
+    panels.openPanel('workspaceDialog', records.libraryReady ? els.librarySearch : els.navOutline);
   });
   define('outline', () => { panels.showNavigation('outline'); panels.openPanel('workspaceDialog', els.navOutline); });
   define('metrics', () => panels.openPanel('metricsDialog'));
-  const bind = (el, id) => el.addEventListener('click', () => ctx.actions.dispatch(id));
+  const bind = (el, id) => el.addEventListener('click', () => deps.actions.dispatch(id));
   bind(els.openPreferences, 'settings');
   bind(els.openArticles, 'articles');
   bind(els.openOutline, 'outline');
@@ -113,7 +113,7 @@ export function wireSettings(ctx) {
   els.navArticles.addEventListener('click', () => panels.showNavigation('articles'));
   els.navOutline.addEventListener('click', () => panels.showNavigation('outline'));
 
-  Object.assign(ctx, {
+  return {
     applyPrefs,
     openPanel: panels.openPanel,
     closePanel: panels.closePanel,
@@ -128,6 +128,5 @@ export function wireSettings(ctx) {
     persistProfileField: settings.persistProfileField,
     showSettings: settings.showSettings,
     activeProfileConfig: settings.activeProfileConfig,
-  });
-  return { settings, panels };
+  };
 }

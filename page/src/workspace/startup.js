@@ -19,8 +19,8 @@ const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
 const EDITING = ['editor', 'docTitle', 'btnNew', 'btnOpen'];
 
 /** The page-wide keys; registered before any control is wired so they outlive a failed wiring. */
-export function registerShortcuts(ctx) {
-  const { els } = ctx;
+export function registerShortcuts(deps) {
+  const { els } = deps;
   cycleTabs(document);
   document.addEventListener('keydown', (event) => {
     const mod = event.metaKey || event.ctrlKey;
@@ -33,20 +33,20 @@ export function registerShortcuts(ctx) {
     }
     if (mod && (key === 's' || key === 'S')) {
       // With the desktop bridge the native menu's "Save As…" owns this key.
-      if (ctx.bridge) return;
+      if (deps.bridge) return;
       event.preventDefault();
       els.btnDownload.click();
       return;
     }
     if (mod && (key === 'f' || key === 'F')) {
       event.preventDefault();
-      if (els.findBar.hidden) ctx.openFind();
+      if (els.findBar.hidden) deps.openFind();
       else { els.findInput.focus(); els.findInput.select(); }
       return;
     }
     if (key === 'Escape') {
       if (!els.findBar.hidden) {
-        ctx.closeFind();
+        deps.closeFind();
         return;
       }
       const open = document.querySelector('details[open]');
@@ -60,9 +60,9 @@ export function registerShortcuts(ctx) {
   });
 }
 
-export function createStartup(ctx) {
-  const { els } = ctx;
-  const articleLoad = createArticleLoad(ctx);
+export function createStartup(deps) {
+  const { els, records } = deps;
+  const articleLoad = createArticleLoad(deps);
 
   function setEditing(on) {
     for (const id of EDITING) els[id].disabled = !on;
@@ -84,11 +84,11 @@ export function createStartup(ctx) {
 
   /** Stores each recovered article once more, so its damaged main file is replaced and the notice does not return. */
   function rewriteRecovered(ids) {
-    if (ctx.prefs.privateSession) return;
+    if (records.prefs.privateSession) return;
     for (const id of ids) {
-      if (id === ctx.state.id) continue;  // the open article is saved by the scheduled save
-      const entry = ctx.articles.find((a) => a.id === id);
-      if (entry) ctx.saveLibraryArticle(entry);
+      if (id === records.state.id) continue;  // the open article is saved by the scheduled save
+      const entry = records.articles.find((a) => a.id === id);
+      if (entry) deps.saveLibraryArticle(entry);
     }
   }
 
@@ -104,12 +104,12 @@ export function createStartup(ctx) {
     };
     const result = isObject(loaded) ? loaded : {};
     let doc = null;
-    if (libraryBridge(ctx) !== null && Array.isArray(result.articles)) {
-      ctx.articles.splice(0, ctx.articles.length, ...result.articles.filter(isObject).map((a) => ctx.cleanArticle(a)));
-      ctx.libraryReady = true;
-      const chosen = chooseArticle(ctx.articles, result.prefs);
+    if (libraryBridge(deps) !== null && Array.isArray(result.articles)) {
+      records.articles.splice(0, records.articles.length, ...result.articles.filter(isObject).map((a) => deps.cleanArticle(a)));
+      records.libraryReady = true;
+      const chosen = chooseArticle(records.articles, result.prefs);
       // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
-      doc = chosen ? copy(chosen) : ctx.freshDoc();
+      doc = chosen ? copy(chosen) : deps.freshDoc();
       els.libraryPanel.hidden = false;
       els.portableLibrary.hidden = true;
       els.saveLocation.textContent = typeof result.location === 'string' && result.location !== ''
@@ -120,49 +120,49 @@ export function createStartup(ctx) {
     setEditing(true);
 
     step('preferences', () => {
-      if (isObject(result.prefs)) ctx.prefs = sanitizePrefs(result.prefs, defaultPrefs());
-      if (!ctx.loadFailed) ctx.storedPrefsAdopted = true;
+      if (isObject(result.prefs)) records.prefs = sanitizePrefs(result.prefs, defaultPrefs());
+      if (!records.loadFailed) records.storedPrefsAdopted = true;
     });
     step('article', () => {
       if (!doc) return;
-      ctx.state = prepareForEditor(ctx.cleanArticle(doc));
-      ctx.migrateLegacyRuleOverrides();
+      records.state = prepareForEditor(deps.cleanArticle(doc));
+      deps.migrateLegacyRuleOverrides();
     });
     // Drawn once the open article is known, so the list marks it current.
-    if (ctx.libraryReady) step('library list', () => ctx.renderLibrary());
-    step('apply preferences', () => ctx.applyPrefs());
+    if (records.libraryReady) step('library list', () => deps.renderLibrary());
+    step('apply preferences', () => deps.applyPrefs());
     step('editor font', () => {
-      if (!document.body.dataset.font) document.body.dataset.font = ctx.prefs.fontFamily || 'serif';
+      if (!document.body.dataset.font) document.body.dataset.font = records.prefs.fontFamily || 'serif';
     });
-    step('view', () => ctx.setReview(ctx.prefs.review === 'review' ? 'review' : 'write'));
+    step('view', () => deps.setReview(records.prefs.review === 'review' ? 'review' : 'write'));
     articleLoad.showArticle(step);
 
     if (result.recovered === true) {
-      ctx.dirty = true;
-      ctx.setSaveState(SAVE_TEXT.recovered);
-      ctx.showNotice(STARTUP_TEXT.recoveredNotice);
-      ctx.scheduleSave();
+      records.dirty = true;
+      deps.setSaveState(SAVE_TEXT.recovered);
+      deps.showNotice(STARTUP_TEXT.recoveredNotice);
+      deps.scheduleSave();
     } else if (result.corrupt === true) {
-      ctx.setSaveState(SAVE_TEXT.draftUnreadable);
-      ctx.showNotice(SAVE_TEXT.draftUnreadable);
-    } else if (ctx.prefs.privateSession === true) {
-      ctx.setSaveState(SAVE_TEXT.private);
+      deps.setSaveState(SAVE_TEXT.draftUnreadable);
+      deps.showNotice(SAVE_TEXT.draftUnreadable);
+    } else if (records.prefs.privateSession === true) {
+      deps.setSaveState(SAVE_TEXT.private);
     } else {
-      ctx.setSaveState(doc || libraryBridge(ctx) !== null ? SAVE_TEXT.saved : SAVE_TEXT.ready);
+      deps.setSaveState(doc || libraryBridge(deps) !== null ? SAVE_TEXT.saved : SAVE_TEXT.ready);
     }
     if (Array.isArray(result.unreadable) && result.unreadable.length) {
-      ctx.showStorageNotice(STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
+      deps.showStorageNotice(STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
     }
     // Written last: of what start-up found, the lost seconds of writing matter most.
-    if (result.viewRestarted === true) ctx.showNotice(STARTUP_TEXT.viewRestarted);
+    if (result.viewRestarted === true) deps.showNotice(STARTUP_TEXT.viewRestarted);
 
-    step('workspace', () => ctx.restoreWorkspace());
-    ctx.initializing = false;
-    ctx.schedulePrefs();
-    step('highlight layer', () => ctx.syncScroll());
-    step('analysis', () => ctx.runAnalysis());
-    if (ctx.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
-    if (failures.length) ctx.showNotice(STARTUP_TEXT.stepFailed);
+    step('workspace', () => deps.restoreWorkspace());
+    records.initializing = false;
+    deps.schedulePrefs();
+    step('highlight layer', () => deps.syncScroll());
+    step('analysis', () => deps.runAnalysis());
+    if (records.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
+    if (failures.length) deps.showNotice(STARTUP_TEXT.stepFailed);
     return failures;
   }
 
@@ -170,7 +170,7 @@ export function createStartup(ctx) {
     setEditing(false);
     let loaded = null;
     try {
-      loaded = ctx.store.load();
+      loaded = deps.store.load();
     } catch {
       loaded = null;
     }
@@ -182,11 +182,11 @@ export function createStartup(ctx) {
     try {
       value = await loaded;
     } catch {
-      ctx.loadFailed = true;
+      records.loadFailed = true;
       initWith(null);
-      ctx.setLibraryUnavailable(true);
-      ctx.setSaveState(SAVE_TEXT.libraryUnavailable);
-      ctx.showNotice(STARTUP_TEXT.unavailableNotice);
+      deps.setLibraryUnavailable(true);
+      deps.setSaveState(SAVE_TEXT.libraryUnavailable);
+      deps.showNotice(STARTUP_TEXT.unavailableNotice);
       return;
     }
     initWith(value);
@@ -195,10 +195,8 @@ export function createStartup(ctx) {
   return { init, initWith, chooseArticle };
 }
 
-/** Start-up runs as the context's `init`, once the document has loaded. */
-export function wireStartup(ctx) {
-  const startup = createStartup(ctx);
-  ctx.init = startup.init;
-  ctx.initWith = startup.initWith;
-  return startup;
+/** Start-up runs as `init`, once the document has loaded. */
+export function wireStartup(deps) {
+  const startup = createStartup(deps);
+  return { init: startup.init, initWith: startup.initWith };
 }

@@ -1,7 +1,7 @@
-// The shared records and flags of the interface controller, under the names
-// every feature module uses. One instance per page; modules read and write
-// them through the context (ctx.state, ctx.dirty, …) and never keep a copy
-// of a record that may be replaced.
+// The records and flags of the interface controller, under the names every
+// feature module uses. One instance per page; index.js gives it to the
+// features that use it, which read and write it as `records` (records.state,
+// records.dirty, …) and never keep a copy of a record that may be replaced.
 import { defaultPrefs, freshDoc } from './model.js';
 
 /** The one busy guard: a library operation runs, or the close is being prepared. */

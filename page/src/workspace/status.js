@@ -76,10 +76,10 @@ export function isFailedText(text) {
 }
 
 /**
- * @param {object} ctx the shared context: els and the storage notice slot
+ * @param {object} deps els and the records (the storage notice slot)
  */
-export function createStatus(ctx) {
-  const { els } = ctx;
+export function createStatus(deps) {
+  const { els, records } = deps;
 
   /** Any message for the notice line; a storage notice keeps its slot. */
   function showNotice(text) {
@@ -87,16 +87,16 @@ export function createStatus(ctx) {
   }
 
   function showStorageNotice(message, kind) {
-    ctx.storageNotice = { message: String(message), kind };
+    records.storageNotice = { message: String(message), kind };
     setLiveText(els.copyNote, message);
   }
 
   function clearStorageNotice(kind) {
-    const slot = ctx.storageNotice;
+    const slot = records.storageNotice;
     if (!slot || slot.kind !== kind) return;
     // A message written to the line since then stays.
     if (els.copyNote.textContent === slot.message) setLiveText(els.copyNote, '');
-    ctx.storageNotice = null;
+    records.storageNotice = null;
   }
 
   function setSaveState(text) {
@@ -120,6 +120,6 @@ export function createStatus(ctx) {
   return { showNotice, showStorageNotice, clearStorageNotice, setSaveState, preferenceStatus, announceStatus };
 }
 
-export function wireStatus(ctx) {
-  Object.assign(ctx, createStatus(ctx));
+export function wireStatus(deps) {
+  return createStatus(deps);
 }

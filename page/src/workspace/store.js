@@ -25,26 +25,27 @@ export function failureText(err) {
 }
 
 /** Library mode: the bridge is present and says it has a library. */
-export function libraryBridge(ctx) {
-  const bridge = ctx.bridge;
+export function libraryBridge(deps) {
+  const bridge = deps.bridge;
   return bridge && bridge.library === true ? bridge : null;
 }
 
 /**
- * Wires the store and the scheduling onto the context.
- * Uses ctx: state, prefs, articles, flags, queue, clock, storage, and the
+ * The store and the scheduling.
+ * Uses deps: the records, queue, clock, storage, bridge, changes, and the
  * status functions (setSaveState, showStorageNotice, clearStorageNotice,
  * preferenceStatus, setLibraryUnavailable, hideLibraryUnavailable).
  */
-export function createStore(ctx) {
+export function createStore(deps) {
+  const { records } = deps;
   let saveTimer = null;
   let prefsTimer = null;
-  const { clock } = ctx;
+  const { clock } = deps;
 
   function replaceListed(saved) {
-    const i = ctx.articles.findIndex((a) => a && a.id === saved.id);
-    if (i >= 0) ctx.articles[i] = saved;
-    else ctx.articles.push(saved);
+    const i = records.articles.findIndex((a) => a && a.id === saved.id);
+    if (i >= 0) records.articles[i] = saved;
+    else records.articles.push(saved);
   }
 
   /**
@@ -55,17 +56,17 @@ export function createStore(ctx) {
    */
   function queueNativeArticle(doc) {
     const sent = copy(doc);
-    return ctx.queue.enqueue(() => {
-      const bridge = libraryBridge(ctx);
+    return deps.queue.enqueue(() => {
+      const bridge = libraryBridge(deps);
       if (!bridge) throw new Error('The library is not available.');
-      return bridge.saveDoc({ doc: sent, prefs: copy(ctx.prefs) });
+      return bridge.saveDoc({ doc: sent, prefs: copy(records.prefs) });
     }).then((report) => {
-      ctx.hideLibraryUnavailable();
+      deps.hideLibraryUnavailable();
       replaceListed(copy(sent));
       if (report && report.preferencesSaved === false) {
-        ctx.showStorageNotice(NOTICE_TEXT.prefsNotSavedWithArticle, 'preferences');
+        deps.showStorageNotice(NOTICE_TEXT.prefsNotSavedWithArticle, 'preferences');
       } else {
-        ctx.clearStorageNotice('preferences');
+        deps.clearStorageNotice('preferences');
       }
       return report;
     });
@@ -74,11 +75,11 @@ export function createStore(ctx) {
   /** Queues `savePrefs` for a copy of `value` taken now; rejects on failure. */
   function queueNativePreferences(value) {
     const sent = copy(value);
-    return ctx.queue.enqueue(() => {
-      const bridge = libraryBridge(ctx);
+    return deps.queue.enqueue(() => {
+      const bridge = libraryBridge(deps);
       if (!bridge || typeof bridge.savePrefs !== 'function') throw new Error('The library is not available.');
       // While the library is unavailable nothing writes preferences.
-      if (ctx.loadFailed) throw new Error(PREFS_TEXT.unavailable);
+      if (records.loadFailed) throw new Error(PREFS_TEXT.unavailable);
       return bridge.savePrefs(sent);
     });
   }
@@ -90,37 +91,37 @@ export function createStore(ctx) {
   const fieldsBesideText = (doc) => JSON.stringify({ ...doc, body: null });
 
   async function saveToLibrary() {
-    ctx.setSaveState(SAVE_TEXT.saving);
-    const doc = copy(ctx.state);
+    deps.setSaveState(SAVE_TEXT.saving);
+    const doc = copy(records.state);
     const snapshot = fieldsBesideText(doc);
     try {
       await queueNativeArticle(doc);
     } catch (err) {
       const details = failureText(err);
-      ctx.setLibraryUnavailable(false, details ? { details } : {});
-      ctx.setSaveState(SAVE_TEXT.libraryFailed);
+      deps.setLibraryUnavailable(false, details ? { details } : {});
+      deps.setSaveState(SAVE_TEXT.libraryFailed);
       return false;
     }
     // Only the very text that was written is saved; a newer edit keeps its status.
-    if (ctx.state && ctx.state.id === doc.id && ctx.state.body === doc.body && fieldsBesideText(ctx.state) === snapshot) {
-      ctx.setSaveState(SAVE_TEXT.saved);
-      ctx.dirty = false;
+    if (records.state && records.state.id === doc.id && records.state.body === doc.body && fieldsBesideText(records.state) === snapshot) {
+      deps.setSaveState(SAVE_TEXT.saved);
+      records.dirty = false;
     }
     return true;
   }
 
   function saveToBrowser() {
-    const storage = ctx.storage;
-    const text = JSON.stringify(copy(ctx.state));
+    const storage = deps.storage;
+    const text = JSON.stringify(copy(records.state));
     let kept;
     try {
       kept = DOC_KEYS.map((k) => storage.getItem(k)).filter((t) => parseDoc(t) !== null);
       // The durability boundary: nothing is rotated before the draft is stored.
       storage.setItem(DRAFT_KEY, text);
     } catch {
-      ctx.storageOK = false;
-      ctx.storageMsg = NOTICE_TEXT.browserStorageFailed;
-      ctx.setSaveState(SAVE_TEXT.browserFailed);
+      records.storageOK = false;
+      records.storageMsg = NOTICE_TEXT.browserStorageFailed;
+      deps.setSaveState(SAVE_TEXT.browserFailed);
       return false;
     }
     try {
@@ -128,15 +129,15 @@ export function createStore(ctx) {
     } catch {
       // The new draft is already stored; a backup slot is a bonus.
     }
-    ctx.setSaveState(SAVE_TEXT.saved);
-    ctx.dirty = false;
-    ctx.storageOK = true;
-    ctx.storageMsg = '';
+    deps.setSaveState(SAVE_TEXT.saved);
+    records.dirty = false;
+    records.storageOK = true;
+    records.storageMsg = '';
     try {
-      storage.setItem(PREFS_KEY, JSON.stringify(ctx.prefs));
-      ctx.clearStorageNotice('preferences');
+      storage.setItem(PREFS_KEY, JSON.stringify(records.prefs));
+      deps.clearStorageNotice('preferences');
     } catch {
-      ctx.showStorageNotice(NOTICE_TEXT.prefsNotSavedWithArticle, 'preferences');
+      deps.showStorageNotice(NOTICE_TEXT.prefsNotSavedWithArticle, 'preferences');
     }
     return true;
   }
@@ -149,18 +150,18 @@ export function createStore(ctx) {
   async function save() {
     cancelSave();
     try {
-      if (ctx.clearing) return false;
-      if (ctx.prefs.autosave === false) {
-        ctx.setSaveState(SAVE_TEXT.autosaveOff);
+      if (records.clearing) return false;
+      if (records.prefs.autosave === false) {
+        deps.setSaveState(SAVE_TEXT.autosaveOff);
         return false;
       }
-      if (ctx.prefs.privateSession === true) {
-        ctx.setSaveState(SAVE_TEXT.private);
+      if (records.prefs.privateSession === true) {
+        deps.setSaveState(SAVE_TEXT.private);
         return false;
       }
-      if (libraryBridge(ctx)) {
-        if (ctx.loadFailed || !ctx.libraryReady) {
-          ctx.setSaveState(SAVE_TEXT.storageUnavailable);
+      if (libraryBridge(deps)) {
+        if (records.loadFailed || !records.libraryReady) {
+          deps.setSaveState(SAVE_TEXT.storageUnavailable);
           return false;
         }
         return await saveToLibrary();
@@ -168,13 +169,13 @@ export function createStore(ctx) {
       return saveToBrowser();
     } catch (err) {
       // A fault of the page itself: the writing stays, the status says so.
-      ctx.setSaveState(SAVE_TEXT.browserFailed);
+      deps.setSaveState(SAVE_TEXT.browserFailed);
       return false;
     }
   }
 
   function loadFromBrowser() {
-    const storage = ctx.storage;
+    const storage = deps.storage;
     let prefs = null;
     try {
       const v = JSON.parse(storage.getItem(PREFS_KEY));
@@ -193,8 +194,8 @@ export function createStore(ctx) {
       if (doc) return { doc, prefs, recovered: i > 0 };
     }
     if (texts.some((t) => t !== null && t !== undefined)) {
-      ctx.storageOK = false;
-      ctx.storageMsg = SAVE_TEXT.draftUnreadable;
+      records.storageOK = false;
+      records.storageMsg = SAVE_TEXT.draftUnreadable;
       return { doc: null, prefs, corrupt: true };
     }
     return { doc: null, prefs };
@@ -202,7 +203,7 @@ export function createStore(ctx) {
 
   /** Library mode: the bridge's load promise; single-draft mode: a result at once. */
   function load() {
-    const bridge = libraryBridge(ctx);
+    const bridge = libraryBridge(deps);
     if (bridge) return bridge.loadDoc();
     return loadFromBrowser();
   }
@@ -219,66 +220,66 @@ export function createStore(ctx) {
 
   /** The 800 ms article save, restarted by every change. */
   function scheduleSave() {
-    if (ctx.clearing) return;
-    const epoch = ctx.persistenceEpoch;
+    if (records.clearing) return;
+    const epoch = records.persistenceEpoch;
     cancelSave();
     saveTimer = clock.setTimeout(() => {
       saveTimer = null;
-      if (ctx.clearing || epoch !== ctx.persistenceEpoch) return;
-      ctx.store.save();
+      if (records.clearing || epoch !== records.persistenceEpoch) return;
+      save();
     }, ARTICLE_DELAY);
   }
 
-  const prefsSuspended = () => ctx.clearing || ctx.importing || ctx.closePending;
+  const prefsSuspended = () => records.clearing || records.importing || records.closePending;
 
   /** The 200 ms preferences save; only the latest one reports its outcome. */
   function schedulePrefs() {
-    if (ctx.initializing) return;
-    if (ctx.prefs.privateSession === true) {
-      ctx.preferenceStatus(PREFS_TEXT.private, false);
+    if (records.initializing) return;
+    if (records.prefs.privateSession === true) {
+      deps.preferenceStatus(PREFS_TEXT.private, false);
       return;
     }
-    if (ctx.loadFailed) {
-      ctx.preferenceStatus(PREFS_TEXT.unavailable, true);
+    if (records.loadFailed) {
+      deps.preferenceStatus(PREFS_TEXT.unavailable, true);
       return;
     }
     if (prefsSuspended()) return;
-    ctx.localDataCleared = false;
-    const epoch = ctx.persistenceEpoch;
-    ctx.preferencesStatusRevision += 1;
-    const revision = ctx.preferencesStatusRevision;
-    ctx.preferenceStatus(PREFS_TEXT.saving, false);
+    records.localDataCleared = false;
+    const epoch = records.persistenceEpoch;
+    records.preferencesStatusRevision += 1;
+    const revision = records.preferencesStatusRevision;
+    deps.preferenceStatus(PREFS_TEXT.saving, false);
     cancelPrefs();
 
-    const mayReport = () => ctx.prefs.privateSession !== true && epoch === ctx.persistenceEpoch
-      && revision === ctx.preferencesStatusRevision;
+    const mayReport = () => records.prefs.privateSession !== true && epoch === records.persistenceEpoch
+      && revision === records.preferencesStatusRevision;
     const report = (ok) => {
       if (!mayReport()) return;
       if (ok) {
-        ctx.preferenceStatus(PREFS_TEXT.saved, false);
-        ctx.clearStorageNotice('preferences');
+        deps.preferenceStatus(PREFS_TEXT.saved, false);
+        deps.clearStorageNotice('preferences');
       } else {
-        ctx.preferenceStatus(PREFS_TEXT.failed, true);
-        ctx.showStorageNotice(NOTICE_TEXT.prefsNotSaved, 'preferences');
+        deps.preferenceStatus(PREFS_TEXT.failed, true);
+        deps.showStorageNotice(NOTICE_TEXT.prefsNotSaved, 'preferences');
       }
     };
 
     prefsTimer = clock.setTimeout(() => {
       prefsTimer = null;
-      if (ctx.prefs.privateSession === true || prefsSuspended() || epoch !== ctx.persistenceEpoch || ctx.loadFailed) return;
-      const bridge = libraryBridge(ctx);
+      if (records.prefs.privateSession === true || prefsSuspended() || epoch !== records.persistenceEpoch || records.loadFailed) return;
+      const bridge = libraryBridge(deps);
       if (bridge) {
         const skipped = {};
-        ctx.queue.enqueue(() => {
-          if (ctx.prefs.privateSession === true || ctx.loadFailed) return skipped;
-          const b = libraryBridge(ctx);
+        deps.queue.enqueue(() => {
+          if (records.prefs.privateSession === true || records.loadFailed) return skipped;
+          const b = libraryBridge(deps);
           if (!b) throw new Error('The library is not available.');
-          return b.savePrefs(copy(ctx.prefs));
+          return b.savePrefs(copy(records.prefs));
         }).then((v) => { if (v !== skipped) report(true); }, () => report(false));
         return;
       }
       try {
-        ctx.storage.setItem(PREFS_KEY, JSON.stringify(ctx.prefs));
+        deps.storage.setItem(PREFS_KEY, JSON.stringify(records.prefs));
         report(true);
       } catch {
         report(false);
@@ -292,10 +293,9 @@ export function createStore(ctx) {
   };
 }
 
-export function wireStore(ctx) {
-  const { store, ...rest } = createStore(ctx);
-  ctx.store = store;
-  Object.assign(ctx, rest);
+export function wireStore(deps) {
+  const offered = createStore(deps);
   // Every change of the text (re)starts the article save.
-  ctx.changes.on(CHANGE.text, rest.scheduleSave);
+  deps.changes.on(CHANGE.text, offered.scheduleSave);
+  return offered;
 }

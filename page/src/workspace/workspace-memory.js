@@ -10,9 +10,9 @@ export const ANCHOR_MARGIN = 88;
 
 const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
 
-export function createWorkspaceMemory(ctx) {
-  const { els, clock } = ctx;
-  const win = () => ctx.window;
+export function createWorkspaceMemory(deps) {
+  const { els, clock, records } = deps;
+  const win = () => deps.window;
 
   /** The start offset of the first Read view block still in sight, else the selection start. */
   function readingAnchor() {
@@ -24,7 +24,7 @@ export function createWorkspaceMemory(ctx) {
     return els.editor.selectionStart;
   }
 
-  const suspended = () => ctx.initializing || ctx.prefs.privateSession === true || ctx.clearing || ctx.importing;
+  const suspended = () => records.initializing || records.prefs.privateSession === true || records.clearing || records.importing;
 
   function setPosition(workspace, id, record) {
     Object.defineProperty(workspace.positions, id, { value: record, enumerable: true, writable: true, configurable: true });
@@ -32,12 +32,12 @@ export function createWorkspaceMemory(ctx) {
 
   function rememberWorkspace() {
     if (suspended()) return;
-    const id = ctx.state.id;
-    const workspace = sanitizeWorkspace(ctx.prefs.workspace, id);
+    const id = records.state.id;
+    const workspace = sanitizeWorkspace(records.prefs.workspace, id);
     const ed = els.editor;
     const start = ed.selectionStart;
-    const reading = ctx.previewOpen === true;
-    const note = ctx.currentNote();
+    const reading = records.previewOpen === true;
+    const note = deps.currentNote();
     workspace.activeId = id;
     setPosition(workspace, id, {
       start,
@@ -49,14 +49,14 @@ export function createWorkspaceMemory(ctx) {
       reading,
       reviewer: els.reviewerSel.value === 'structure' ? 'structure' : 'clarity',
     });
-    ctx.prefs.workspace = workspace;
-    ctx.schedulePrefs();
+    records.prefs.workspace = workspace;
+    deps.schedulePrefs();
   }
 
   function restoreWorkspace() {
-    const id = ctx.state.id;
+    const id = records.state.id;
     const ed = els.editor;
-    const positions = ctx.prefs.workspace?.positions;
+    const positions = records.prefs.workspace?.positions;
     const rec = positions && hasOwn(positions, id) ? sanitizeWorkspace({ positions: { [id]: positions[id] } }).positions[id] : null;
     const length = ed.value.length;
     if (rec) {
@@ -64,37 +64,37 @@ export function createWorkspaceMemory(ctx) {
       const end = Math.min(rec.end ? rec.end : start, length);
       ed.setSelectionRange(Math.min(start, end), Math.max(start, end));
       ed.scrollTop = rec.scroll ?? 0;
-      ctx.setReviewer(rec.reviewer);
-      ctx.startInspectorAt(rec.reviewFrom ? rec.reviewFrom : start);
+      deps.setReviewer(rec.reviewer);
+      deps.startInspectorAt(rec.reviewFrom ? rec.reviewFrom : start);
       win()?.scrollTo?.(0, rec.page ?? 0);
     } else {
       ed.setSelectionRange(0, 0);
       ed.scrollTop = 0;
-      ctx.setReviewer('clarity');
-      ctx.startInspectorAt(null);
+      deps.setReviewer('clarity');
+      deps.startInspectorAt(null);
     }
-    const workspace = sanitizeWorkspace(ctx.prefs.workspace, id);
+    const workspace = sanitizeWorkspace(records.prefs.workspace, id);
     workspace.activeId = id;
-    ctx.prefs.workspace = workspace;
-    ctx.syncScroll();
+    records.prefs.workspace = workspace;
+    deps.syncScroll();
     if (rec && rec.reading) {
       const anchor = Math.min(rec.anchor ?? 0, length);
       ed.setSelectionRange(anchor, anchor);
-      ctx.actions.dispatch('view-read');
-      ctx.scrollReadingTo(anchor);
+      deps.actions.dispatch('view-read');
+      deps.scrollReadingTo(anchor);
     }
   }
 
   // One shared timer for the editor's and the window's pauses.
   let timer = null;
   function later(delay) {
-    if (ctx.clearing) return;
-    const epoch = ctx.persistenceEpoch;
+    if (records.clearing) return;
+    const epoch = records.persistenceEpoch;
     if (timer !== null) clock.clearTimeout(timer);
     timer = clock.setTimeout(() => {
       timer = null;
-      if (ctx.clearing || epoch !== ctx.persistenceEpoch) return;
-      ctx.rememberWorkspace();
+      if (records.clearing || epoch !== records.persistenceEpoch) return;
+      rememberWorkspace();
     }, delay);
   }
 
@@ -114,8 +114,8 @@ export function createWorkspaceMemory(ctx) {
   return { rememberWorkspace, restoreWorkspace, readingAnchor, cancelWorkspaceTimer, wire };
 }
 
-export function wireWorkspaceMemory(ctx) {
-  const { wire, ...offered } = createWorkspaceMemory(ctx);
-  Object.assign(ctx, offered);
+export function wireWorkspaceMemory(deps) {
+  const { wire, ...offered } = createWorkspaceMemory(deps);
   wire();
+  return offered;
 }

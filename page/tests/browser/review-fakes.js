@@ -95,15 +95,18 @@ export function setup(options = {}) {
   };
   // The main thread's engine, counted; the scripted worker uses the global one.
   const engine = { ...globalThis.QuorlinEngine, analyze: (req) => { state.mainThreadRuns += 1; return globalThis.QuorlinEngine.analyze(req); } };
-  // The shared context's shape: records and flags as fields, features' functions by name.
+  // What the analysis feature is given: the elements, the records and flags,
+  // and the other features' functions it calls.
   const ctx = {
     els,
-    get state() { return state.article; },
-    get prefs() { return state.prefs; },
-    get dirty() { return state.dirty; },
-    set dirty(v) { state.dirty = v; },
-    transitioning: false,
-    closePending: false,
+    records: {
+      get state() { return state.article; },
+      get prefs() { return state.prefs; },
+      get dirty() { return state.dirty; },
+      set dirty(v) { state.dirty = v; },
+      transitioning: false,
+      closePending: false,
+    },
     scheduleSave: () => { state.saves += 1; },
     showNotice: (text) => { state.notices.push(text); },
     closePreview: () => {},

@@ -2,11 +2,8 @@
 // members the modules touch, a manual clock, a scripted desktop bridge and a
 // browser storage that can be made to fail.
 import { ELEMENT_IDS } from '../../../src/workspace/dom.js';
-import { createContext } from '../../../src/workspace/context.js';
-import { wireModel } from '../../../src/workspace/model.js';
-import { wireStatus } from '../../../src/workspace/status.js';
-import { wireStore } from '../../../src/workspace/store.js';
-import { wireAvailability } from '../../../src/workspace/availability.js';
+import { createParts, wireFeatures } from '../../../src/workspace/wiring.js';
+import { FEATURES } from '../../../src/workspace/features.js';
 import { fakeDesktopBridge } from '../../support/desktop-bridge.mjs';
 
 function fakeElement(id) {
@@ -88,32 +85,47 @@ export function fakeStorage(entries = {}) {
   };
 }
 
-/** A context with the model wired, past start-up, in library or single-draft mode. */
+/**
+ * The model, status, store and availability wired as index.js wires them,
+ * past start-up, in library or single-draft mode. `ctx` is the test's one
+ * view of them: the page's parts, the records and flags by name, and every
+ * function answered; setting a name that is not a record replaces that
+ * function for every feature that reaches it late.
+ */
 export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manualClock(), ready = true, window = null } = {}) {
   const els = fakeEls();
   let uuid = 0;
-  const ctx = createContext({
+  const parts = createParts({
     els, storage, clock, getBridge: () => bridge, document: fakeDocument, window,
     randomUUID: () => `00000000-0000-4000-8000-${String(++uuid).padStart(12, '0')}`,
   });
-  wireModel(ctx);
-  wireStatus(ctx);
-  wireStore(ctx);
-  wireAvailability(ctx);
-  // Stand-ins for the features these call that are not wired here.
-  Object.assign(ctx, {
-    applyPrefs: () => {},
-    renderLibrary: () => {},
-    setReviewer: (name) => { els.reviewerSel.value = name === 'structure' ? 'structure' : 'clarity'; },
-    startInspectorAt: () => {},
-    currentNote: () => null,
-    syncScroll: () => {},
-    scrollReadingTo: () => {},
+  const { records } = parts;
+  const offered = wireFeatures(parts, [
+    ...FEATURES.filter(([name]) => ['model', 'status', 'store', 'availability'].includes(name)),
+    // Stand-ins for the features these call that are not wired here.
+    ['stand-ins', () => ({
+      applyPrefs: () => {},
+      renderLibrary: () => {},
+      setReviewer: (name) => { els.reviewerSel.value = name === 'structure' ? 'structure' : 'clarity'; },
+      startInspectorAt: () => {},
+      currentNote: () => null,
+      syncScroll: () => {},
+      scrollReadingTo: () => {},
+    }), [], []],
+  ]);
+  const ctx = new Proxy({}, {
+    get: (_, name) => (name in parts ? parts[name] : name in records ? records[name] : offered[name]),
+    set(_, name, value) {
+      if (name in records) records[name] = value;
+      else offered[name] = value;
+      return true;
+    },
+    has: (_, name) => name in parts || name in records || name in offered,
   });
-  ctx.state.id = 'article-one';
-  ctx.initializing = false;
-  ctx.libraryReady = ready;
-  ctx.storedPrefsAdopted = ready;
+  records.state.id = 'article-one';
+  records.initializing = false;
+  records.libraryReady = ready;
+  records.storedPrefsAdopted = ready;
   return { ctx, els, clock, storage };
 }
 

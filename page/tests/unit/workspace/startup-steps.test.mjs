@@ -12,7 +12,7 @@ function field() {
   return { value: '', disabled: true, hidden: false, textContent: '' };
 }
 
-/** A context whose cross-feature functions record their calls; `breaks` names the one that throws. */
+/** What start-up is given, its cross-feature functions recording their calls; `breaks` names the one that throws. */
 function fakeContext(breaks) {
   const calls = [];
   const els = {};
@@ -26,9 +26,7 @@ function fakeContext(breaks) {
     if (breaks === step) throw new Error(`${name} failed`);
     return args[0];
   };
-  const ctx = {
-    els,
-    bridge: { library: true },
+  const records = {
     prefs: defaultPrefs(),
     state: { id: 'fresh', title: '', body: '' },
     articles: [],
@@ -37,6 +35,11 @@ function fakeContext(breaks) {
     libraryReady: false,
     loadFailed: false,
     storedPrefsAdopted: false,
+  };
+  const ctx = {
+    els,
+    bridge: { library: true },
+    records,
     cleanArticle: (a) => ({ ...a }),
     freshDoc: () => ({ id: 'fresh', title: '', body: '' }),
     migrateLegacyRuleOverrides: fn('migrateLegacyRuleOverrides', 'article'),
@@ -56,6 +59,8 @@ function fakeContext(breaks) {
     showStorageNotice: fn('showStorageNotice'),
     saveLibraryArticle: fn('saveLibraryArticle'),
   };
+  // The records read by name, as the checks below read them.
+  for (const name of Object.keys(records)) Object.defineProperty(ctx, name, { get: () => records[name] });
   return { ctx, calls };
 }
 

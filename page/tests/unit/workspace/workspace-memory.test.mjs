@@ -9,7 +9,7 @@ import { wireWorkspaceMemory } from '../../../src/workspace/workspace-memory.js'
 function setup() {
   const win = fakeWindow();
   const t = makeCtx({ window: win });
-  wireWorkspaceMemory(t.ctx);
+  Object.assign(t.ctx, wireWorkspaceMemory(t.ctx));
   const seen = { inspector: [], reading: [], views: [] };
   t.ctx.startInspectorAt = (offset) => seen.inspector.push(offset);
   t.ctx.scrollReadingTo = (offset) => seen.reading.push(offset);

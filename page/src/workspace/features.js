@@ -1,0 +1,68 @@
+// Who calls whom, in one table: each feature of the interface controller in
+// the order it is wired, the parts it uses (the page's own, or the store an
+// earlier feature answered), and the functions of the others that it calls.
+// A function may come from a feature wired later, which it then reaches late;
+// every one must be there once all are wired. The page-wide keys come first,
+// so they work even when wiring a control fails.
+import { wireModel } from './model.js';
+import { wireStatus } from './status.js';
+import { wireStore } from './store.js';
+import { wireAvailability } from './availability.js';
+import { wireWorkspaceMemory } from './workspace-memory.js';
+import { wireClearing } from './clearing.js';
+import { wireSettings } from './settings-wiring.js';
+import { wireEditor } from './editor.js';
+import { wireFormatting } from './formatting.js';
+import { wireFind } from './find.js';
+import { wireExport } from './export.js';
+import { wireSample } from './sample.js';
+import { registerShortcuts, wireStartup } from './startup.js';
+import { wireLibrary } from './library.js';
+import { wireLeave } from './leave.js';
+import { wireLibraryBackup } from './library-backup.js';
+import { wireClose } from './close.js';
+import { wireAnalysis } from './analysis.js';
+
+export const FEATURES = [
+  ['shortcuts', registerShortcuts, ['els', 'bridge'], ['openFind', 'closeFind']],
+  ['model', wireModel, ['clock', 'randomUUID', 'records'], []],
+  ['status', wireStatus, ['els', 'records'], []],
+  ['store', wireStore, ['bridge', 'changes', 'clock', 'queue', 'records', 'storage'], ['setSaveState',
+    'showStorageNotice', 'clearStorageNotice', 'preferenceStatus', 'setLibraryUnavailable', 'hideLibraryUnavailable']],
+  ['availability', wireAvailability, ['actions', 'bridge', 'document', 'els', 'queue', 'records'], ['applyPrefs',
+    'renderLibrary', 'setSaveState', 'announceStatus', 'schedulePrefs', 'scheduleSave']],
+  ['workspace memory', wireWorkspaceMemory, ['actions', 'clock', 'els', 'records', 'window'], ['schedulePrefs',
+    'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo']],
+  ['clearing', wireClearing, ['bridge', 'els', 'queue', 'records', 'storage', 'store'], ['cancelSave', 'cancelPrefs',
+    'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'runAnalysis', 'setSaveState']],
+  ['settings', wireSettings, ['actions', 'bridge', 'els', 'records'], ['syncScroll', 'runAnalysis', 'scheduleSave',
+    'schedulePrefs', 'setSaveState', 'renderLibrary', 'loadDocIntoUI', 'showNotice', 'migrateLegacyRuleOverrides',
+    'setReview', 'isClearConfirmationOpen', 'closeClearConfirmation']],
+  ['editor', wireEditor, ['actions', 'changes', 'els', 'records'], ['closePanel', 'readingAnchor', 'rememberWorkspace',
+    'renderIssues', 'schedulePrefs', 'scrollActiveNoteIntoView', 'scrollToOffset', 'setSaveState']],
+  ['formatting', wireFormatting, ['actions', 'els', 'records'], ['closeMoreMenu', 'closePreview', 'onTextInput']],
+  ['find', wireFind, ['actions', 'changes', 'clock', 'els', 'records'], ['scrollReadingTo', 'scrollToOffset']],
+  ['export', wireExport, ['actions', 'bridge', 'els', 'records'], ['schedulePrefs', 'scheduleSave', 'showNotice']],
+  ['sample', wireSample, ['actions', 'changes', 'els', 'records', 'store'], ['freshDoc', 'leaveArticle',
+    'loadDocIntoUI', 'persistProfileField', 'renderProfileControls', 'runAnalysis', 'scheduleSave', 'setReview',
+    'setWorkspaceBusy', 'updateCustomNote']],
+  ['library', wireLibrary, ['actions', 'bridge', 'changes', 'clock', 'els', 'records', 'store'], ['announceStatus',
+    'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle', 'restoreWorkspace', 'runAnalysis',
+    'setLibraryUnavailable', 'setReview', 'setSaveState', 'showNotice', 'closePreview', 'buildRuleToggles',
+    'updateCustomNote', 'updateSampleVisibility']],
+  ['leave', wireLeave, ['els', 'queue', 'records', 'store'], ['cancelSave', 'freshDoc', 'loadDocIntoUI',
+    'rememberWorkspace', 'runAnalysis', 'schedulePrefs', 'showNotice']],
+  ['library backup', wireLibraryBackup, ['bridge', 'clock', 'els', 'queue', 'randomUUID', 'records'], ['applyPrefs',
+    'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle', 'leaveArticle', 'queueNativePreferences', 'renderLibrary',
+    'renderProfileControls', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview']],
+  ['start-up', wireStartup, ['bridge', 'changes', 'els', 'records', 'store'], ['applyPrefs', 'cleanArticle',
+    'freshDoc', 'migrateLegacyRuleOverrides', 'renderLibrary', 'restoreWorkspace', 'runAnalysis',
+    'saveLibraryArticle', 'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview', 'setSaveState',
+    'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview', 'buildRuleToggles', 'updateCustomNote',
+    'updateSampleVisibility']],
+  ['close', wireClose, ['bridge', 'els', 'queue', 'records', 'store'], ['cancelPrefs', 'chooseLeave',
+    'closeClearConfirmation', 'isClearConfirmationOpen', 'leaveArticle', 'queueNativePreferences', 'rememberWorkspace',
+    'showNotice']],
+  ['analysis', wireAnalysis, ['actions', 'changes', 'clock', 'els', 'records'], ['closePreview', 'onTextInput',
+    'rememberWorkspace', 'scheduleSave', 'setReview', 'showNotice']],
+];
