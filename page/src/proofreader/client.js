@@ -1,8 +1,9 @@
 // The proofreader client: the page's only way to the proofreader worker. At
-// most one request runs in the worker and at most one waits; requests made
-// while a check runs collapse into the newest one, so proofreading keeps up
-// with typing.
+// most one request runs in the worker and at most one waits (the request
+// queue); requests made while a check runs collapse into the newest one, so
+// proofreading keeps up with typing.
 import { FAILURE, TOO_LONG, failure } from './protocol.js';
+import { createRequestQueue } from './request-queue.js';
 
 export { TOO_LONG };
 
@@ -41,8 +42,7 @@ export function createProofreaderClient(env = {}) {
   // Whether the current worker has reported a checker ready; until then its
   // job is bounded by the creation limit rather than the check limit.
   let checkerReady = false;
-  let active = null;
-  let pending = null;
+  const queue = createRequestQueue(post);
   let nextId = 0;
 
   function fail(error) {
@@ -51,11 +51,7 @@ export function createProofreaderClient(env = {}) {
     if (current) {
       try { current.terminate(); } catch { /* already gone */ }
     }
-    const jobs = [active, pending];
-    active = null;
-    pending = null;
-    for (const job of jobs) {
-      if (!job) continue;
+    for (const job of queue.clear()) {
       if (job.timer !== null) use('clearTimeout')(job.timer);
       job.reject(error);
     }
@@ -75,11 +71,7 @@ export function createProofreaderClient(env = {}) {
     worker = instance;
   }
 
-  function startNext() {
-    if (active || !pending) return;
-    const job = pending;
-    active = job;
-    pending = null;
+  function post(job) {
     try {
       if (!worker) startWorker();
       // The time-out counts from the post, so time spent waiting does not.
@@ -94,37 +86,31 @@ export function createProofreaderClient(env = {}) {
    *  ready, the creation limit while the worker starts or makes one. */
   function arm(job) {
     if (job.timer !== null) use('clearTimeout')(job.timer);
-    job.timer = use('setTimeout')(() => { if (active === job) fail(failure(FAILURE.tooLong, TOO_LONG)); },
+    job.timer = use('setTimeout')(() => { if (queue.running === job) fail(failure(FAILURE.tooLong, TOO_LONG)); },
       checkerReady ? TIMEOUT_MS : CREATION_TIMEOUT_MS);
   }
 
   function reply(data) {
-    if (!active || !data || data.id !== active.id) return;
+    const job = queue.running;
+    if (!job || !data || data.id !== job.id) return;
     // Word of the checker's creation: the job's limit follows it.
     if (data.checker === 'creating' || data.checker === 'ready') {
       checkerReady = data.checker === 'ready';
-      arm(active);
+      arm(job);
       return;
     }
-    const job = active;
-    active = null;
     if (job.timer !== null) use('clearTimeout')(job.timer);
     if (data.ok === true) job.resolve(withUnchecked(data.issues, data.uncheckedParagraphs));
     else job.reject(failure(FAILURE.checkFailed, typeof data.error === 'string' && data.error !== '' ? data.error : CHECK_FAILED));
-    startNext();
+    queue.done();
   }
 
   /** Proofreads one request; resolves with its notes. */
   function check(request) {
     return new Promise((resolve, reject) => {
-      if (pending) {
-        const superseded = pending;
-        pending = null;
-        superseded.reject(failure(FAILURE.superseded, SUPERSEDED));
-      }
       nextId += 1;
-      pending = { id: nextId, request, resolve, reject, timer: null };
-      startNext();
+      const superseded = queue.submit({ id: nextId, request, resolve, reject, timer: null });
+      if (superseded) superseded.reject(failure(FAILURE.superseded, SUPERSEDED));
     });
   }
 

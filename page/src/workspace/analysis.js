@@ -4,7 +4,8 @@
 // (invalidateAnalysis, scheduleAnalysis, runAnalysis, scrollToOffset, the
 // note stepping) are what it answers.
 import { setLiveText } from './status.js';
-import { createPipeline, startBlobWorker } from './pipeline.js';
+import { createPipeline } from './pipeline.js';
+import { startBlobWorker } from './analysis-client.js';
 import { createInspector } from './review.js';
 import { createScore, announcement } from './score.js';
 import { createScroller } from './scroll.js';

@@ -1,13 +1,14 @@
 // The analysis pipeline: every state of the text gets a revision; a pause in
-// typing starts one analysis in the worker (or on the main thread when the
-// worker cannot be used), proofreading runs once per revision, the two sets
-// of notes are merged, and only answers for the current revision are shown.
+// typing starts one analysis in the worker (through its client,
+// analysis-client.js) or on the main thread when the worker cannot be used,
+// proofreading runs once per revision, the two sets of notes are merged, and
+// only answers for the current revision are shown.
 // Timers, the worker, the engine and the proofreader are injected, so tests
 // drive every path with a manual clock and scripted answers.
 import { FAILURE, TOO_LONG } from '../proofreader/protocol.js';
+import { createAnalysisClient } from './analysis-client.js';
 
 export const DEBOUNCE_MS = 150;
-export const WATCHDOG_MS = 2000;
 export const ANNOUNCE_MS = 800;
 export const LARGE_DOC_UNITS = 100000;
 
@@ -104,14 +105,6 @@ export function mergeNotes(engineNotes, proofNotes) {
   return kept.concat(proofNotes).sort((a, b) => a.from - b.from || a.to - b.to);
 }
 
-/** The page's worker from the engine's source string; null without one. */
-export function startBlobWorker(scope = globalThis) {
-  if (typeof scope.Worker !== 'function' || typeof scope.Blob !== 'function' || typeof scope.QuorlinWorkerSrc !== 'string'
-    || !scope.URL || typeof scope.URL.createObjectURL !== 'function') return null;
-  const url = scope.URL.createObjectURL(new scope.Blob([scope.QuorlinWorkerSrc], { type: 'text/javascript' }));
-  return new scope.Worker(url);
-}
-
 /**
  * @param {object} deps
  * @param {{analyze: Function, structureReport: Function}} deps.engine
@@ -125,23 +118,12 @@ export function startBlobWorker(scope = globalThis) {
 export function createPipeline({ engine, proofreader, startWorker, clock, read, view }) {
   const s = {
     currentRev: 0,
-    lastWorkerRev: 0,
     analysisFailureRev: -1,
     lastAnalysis: null,
     proofreadingRequestRev: -1,
     // The revision whose engine answer last arrived: the watchdog asks this,
     // so a slow proofreading pass never starts a second analysis.
     engineAnswerRev: -1,
-    worker: null,
-    workerOK: false,
-    // The worker answers its requests in order, so requests posted while it
-    // works would queue behind one another: one runs there, the newest waits.
-    workerBusyRev: 0,
-    workerWaiting: null,
-    // The revisions posted, oldest first: each answer's revision is known
-    // before the answer is unpacked, so a stale one never is (unpacking a
-    // result is most of what a pause in typing allocates).
-    workerPosted: [],
     composing: false,
     debounceTimer: null,
     announceTimer: null,
@@ -150,45 +132,28 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   const failed = (rev) => s.analysisFailureRev === rev;
   const current = (rev) => rev === s.currentRev && !failed(rev);
 
-  try {
-    s.worker = startWorker ? startWorker() : null;
-    if (s.worker) {
-      s.workerOK = true;
-      s.worker.onmessage = onWorkerMessage;
-      s.worker.onerror = onWorkerError;
-      // An answer that could not be unpacked still was that request's answer.
-      s.worker.onmessageerror = () => { s.workerPosted.shift(); };
-    }
-  } catch {
-    s.worker = null;
-    s.workerOK = false;
-  }
-
-  function onWorkerMessage(event) {
-    const rev = s.workerPosted.shift();
-    if (rev !== undefined) {
-      if (rev === s.workerBusyRev) postWaiting();
-      if (rev !== s.lastWorkerRev || rev !== s.currentRev) return;
-    }
-    const d = event && event.data ? event.data : {};
-    if (rev === undefined && d.rev === s.workerBusyRev) postWaiting();
-    if (d.rev !== s.lastWorkerRev || d.rev !== s.currentRev) return;
-    if (failed(d.rev)) return;
-    if (d.ok === false) { failAnalysis(d.rev); return; }
-    try {
-      receiveAnalysis(d.result);
-    } catch {
-      failAnalysis(d.rev);
-    }
-  }
-
-  function onWorkerError(event) {
-    if (event && typeof event.preventDefault === 'function') event.preventDefault();
-    s.workerOK = false;
-    s.workerWaiting = null;
-    s.workerPosted = [];
-    if (s.lastWorkerRev === s.currentRev && !failed(s.currentRev)) analyzeMainThread(undefined, s.currentRev);
-  }
+  const worker = createAnalysisClient({
+    startWorker,
+    clock,
+    wanted: current,
+    answer(d) {
+      if (d.ok === false) { failAnalysis(d.rev); return; }
+      try {
+        receiveAnalysis(d.result);
+      } catch {
+        failAnalysis(d.rev);
+      }
+    },
+    silent(request, rev) {
+      if (rev !== s.currentRev || failed(rev) || s.engineAnswerRev >= rev) return;
+      // A long text keeps a working worker busy past the wait, and the page's
+      // thread would take as long again, holding the window for seconds: the
+      // worker's answer is awaited instead.
+      if (String(request.text ?? '').length > LARGE_DOC_UNITS) return;
+      analyzeMainThread(request, rev);
+    },
+    lost: (rev, request) => analyzeMainThread(request, rev),
+  });
 
   function updateLargeDocNotice() {
     const { text } = read();
@@ -200,43 +165,8 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     const rev = s.currentRev;
     updateLargeDocNotice();
     const request = buildRequest(read(), rev);
-    if (s.workerOK) {
-      s.lastWorkerRev = rev;
-      if (s.workerBusyRev) s.workerWaiting = { request, rev };
-      else postToWorker(request, rev);
-    } else {
-      analyzeMainThread(request, rev);
-    }
-  }
-
-  function postToWorker(request, rev) {
-    s.workerBusyRev = rev;
-    try {
-      s.worker.postMessage(request);
-      s.workerPosted.push(rev);
-    } catch {
-      s.workerOK = false;
-      s.workerBusyRev = 0;
-      analyzeMainThread(request, rev);
-    }
-    // Counted from the post, so time spent waiting for the worker does not.
-    clock.setTimeout(() => {
-      // Still silent: the newest request waits no longer, it gets a watchdog of its own.
-      if (s.workerBusyRev === rev && s.workerOK) postWaiting();
-      if (rev !== s.currentRev || failed(rev) || s.engineAnswerRev >= rev) return;
-      // A long text keeps a working worker busy past the wait, and the page's
-      // thread would take as long again, holding the window for seconds: the
-      // worker's answer is awaited instead.
-      if (String(request.text ?? '').length > LARGE_DOC_UNITS) return;
-      analyzeMainThread(request, rev);
-    }, WATCHDOG_MS);
-  }
-
-  function postWaiting() {
-    s.workerBusyRev = 0;
-    const next = s.workerWaiting;
-    s.workerWaiting = null;
-    if (next && s.workerOK && next.rev === s.currentRev && !failed(next.rev)) postToWorker(next.request, next.rev);
+    if (worker.available) worker.request(request, rev);
+    else analyzeMainThread(request, rev);
   }
 
   function analyzeMainThread(request, revision) {
