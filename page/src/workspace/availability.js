@@ -4,6 +4,7 @@
 import { cleanArticle, sanitizePrefs } from './model.js';
 import { BANNER_TEXT, DETAILS_LIMIT, SAVE_TEXT } from './status.js';
 import { libraryBridge } from './store.js';
+import { CHANGE } from './changes.js';
 
 export const RETRY_ANNOUNCEMENT = 'Library available. Your current writing is unchanged.';
 
@@ -65,7 +66,7 @@ export function createAvailability(deps) {
       if (!records.storedPrefsAdopted) {
         if (stored && typeof stored === 'object') {
           records.prefs = sanitizePrefs(stored, records.prefs);
-          try { deps.applyPrefs(); } catch { /* the values are adopted; the controls catch up later */ }
+          try { deps.changes.emit(CHANGE.prefs); } catch { /* the values are adopted; the controls catch up later */ }
         }
         records.storedPrefsAdopted = true;
       }

@@ -2,6 +2,8 @@
 // feature where it happens. The editor tells of a change of the text or the
 // title, a load of a new article into the editor, and the review of a result
 // on screen; the pipeline, the save scheduler, find and the sample listen.
+// Start-up, the library's retry and a backup's restore tell of preferences
+// adopted from the store; the settings apply them to the page.
 
 export const CHANGE = Object.freeze({
   /** The body or the title changed in the editor; detail: { field: 'body' | 'title' }. */
@@ -10,6 +12,8 @@ export const CHANGE = Object.freeze({
   article: 'article',
   /** A review result was drawn; detail: the result. */
   review: 'review',
+  /** The preferences record was replaced by stored ones; the page shows them. */
+  prefs: 'prefs',
 });
 
 export function createChanges() {

@@ -6,6 +6,7 @@ import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../writer/bac
 import { savedName } from './export.js';
 import { articleId, copy, isoNow, sanitizePrefs, TITLE_LIMIT } from './model.js';
 import { isBusy } from './state.js';
+import { CHANGE } from './changes.js';
 
 export const BACKUP_NAME = 'quorlin-library.json';
 export const COPY_SUFFIX = ' (imported copy)';
@@ -177,7 +178,7 @@ export function createLibraryBackup(deps) {
             }
             // Adopted only now that they are stored.
             records.prefs = restored;
-            deps.applyPrefs();
+            deps.changes.emit(CHANGE.prefs);
             deps.renderProfileControls();
             deps.setReview(restored.review === 'review' ? 'review' : 'write');
             deps.runAnalysis();

@@ -1,6 +1,7 @@
 // Wires the settings dialog, the panels and the settings file into the page,
-// and offers the functions other features call: applyPrefs, openPanel,
-// closePanel, showNavigation, the profile controls and the word lists.
+// applies the preferences to the page whenever stored ones are adopted, and
+// offers the functions other features call: openPanel, closePanel,
+// showNavigation, the profile controls and the word lists.
 import { createSettings } from './settings.js';
 import { applyPrefsToPage } from './prefs-view.js';
 import { createPanels } from './panels.js';
@@ -8,6 +9,7 @@ import { createSettingsFile, applySettingsImport } from './settings-file.js';
 import { sanitizePrefs, sanitizeOverrides } from './model.js';
 import { libraryBridge } from './store.js';
 import { isBusy } from './state.js';
+import { CHANGE } from './changes.js';
 
 /**
  * @param {object} deps  what index.js gives this feature
@@ -113,8 +115,9 @@ export function wireSettings(deps) {
   els.navArticles.addEventListener('click', () => panels.showNavigation('articles'));
   els.navOutline.addEventListener('click', () => panels.showNavigation('outline'));
 
+  deps.changes.on(CHANGE.prefs, applyPrefs);
+
   return {
-    applyPrefs,
     openPanel: panels.openPanel,
     closePanel: panels.closePanel,
     showNavigation: panels.showNavigation,

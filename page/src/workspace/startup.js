@@ -6,6 +6,7 @@ import { libraryBridge } from './store.js';
 import { cycleTabs } from './tab-cycle.js';
 import { createArticleLoad } from './article-load.js';
 import { SAVE_TEXT } from './status.js';
+import { CHANGE } from './changes.js';
 
 export const STARTUP_TEXT = {
   unavailableNotice: 'Library could not be loaded. Export any new writing or retry the original location.',
@@ -130,7 +131,7 @@ export function createStartup(deps) {
     });
     // Drawn once the open article is known, so the list marks it current.
     if (records.libraryReady) step('library list', () => deps.renderLibrary());
-    step('apply preferences', () => deps.applyPrefs());
+    step('apply preferences', () => deps.changes.emit(CHANGE.prefs));
     step('editor font', () => {
       if (!document.body.dataset.font) document.body.dataset.font = records.prefs.fontFamily || 'serif';
     });

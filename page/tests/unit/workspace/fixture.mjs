@@ -104,7 +104,6 @@ export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manual
     ...FEATURES.filter(([name]) => ['model', 'status', 'store', 'availability'].includes(name)),
     // Stand-ins for the features these call that are not wired here.
     ['stand-ins', () => ({
-      applyPrefs: () => {},
       renderLibrary: () => {},
       setReviewer: (name) => { els.reviewerSel.value = name === 'structure' ? 'structure' : 'clarity'; },
       startInspectorAt: () => {},

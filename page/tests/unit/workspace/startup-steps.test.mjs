@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createStartup } from '../../../src/workspace/startup.js';
 import { defaultPrefs } from '../../../src/workspace/model.js';
+import { CHANGE, createChanges } from '../../../src/workspace/changes.js';
 
 const FAILURE = 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.';
 
@@ -40,6 +41,7 @@ function fakeContext(breaks) {
     els,
     bridge: { library: true },
     records,
+    changes: createChanges(),
     cleanArticle: (a) => ({ ...a }),
     freshDoc: () => ({ id: 'fresh', title: '', body: '' }),
     migrateLegacyRuleOverrides: fn('migrateLegacyRuleOverrides', 'article'),
@@ -59,6 +61,8 @@ function fakeContext(breaks) {
     showStorageNotice: fn('showStorageNotice'),
     saveLibraryArticle: fn('saveLibraryArticle'),
   };
+  // The settings apply the adopted preferences when told so.
+  ctx.changes.on(CHANGE.prefs, ctx.applyPrefs);
   // The records read by name, as the checks below read them.
   for (const name of Object.keys(records)) Object.defineProperty(ctx, name, { get: () => records[name] });
   return { ctx, calls };
