@@ -58,14 +58,29 @@ function freePort() {
 
 /** A display of its own: Xvfb plus openbox (size hints and close requests need a window manager). */
 export async function startDisplay({ width = 1600, height = 1000 } = {}) {
-  let n = 200 + Math.floor(Math.random() * 500);
-  while (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) n += 1;
-  const display = `:${n}`;
-  const xvfb = spawn('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-ac', '-nolisten', 'tcp'], {
-    stdio: 'ignore',
+  // Xvfb claims a free display number itself and writes it on fd 3 once it
+  // accepts connections: a number picked here could be taken by another test
+  // run between the check and the claim, and then two runs share one server.
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-ac', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const gone = (p) => new Promise((ok) => { if (p.exitCode !== null || p.signalCode !== null) ok(); else p.once('exit', ok); });
-  await until('Xvfb', () => existsSync(`/tmp/.X11-unix/X${n}`), 10000);
+  const claimed = new Promise((ok, fail) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) ok(text.trim());
+    });
+    xvfb.once('exit', (code, signal) => fail(new Error(`Xvfb ended before it claimed a display (${code ?? signal})`)));
+  });
+  const n = await within(claimed, 30000);
+  // Read once; an open pipe would keep the test file alive after its tests.
+  xvfb.stdio[3].destroy();
+  if (!/^\d+$/.test(n ?? '')) {
+    try { xvfb.kill('SIGKILL'); } catch { /* already gone */ }
+    throw new Error('Xvfb claimed no display within 30 s');
+  }
+  const display = `:${n}`;
   const wm = spawn('openbox', ['--sm-disable'], {
     stdio: 'ignore',
     env: { ...process.env, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: 'disabled:' },
