@@ -36,14 +36,18 @@ async function setPalette(page, { theme, scheme }) {
   await page.evaluate((t) => { document.body.dataset.theme = t; }, theme);
 }
 
+// One page at load serves every palette: each row sets the whole palette
+// (the scheme and the theme) itself, and axe changes nothing in the page.
+let atLoad;
+const pageAtLoad = () => { atLoad ??= openPage(shared.browser.context, shared.server.url); return atLoad; };
+
 for (const palette of PALETTES) {
   test(`axe finds nothing serious at load: theme ${palette.theme}, system ${palette.scheme}`, async () => {
-    const { page } = await openPage(shared.browser.context, shared.server.url);
+    const { page } = await pageAtLoad();
     await setPalette(page, palette);
     const bg = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     assert.equal(bg, palette.scheme === 'dark' ? 'rgb(25, 24, 22)' : 'rgb(250, 249, 247)', 'palette applied');
     assert.deepEqual(await seriousViolations(page), []);
-    await page.close();
   });
 }
 

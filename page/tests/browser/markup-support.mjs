@@ -3,6 +3,23 @@
 // accessibility tree, and make every region visible for inspection.
 import { openPage } from './harness.mjs';
 
+// The built page without its scripts, made once per address: fetching the
+// 22 MB page through the browser and cutting it costs seconds on a busy
+// machine, and every open of a file's tests needs the same markup.
+const staticPages = new Map();
+function staticPage(route, url) {
+  if (!staticPages.has(url)) {
+    staticPages.set(url, (async () => {
+      const response = await route.fetch();
+      const headers = { ...response.headers() };
+      delete headers['content-length'];
+      const body = (await response.text()).replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '');
+      return { status: response.status(), headers, body };
+    })());
+  }
+  return staticPages.get(url);
+}
+
 /**
  * Opens the built page with every script element left out, so the DOM is
  * exactly the static markup as it stands at load, and no page script (nor its
@@ -14,11 +31,7 @@ export async function openStatic(context, url, options = {}) {
   if (options.viewport) await page.setViewportSize(options.viewport);
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
-  await page.route(url, async (route) => {
-    const response = await route.fetch();
-    const body = (await response.text()).replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '');
-    await route.fulfill({ response, body });
-  });
+  await page.route(url, async (route) => route.fulfill(await staticPage(route, url)));
   await page.goto(url, { waitUntil: 'load' });
   return { page, cdp, requests };
 }
