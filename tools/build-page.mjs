@@ -68,9 +68,20 @@ export function engineGlobal(engineEntry) {
 }
 
 /** A string literal that is safe inside an inline script element. */
-function scriptString(text) {
+function scriptLiteral(text) {
   return JSON.stringify(text).replace(/<\//g, '<\\/').replace(/<!--/g, '<\\!--')
     .replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029');
+}
+
+/**
+ * One string written as a sum of literals of at most 1 MB each. A single
+ * literal of the checker's 21 MB costs chromium's script compiler three to
+ * four times as much as the same text in pieces; the value is the same.
+ */
+export function scriptString(text, piece = 1 << 20) {
+  const parts = [];
+  for (let at = 0; at < text.length || !parts.length; at += piece) parts.push(scriptLiteral(text.slice(at, at + piece)));
+  return parts.join(' +\n');
 }
 
 function inline(code, what) {

@@ -34,3 +34,22 @@ test('a missing entry module fails the build and writes no page', () => {
     }
   }
 });
+
+test('a page string in pieces: the same value, no piece over the bound, nothing that ends the script element', async () => {
+  const { scriptString } = await import('../../../../tools/build-page.mjs');
+  const rows = [
+    ['empty', '', 4],
+    ['shorter than a piece', 'abc', 4],
+    ['a closing tag cut at the bound', 'abc</script>', 4],
+    ['a closing tag inside a piece', 'a</script>b</SCRIPT>', 64],
+    ['a comment opener cut at the bound', 'abc<!--x-->', 4],
+    ['a surrogate pair cut at the bound', 'abc\u{1F600}def', 4],
+    ['quotes, backslashes and line ends', 'a"b\\c\nd\u2028e\u2029f', 3],
+  ];
+  for (const [name, text, piece] of rows) {
+    const written = scriptString(text, piece);
+    assert.equal(new Function(`return ${written};`)(), text, name);
+    assert.doesNotMatch(written, /<\/script|<!--|[\u2028\u2029]/i, name);
+    for (const literal of written.split(' +\n')) assert.ok(JSON.parse(literal).length <= piece, `${name}: ${literal}`);
+  }
+});
