@@ -40,8 +40,10 @@ for (const [size, viewport] of Object.entries(SIZES)) {
   for (const scene of ['write', 'review']) {
     test(`chromium screenshots, ${size} ${scene}: light and dark are drawn in their palettes`, async () => {
       const means = {};
+      // One page for both palettes: each sets its theme and draws the scene
+      // anew (the styles have no transitions, the scene sets every value).
+      const { page, errors } = await openPage(shared.browser.context, shared.server.url, { viewport });
       for (const [palette, bg] of Object.entries(PALETTES)) {
-        const { page, errors } = await openPage(shared.browser.context, shared.server.url, { viewport });
         await page.evaluate((t) => { document.body.dataset.theme = t; }, palette);
         if (scene === 'review') await page.evaluate(REVIEW_SCENE);
         const png = await page.screenshot();
@@ -52,8 +54,8 @@ for (const [size, viewport] of Object.entries(SIZES)) {
         assert.deepEqual(pixel, bg, `${path}: the page background`);
         means[palette] = mean;
         assert.deepEqual(errors, []);
-        await page.close();
       }
+      await page.close();
       assert.ok(means.light - means.dark > 0.5, `light ${means.light.toFixed(2)} vs dark ${means.dark.toFixed(2)}`);
     });
   }
