@@ -146,13 +146,22 @@ export function newHome({ configured = true } = {}) {
   return home;
 }
 
-/** Processes started by `pid` (the web and network processes of the app). */
+/**
+ * Processes started by `pid` (the web and network processes of the app), as
+ * the kernel lists them for each of its threads. Read several times a second
+ * while an app runs: a pgrep there cost a tenth of a second of processor time
+ * each, and held the test's own event loop for longer on a loaded machine.
+ */
 function children(pid) {
-  try {
-    return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
-  } catch {
-    return [];
-  }
+  let threads;
+  try { threads = readdirSync(`/proc/${pid}/task`); } catch { return []; }
+  return threads.flatMap((tid) => {
+    try {
+      return readFileSync(`/proc/${pid}/task/${tid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  });
 }
 
 /**
