@@ -95,6 +95,8 @@ export async function startDisplay({ width = 1600, height = 1000 } = {}) {
   return {
     display,
     async stop() {
+      pixelReaders.get(display)?.kill('SIGKILL');
+      pixelReaders.delete(display);
       for (const p of [wm, xvfb]) {
         try { p.kill('SIGKILL'); } catch { /* already gone */ }
       }
@@ -266,11 +268,65 @@ export function screenshot(display, name) {
   return path;
 }
 
+// One pixel reader (x-pixels.py) per display, started at its first use and
+// ended with the display.
+const pixelReaders = new Map();
+
+function pixelReader(display) {
+  let reader = pixelReaders.get(display);
+  if (reader) return reader;
+  reader = spawn('python3', [join(root, 'tests', 'e2e', 'x-pixels.py')], {
+    env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  const waiting = [];
+  let text = '';
+  // Held only while an answer is awaited: an idle reader keeps no test file alive.
+  const hold = () => { if (waiting.length) reader.stdout.ref(); else reader.stdout.unref(); };
+  reader.stdout.on('data', (d) => {
+    text += d;
+    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n')) {
+      const line = text.slice(0, end);
+      text = text.slice(end + 1);
+      waiting.shift()?.ok(JSON.parse(line));
+    }
+    hold();
+  });
+  const ended = (why) => {
+    if (pixelReaders.get(display) === reader) pixelReaders.delete(display);
+    for (const w of waiting.splice(0)) w.fail(new Error(`the pixel reader ${why}`));
+  };
+  reader.once('exit', () => ended('ended'));
+  reader.once('error', (e) => ended(`could not run: ${e.message}`));
+  // A request written after the reader ended fails through 'exit', not here.
+  reader.stdin.on('error', () => {});
+  reader.ask = (request) => new Promise((ok, fail) => {
+    waiting.push({ ok, fail });
+    hold();
+    reader.stdin.write(`${request}\n`);
+  });
+  reader.unref();
+  reader.stdin.unref?.();
+  hold();
+  pixelReaders.set(display, reader);
+  return reader;
+}
+
+/**
+ * A region of window `win` (negative `left` or `top` count from the right or
+ * bottom edge): { rgb } of its top-left pixel and { darkest }, its lowest
+ * luma from 0 to 1. Throws when the window cannot be read.
+ */
+export async function windowPixels(display, win, left, top, width = 1, height = 1) {
+  const answer = await pixelReader(display).ask(`${win} ${left} ${top} ${width} ${height}`);
+  if (answer.error) throw new Error(`window ${win}: ${answer.error}`);
+  return answer;
+}
+
 let paints = 0;
 /**
  * Waits until the window `win` shows the page as it is now. The page draws
  * a mark of a new colour after its last change (a 2 px square at its
- * bottom-left corner, which no check reads) and the window is shot until
+ * bottom-left corner, which no check reads) and the window is read until
  * the mark shows: frames reach the screen in order, so the change before
  * it is drawn too. The mark stays in place between calls.
  */
@@ -292,15 +348,8 @@ export async function painted(page, display, win) {
     mark.showPopover();
     return true;
   })()`);
-  mkdirSync(artifacts, { recursive: true });
-  const path = join(artifacts, `painted-${process.pid}.png`);
-  await until('the window to show the page as it is now', () => {
-    x(display, 'import', ['-window', win, path]);
-    const corner = execFileSync('convert', [path, '-format',
-      '%[fx:int(255*p{0,h-1}.r+0.5)],%[fx:int(255*p{0,h-1}.g+0.5)],%[fx:int(255*p{0,h-1}.b+0.5)]', 'info:'], { encoding: 'utf8' });
-    return corner.trim() === rgb.join(',');
-  }, 30000, 20);
-  rmSync(path, { force: true });
+  await until('the window to show the page as it is now',
+    async () => (await windowPixels(display, win, 0, -1)).rgb.join(',') === rgb.join(','), 30000, 20);
 }
 
 /** Mean and spread of a screenshot's pixels, to tell a page from a blank. */
@@ -498,17 +547,8 @@ export async function focusDialog(display, main, timeoutMs = 20000) {
  * Read off the window: the button sits in its bottom-right corner, and only
  * an enabled label is drawn dark.
  */
-function acceptEnabled(display, id) {
-  mkdirSync(artifacts, { recursive: true });
-  const path = join(artifacts, `dialog-${process.pid}.png`);
-  try {
-    x(display, 'import', ['-window', id, path]);
-    const darkest = execFileSync('convert', [path, '-gravity', 'SouthEast', '-crop', '110x50+4+4', '+repage',
-      '-colorspace', 'gray', '-format', '%[fx:minima]', 'info:'], { encoding: 'utf8' });
-    return Number(darkest) < 0.4;
-  } finally {
-    rmSync(path, { force: true });
-  }
+async function acceptEnabled(display, id) {
+  return (await windowPixels(display, id, -114, -54, 110, 50)).darkest < 0.4;
 }
 
 /**
