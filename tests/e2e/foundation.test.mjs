@@ -1,9 +1,16 @@
 // The real application opens its one window, serves its page and answers
-// page calls through the bridge with the allow-list in force.
+// page calls through the bridge with the allow-list in force; the page gets
+// the desktop bridge from its served adapter; and the analysis worker started
+// from the page's worker source through a Blob address answers exactly as the
+// engine object on the main thread, with the platform's sentence segmentation
+// in both, and both give the golden results that the sources give under node.
+// One launch for the file: none of these cases needs a fresh start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { buildDir, imageStats, screenshot, startSession, until, x } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { imageStats, screenshot, startSession, until, x } from './harness.mjs';
+import { GOLDEN, requestFor } from '../../page/tests/unit/analyzer/golden/articles.mjs';
 
 let session;
 let display;
@@ -11,7 +18,7 @@ let app;
 let page;
 
 before(async () => {
-  session = await startSession();
+  session = await startSession({ ready: 'typeof QuorlinWorkerSrc === "string" && typeof QuorlinEngine === "object"' });
   ({ display, app, page } = session);
 });
 
@@ -81,4 +88,58 @@ test('the window cannot be made smaller than 360x480 and keeps its title', async
   x(display.display, 'xdotool', ['windowsize', id, '1180', '760']);
   assert.equal(x(display.display, 'xdotool', ['getwindowname', id]).trim(), 'quorlin');
   assert.equal(app.out.stdout, '', 'the host writes nothing to standard output');
+});
+
+test('the real page gets the desktop bridge from its served adapter', async () => {
+  assert.deepEqual(await page.evaluate('Object.keys(window.__QUORLIN_DESKTOP__)'), ['loadDoc', 'retryLibrary',
+    'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll', 'copyText', 'saveFile']);
+  assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.copyText("from the bridge")'), { value: null });
+  const clipboard = execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
+    env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8', timeout: 10000,
+  });
+  assert.equal(clipboard, 'from the bridge');
+});
+
+const requests = GOLDEN.map((g, i) => ({ ...requestFor(g), textRevision: 100 + i }));
+const names = GOLDEN.map((g) => g.name);
+
+test('the worker from QuorlinWorkerSrc equals QuorlinEngine.analyze in the web view', { timeout: 120000 }, async () => {
+  const expression = `new Promise((resolve, reject) => {
+    const reqs = ${JSON.stringify(requests)};
+    const url = URL.createObjectURL(new Blob([QuorlinWorkerSrc], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    const got = [];
+    worker.onerror = (e) => reject(new Error(e.message || 'worker error'));
+    worker.onmessage = (e) => {
+      got.push(e.data);
+      if (got.length < reqs.length) return;
+      worker.terminate();
+      URL.revokeObjectURL(url);
+      resolve(JSON.stringify({
+        replies: got,
+        main: reqs.map((r) => QuorlinEngine.analyze(r)),
+        structures: reqs.map((r) => QuorlinEngine.structureReport(r.text, QuorlinEngine.getMode(r.mode).paragraphWords, Boolean(r.title))),
+        segmenter: typeof Intl.Segmenter,
+      }));
+    };
+    for (const r of reqs) worker.postMessage(r);
+  })`;
+  const answer = await page.evaluateAsync(expression, 60000);
+  assert.equal(answer.rejected, undefined, answer.rejected);
+  const seen = JSON.parse(answer.value);
+  assert.equal(seen.segmenter, 'function');
+  for (let i = 0; i < requests.length; i++) {
+    const reply = seen.replies[i];
+    assert.equal(reply.ok, true, `${names[i]}: ${reply.error}`);
+    assert.equal(reply.rev, 100 + i);
+    const { structure, ...result } = reply.result;
+    assert.deepEqual(result, seen.main[i], names[i]);
+    assert.deepEqual(structure, seen.structures[i], `${names[i]} structure`);
+    for (const warnings of [result.warnings, seen.main[i].warnings]) {
+      assert.ok(!warnings.some((w) => w.code === 'segmenter-fallback'), `${names[i]}: the platform segmenter is used`);
+    }
+    // The page's engine in the web view gives the checked-in results of the sources under node.
+    const golden = JSON.parse(readFileSync(GOLDEN[i].resultPath, 'utf8'));
+    assert.deepEqual(seen.main[i], { ...golden, textRevision: 100 + i }, `${names[i]} golden result`);
+  }
 });

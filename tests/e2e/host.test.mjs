@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, confirmDialog, desktopInput, focusDialog, otherWindows, sleep, startApp, startDisplay, until, x } from './harness.mjs';
+import { activate, buildDir, confirmDialog, desktopInput, focusDialog, otherWindows, sleep, startApp, startDisplay, until, x } from './harness.mjs';
 
 const exe = join(buildDir, 'quorlin-probe-small');
 const adapterSource = readFileSync(join(buildDir, 'page', 'desktop-adapter.js'), 'utf8');
@@ -19,10 +19,15 @@ before(async () => {
   assert.ok(existsSync(exe), `the probe executable is built at ${exe}`);
   display = await startDisplay();
 });
-after(async () => { await display?.stop(); });
+after(async () => {
+  await shared?.finish();
+  await display?.stop();
+});
 
 /** Starts the app, waits for its page and records the host's events there. */
 async function start() {
+  // Its window must be the only one named quorlin on the display.
+  if (shared) { const run = shared; shared = null; await run.finish(); }
   const run = await startApp(display.display, { exe, readyMs: 20000, window: true });
   await run.page.evaluateAsync(`(async () => {
     window.__events = [];
@@ -31,6 +36,24 @@ async function start() {
     await ev.listen('quorlin-menu', (e) => __events.push(['menu', e.payload]));
   })()`);
   return run;
+}
+
+// The cases that neither end the app nor leave a window open share one
+// launch. Each starts from what it needs: no events recorded yet and the main
+// window holding the keyboard. A case that fails ends the shared app, so the
+// next one starts a fresh one.
+let shared = null;
+async function sharedRun() {
+  shared ??= await start();
+  await shared.page.evaluate('window.__events = [], true');
+  await activate(display.display, shared.win);
+  const run = shared;
+  const finish = async (ok, name) => {
+    if (ok) return;
+    if (shared === run) shared = null;
+    await run.finish(false, name);
+  };
+  return { ...run, finish };
 }
 
 const { keys } = desktopInput(() => display.display);
@@ -51,7 +74,7 @@ const menuShown = () => x(display.display, 'xdotool', ['search', '--onlyvisible'
 const alive = (app) => app.proc.exitCode === null && app.proc.signalCode === null;
 
 test('menu accelerators step the page zoom and forward the other ids to the page', TIME, async () => {
-  const { app, page, finish } = await start();
+  const { app, page, finish } = await sharedRun();
   let ok = false;
   try {
     // The page's CSS width shrinks as the zoom grows: 1180 px at 100 %.
@@ -80,11 +103,16 @@ test('menu accelerators step the page zoom and forward the other ids to the page
 });
 
 test('the Edit accelerators act on the page\'s focused field', TIME, async () => {
-  const { app, page, finish } = await start();
+  const { app, page, finish } = await sharedRun();
   let ok = false;
   try {
     await page.evaluate(`(() => {
-      for (const id of ['a', 'b']) { const t = document.createElement('textarea'); t.id = id; document.body.append(t); }
+      for (const id of ['a', 'b']) {
+        document.getElementById(id)?.remove();
+        const t = document.createElement('textarea');
+        t.id = id;
+        document.body.append(t);
+      }
       document.getElementById('a').focus();
     })()`);
     x(display.display, 'xdotool', ['type', '--delay', '20', 'plain words']);
@@ -101,6 +129,97 @@ test('the Edit accelerators act on the page\'s focused field', TIME, async () =>
     ok = true;
   } finally {
     await finish(ok, 'host-edit');
+  }
+});
+
+test('quorlin_copy puts the text on the X clipboard; bad calls answer and the app runs on', TIME, async () => {
+  const { app, page, finish } = await sharedRun();
+  let ok = false;
+  try {
+    const invoke = (cmd, argsExpr) => page.evaluateAsync(
+      `window.__QUORLIN_SHELL__.core.invoke(${JSON.stringify(cmd)}, ${argsExpr})`);
+    const text = 'Grüße — «quoted»\nsecond line\t✓';
+    assert.deepEqual(await invoke('quorlin_copy', JSON.stringify({ text })), { value: null });
+    assert.equal(clipboard(), text);
+
+    // A lone surrogate arrives as U+FFFD.
+    assert.deepEqual(await invoke('quorlin_copy', '{ text: "a\\ud800b" }'), { value: null });
+    assert.equal(clipboard(), 'a\ufffdb');
+
+    // A large text.
+    assert.deepEqual(await invoke('quorlin_copy', '{ text: "x".repeat(3 << 20) }'), { value: null });
+    assert.equal(clipboard().length, 3 << 20);
+
+    const failures = [
+      ['quorlin_copy', '{ text: 5 }', 'invalid args `text` for command `quorlin_copy`: type must be string, but is number'],
+      ['quorlin_copy', '{}', 'invalid args `text` for command `quorlin_copy`: command quorlin_copy missing required key text'],
+      ['Quorlin_copy', '{ text: "a" }', 'Command Quorlin_copy not found'],
+      ['quorlin_save_as', '{ name: "a.md" }',
+        'invalid args `content` for command `quorlin_save_as`: command quorlin_save_as missing required key content'],
+    ];
+    for (const [cmd, args, message] of failures) {
+      assert.deepEqual(await invoke(cmd, args), { rejected: message }, `${cmd} ${args}`);
+    }
+    // Nesting deeper than the bridge accepts is refused, not followed.
+    const deep = await invoke('quorlin_save_prefs', '{ prefs: JSON.parse("[".repeat(100000) + "]".repeat(100000)) }');
+    assert.ok(deep.rejected, JSON.stringify(deep));
+    assert.equal(clipboard().length, 3 << 20, 'failed copies leave the clipboard as it was');
+
+    // Still answering.
+    assert.deepEqual(await invoke('quorlin_copy', '{ text: "after" }'), { value: null });
+    assert.equal(clipboard(), 'after');
+    assert.ok(alive(app));
+    assert.equal(app.out.stdout, '');
+    ok = true;
+  } finally {
+    await finish(ok, 'host-copy');
+  }
+});
+
+test('the native file dialogs: save at the typed path, open it back, Escape cancels', TIME, async () => {
+  const { app, page, win, finish } = await sharedRun();
+  let ok = false;
+  try {
+    const pending = (cmd, args) => page.evaluate(`(() => {
+      window.__answer = undefined;
+      window.__QUORLIN_SHELL__.core.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)})
+        .then((value) => { window.__answer = { value }; }, (e) => { window.__answer = { rejected: String(e) }; });
+    })()`);
+    const answered = () => until('the answer', () => page.evaluate('window.__answer'), 15000);
+    const confirm = async () => assert.ok(await confirmDialog(display.display, win), 'the dialog closed');
+
+    const target = join(app.home, 'saved.md');
+    await pending('quorlin_save_as', { name: 'Draft one.md', content: '# Saved\r\nline ✓' });
+    await focusDialog(display.display, win, 15000);
+    // The main loop keeps answering the page while the dialog is open.
+    assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_SHELL__.core.invoke("quorlin_copy", { text: "meanwhile" })'),
+      { value: null });
+    keys('ctrl+a');
+    x(display.display, 'xdotool', ['type', '--delay', '15', target]);
+    await confirm();
+    // The answer names the file written, not the name suggested.
+    assert.deepEqual(await answered(), { value: 'saved.md' });
+    assert.equal(readFileSync(target, 'utf8'), '# Saved\r\nline ✓');
+
+    writeFileSync(join(app.home, 'notes.markdown'), 'from disk\n');
+    await pending('quorlin_open_file', {});
+    await focusDialog(display.display, win, 15000);
+    keys('ctrl+l');
+    x(display.display, 'xdotool', ['type', '--delay', '15', join(app.home, 'notes.markdown')]);
+    await confirm();
+    assert.deepEqual(await answered(), { value: { name: 'notes.markdown', content: 'from disk\n' } });
+
+    for (const [cmd, args, cancelled] of [['quorlin_open_file', {}, null], ['quorlin_save_as', { name: 'x.txt', content: 'x' }, false]]) {
+      await pending(cmd, args);
+      await focusDialog(display.display, win, 15000);
+      keys('Escape');
+      assert.deepEqual(await answered(), { value: cancelled }, cmd);
+    }
+    assert.ok(!existsSync(join(app.home, 'x.txt')));
+    assert.ok(alive(app));
+    ok = true;
+  } finally {
+    await finish(ok, 'host-dialogs');
   }
 });
 
@@ -163,98 +282,6 @@ test('Quit goes through the same close preparation and exits with status 0', TIM
   }
 });
 
-test('quorlin_copy puts the text on the X clipboard; bad calls answer and the app runs on', TIME, async () => {
-  const { app, page, finish } = await start();
-  let ok = false;
-  try {
-    const invoke = (cmd, argsExpr) => page.evaluateAsync(
-      `window.__QUORLIN_SHELL__.core.invoke(${JSON.stringify(cmd)}, ${argsExpr})`);
-    const text = 'Grüße — «quoted»\nsecond line\t✓';
-    assert.deepEqual(await invoke('quorlin_copy', JSON.stringify({ text })), { value: null });
-    assert.equal(clipboard(), text);
-
-    // A lone surrogate arrives as U+FFFD.
-    assert.deepEqual(await invoke('quorlin_copy', '{ text: "a\\ud800b" }'), { value: null });
-    assert.equal(clipboard(), 'a\ufffdb');
-
-    // A large text.
-    assert.deepEqual(await invoke('quorlin_copy', '{ text: "x".repeat(3 << 20) }'), { value: null });
-    assert.equal(clipboard().length, 3 << 20);
-
-    const failures = [
-      ['quorlin_copy', '{ text: 5 }', 'invalid args `text` for command `quorlin_copy`: type must be string, but is number'],
-      ['quorlin_copy', '{}', 'invalid args `text` for command `quorlin_copy`: command quorlin_copy missing required key text'],
-      ['Quorlin_copy', '{ text: "a" }', 'Command Quorlin_copy not found'],
-      ['quorlin_save_as', '{ name: "a.md" }',
-        'invalid args `content` for command `quorlin_save_as`: command quorlin_save_as missing required key content'],
-    ];
-    for (const [cmd, args, message] of failures) {
-      assert.deepEqual(await invoke(cmd, args), { rejected: message }, `${cmd} ${args}`);
-    }
-    // Nesting deeper than the bridge accepts is refused, not followed.
-    const deep = await invoke('quorlin_save_prefs', '{ prefs: JSON.parse("[".repeat(100000) + "]".repeat(100000)) }');
-    assert.ok(deep.rejected, JSON.stringify(deep));
-    assert.equal(clipboard().length, 3 << 20, 'failed copies leave the clipboard as it was');
-
-    // Still answering.
-    assert.deepEqual(await invoke('quorlin_copy', '{ text: "after" }'), { value: null });
-    assert.equal(clipboard(), 'after');
-    assert.ok(alive(app));
-    assert.equal(app.out.stdout, '');
-    ok = true;
-  } finally {
-    await finish(ok, 'host-copy');
-  }
-});
-
-
-test('the native file dialogs: save at the typed path, open it back, Escape cancels', TIME, async () => {
-  const { app, page, win, finish } = await start();
-  let ok = false;
-  try {
-    const pending = (cmd, args) => page.evaluate(`(() => {
-      window.__answer = undefined;
-      window.__QUORLIN_SHELL__.core.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)})
-        .then((value) => { window.__answer = { value }; }, (e) => { window.__answer = { rejected: String(e) }; });
-    })()`);
-    const answered = () => until('the answer', () => page.evaluate('window.__answer'), 15000);
-    const confirm = async () => assert.ok(await confirmDialog(display.display, win), 'the dialog closed');
-
-    const target = join(app.home, 'saved.md');
-    await pending('quorlin_save_as', { name: 'Draft one.md', content: '# Saved\r\nline ✓' });
-    await focusDialog(display.display, win, 15000);
-    // The main loop keeps answering the page while the dialog is open.
-    assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_SHELL__.core.invoke("quorlin_copy", { text: "meanwhile" })'),
-      { value: null });
-    keys('ctrl+a');
-    x(display.display, 'xdotool', ['type', '--delay', '15', target]);
-    await confirm();
-    // The answer names the file written, not the name suggested.
-    assert.deepEqual(await answered(), { value: 'saved.md' });
-    assert.equal(readFileSync(target, 'utf8'), '# Saved\r\nline ✓');
-
-    writeFileSync(join(app.home, 'notes.markdown'), 'from disk\n');
-    await pending('quorlin_open_file', {});
-    await focusDialog(display.display, win, 15000);
-    keys('ctrl+l');
-    x(display.display, 'xdotool', ['type', '--delay', '15', join(app.home, 'notes.markdown')]);
-    await confirm();
-    assert.deepEqual(await answered(), { value: { name: 'notes.markdown', content: 'from disk\n' } });
-
-    for (const [cmd, args, cancelled] of [['quorlin_open_file', {}, null], ['quorlin_save_as', { name: 'x.txt', content: 'x' }, false]]) {
-      await pending(cmd, args);
-      await focusDialog(display.display, win, 15000);
-      keys('Escape');
-      assert.deepEqual(await answered(), { value: cancelled }, cmd);
-    }
-    assert.ok(!existsSync(join(app.home, 'x.txt')));
-    assert.ok(alive(app));
-    ok = true;
-  } finally {
-    await finish(ok, 'host-dialogs');
-  }
-});
-
 test('About opens the standard About window and raises no menu event', TIME, async () => {
   const { app, page, win, finish } = await start();
   let ok = false;
@@ -271,21 +298,5 @@ test('About opens the standard About window and raises no menu event', TIME, asy
     ok = true;
   } finally {
     await finish(ok, 'host-about');
-  }
-});
-
-test('the real page gets the desktop bridge from its served adapter', TIME, async () => {
-  const real = join(buildDir, 'quorlin');
-  assert.ok(existsSync(real), `the application is built at ${real}`);
-  const { page, finish } = await startApp(display.display, { exe: real });
-  let ok = false;
-  try {
-    assert.deepEqual(await page.evaluate('Object.keys(window.__QUORLIN_DESKTOP__)'), ['loadDoc', 'retryLibrary',
-      'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll', 'copyText', 'saveFile']);
-    assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.copyText("from the bridge")'), { value: null });
-    assert.equal(clipboard(), 'from the bridge');
-    ok = true;
-  } finally {
-    await finish(ok, 'host-real-page');
   }
 });
