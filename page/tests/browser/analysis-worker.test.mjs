@@ -4,7 +4,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { builtPageDir, serve, launch, openPage } from './harness.mjs';
+import { builtPageDir, serve, launch, openPage, standInChecker } from './harness.mjs';
 import { GOLDEN, requestFor } from '../unit/analyzer/golden/articles.mjs';
 
 const requests = GOLDEN.map(requestFor);
@@ -14,6 +14,9 @@ test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', 
   const server = await serve(builtPageDir());
   const browser = await launch();
   t.after(async () => { await browser.close(); await server.close(); });
+  // Nothing here is about proofreading: the checker's stand-in keeps the
+  // page's own start-up check from starting the real one beside the engines.
+  await standInChecker(browser.context);
   const { page, foreign, errors } = await openPage(browser.context, server.url);
 
   const seen = await page.evaluate(async (reqs) => {

@@ -4,11 +4,14 @@
 // browser download and copy fallbacks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage, openPage } from './harness.mjs';
+import { useBrowserPage, openPage, standInChecker } from './harness.mjs';
 
 // The file's pages share browser storage: each starts from an empty draft.
+// Nothing here is about proofreading: the checker's stand-in answers at once
+// with no notes, so each page draws its review without starting the real one.
 const shared = useBrowserPage({}, async ({ browser }) => {
   await browser.context.addInitScript(() => localStorage.clear());
+  await standInChecker(browser.context);
   // The page is large and the machine may be busy: loading it may take a while.
   browser.context.setDefaultTimeout(60000);
 });

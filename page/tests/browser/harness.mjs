@@ -108,6 +108,21 @@ export function useBrowserPage(options = {}, setup = async () => {}) {
 }
 
 /**
+ * Puts a stand-in in place of the proofreader's checker on every page of
+ * `context`, before any page script: its worker answers each check at once
+ * with no notes. Every page load starts the real checker (its 21 MB script,
+ * then decoding and compiling its WebAssembly), seconds of processor time on
+ * a busy two-core machine, and the page draws each review only once it is
+ * proofread. Only for files whose assertions do not depend on proofreading.
+ */
+export function standInChecker(context) {
+  const src = 'self.onmessage = ({ data }) => self.postMessage({ id: data.id, ok: true, issues: [], uncheckedParagraphs: 0 });';
+  return context.addInitScript((text) => {
+    Object.defineProperty(window, 'QuorlinProofreaderSrc', { configurable: true, get: () => text, set() {} });
+  }, src);
+}
+
+/**
  * Puts the recording desktop bridge (support/desktop-bridge.mjs) in place of
  * the host's before any page script runs; `config` as that fake takes it.
  */

@@ -3,9 +3,11 @@
 // the page makes is logged, and each answer can be scripted to fail or wait.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage, withScriptedPage, bridgeCalls, scriptBridge, releaseBridge } from './harness.mjs';
+import { useBrowserPage, withScriptedPage, bridgeCalls, scriptBridge, releaseBridge, standInChecker } from './harness.mjs';
 
-const shared = useBrowserPage();
+// Nothing here is about proofreading: the checker's stand-in answers at once
+// with no notes, so each page draws its review without starting the real one.
+const shared = useBrowserPage({}, ({ browser }) => standInChecker(browser.context));
 
 const art = (id, title, updatedAt, extra = {}) => ({
   id, title, body: `Body of ${id}.`, modeId: 'clear', createdAt: '2024-01-01T00:00:00.000Z', updatedAt,

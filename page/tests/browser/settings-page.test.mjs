@@ -5,9 +5,11 @@
 // preparation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage, installBridge, takeBridgeCalls } from './harness.mjs';
+import { useBrowserPage, installBridge, takeBridgeCalls, standInChecker } from './harness.mjs';
 
-const shared = useBrowserPage();
+// Nothing here is about proofreading, only what reaches the host: the
+// checker's stand-in answers at once with no notes.
+const shared = useBrowserPage({}, ({ browser }) => standInChecker(browser.context));
 
 // The recording bridge over a library of one article; a clear completes.
 const LIBRARY = {

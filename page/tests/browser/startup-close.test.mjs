@@ -4,9 +4,11 @@
 // and New and Import when the page keeps its one draft in browser storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage, withScriptedPage, bridgeCalls } from './harness.mjs';
+import { useBrowserPage, withScriptedPage, bridgeCalls, standInChecker } from './harness.mjs';
 
-const shared = useBrowserPage();
+// Nothing here is about proofreading: the checker's stand-in answers at once
+// with no notes, so each page draws its review without starting the real one.
+const shared = useBrowserPage({}, ({ browser }) => standInChecker(browser.context));
 const DRAFT_KEY = 'quorlin.doc.v1';
 const REPLACE = 'Replace the current draft? Unsaved changes will be lost. Choose Cancel, then Download .md to keep a copy.';
 
@@ -44,7 +46,10 @@ test('the document shortcuts: F2 and Shift+F2, Ctrl+S in either mode, Ctrl+F in 
       window.__clicks = [];
       for (const id of ['nextIssue', 'prevIssue']) document.getElementById(id).addEventListener('click', () => window.__clicks.push(id));
     });
-    await page.locator('#editor').fill('One sentence. Another one here.');
+    // The note arrows, which F2 presses, are enabled once the review has notes.
+    await page.locator('#editor').fill('One very very short sentence. Another one here.');
+    await page.waitForFunction(() => !document.getElementById('nextIssue').disabled
+      && document.getElementById('issuePosition').textContent !== '');
     for (const [key, button] of [['F2', 'nextIssue'], ['Shift+F2', 'prevIssue']]) {
       await page.keyboard.press(key);
       assert.deepEqual(await clicks(), [button], key);
