@@ -174,4 +174,4 @@ export function setup(options = {}) {
 }
 
 export { mergeNotes, buildOverrides, PROOF_TEXT, LARGE_DOC_NOTICE } from '../../src/workspace/pipeline.js';
-export { TEXT } from '../../src/workspace/review.js';
+export { TEXT } from '../../src/workspace/review-text.js';

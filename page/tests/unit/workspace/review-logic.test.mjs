@@ -3,7 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildOverrides, mergeNotes, checkLabel, buildRequest } from '../../../src/workspace/pipeline.js';
-import { truncate, keepableWord, keyNotes, keySet, pruneKeys, categoryLabel } from '../../../src/workspace/review.js';
+import { truncate, keepableWord, categoryLabel } from '../../../src/workspace/review-card.js';
+import { keyNotes, keySet, pruneKeys } from '../../../src/workspace/dismissal-keys.js';
 import { gradeTexts, meterFraction, detailRows, announcement } from '../../../src/workspace/score.js';
 import { dismissalKey } from '../../../src/writer/index.js';
 

@@ -1,0 +1,53 @@
+// Applying a note's correction to the article: through the editor's own
+// undoable commands, only to the text the note was found in, with the
+// selection and scroll given back when the editor refuses.
+import { TEXT } from './review-text.js';
+
+/**
+ * @param {object} d
+ * @param {HTMLTextAreaElement} d.editor
+ * @param {{correctionForIssue: Function}} d.engine
+ * @param {() => number} d.revision  the current revision
+ * Callbacks: isBlocked(), isComposing(), notice(text), exec(command, value), platform(), onTextInput().
+ */
+export function createApplying(d) {
+  /** A card older than the result on screen: nothing is applied from it. */
+  function refuseStale() {
+    if (d.isBlocked() || d.isComposing()) return;
+    d.notice(TEXT.textChanged);
+  }
+
+  /** Applies a note's edit through the editor's own undoable commands; true when applied. */
+  function applyFix(note, revision) {
+    if (d.isBlocked() || d.isComposing()) return false;
+    const { editor } = d;
+    const text = editor.value;
+    const c = d.engine.correctionForIssue(text, note);
+    if (revision !== d.revision() || !c) {
+      d.notice(TEXT.textChanged);
+      return false;
+    }
+    const sel = [editor.selectionStart, editor.selectionEnd, editor.selectionDirection];
+    const scroll = [editor.scrollTop, editor.scrollLeft];
+    editor.focus();
+    editor.setSelectionRange(c.from, c.to);
+    let ok = false;
+    try {
+      ok = c.replacement === '' ? d.exec('delete') : d.exec('insertText', c.replacement);
+    } catch {
+      ok = false;
+    }
+    if (!ok || editor.value === text) {
+      editor.setSelectionRange(sel[0], sel[1], sel[2]);
+      [editor.scrollTop, editor.scrollLeft] = scroll;
+      d.notice(TEXT.refused);
+      return false;
+    }
+    if (d.revision() === revision) d.onTextInput();
+    const undo = /Mac/.test(d.platform()) ? 'Cmd+Z' : 'Ctrl+Z';
+    d.notice(`Applied. Undo with ${undo} if the meaning changed.`);
+    return true;
+  }
+
+  return { applyFix, refuseStale };
+}

@@ -1,0 +1,111 @@
+// The current-note card of the review inspector: its category, passage and
+// explanation, the proposed correction with its choices, and the buttons
+// (Apply change, Show passage, Keep this word, Dismiss or Restore). It draws
+// only; what a button does is the inspector's.
+
+export const CATEGORY_LABELS = Object.freeze({
+  spelling: 'Spelling',
+  grammar: 'Grammar',
+  sentence: 'Sentence length',
+  passive: 'Passive voice',
+  adverb: 'Adverb',
+  wordiness: 'Wordiness',
+  hedge: 'Hedge',
+  simpler: 'Simpler word',
+  repeated: 'Repeated word',
+  paragraph: 'Paragraph',
+  length: 'Length',
+  todo: 'Placeholder',
+});
+
+const EXCERPT_LIMIT = 180;
+// The card's parts that name and describe it.
+const CARD_IDS = Object.freeze({ category: 'noteCategory', excerpt: 'noteExcerpt', explanation: 'noteExplanation' });
+
+/** Collapses every run of white space; a longer text is cut to n − 1 characters and "…". */
+export function truncate(text, n) {
+  const s = String(text ?? '').replace(/\s+/g, ' ');
+  return s.length > n ? `${s.slice(0, n - 1)}…` : s;
+}
+
+export function categoryLabel(note) {
+  if (note.prompt === true) return 'Self-review prompt';
+  return CATEGORY_LABELS[note.category] || 'Structure';
+}
+
+/** Letters only, optionally joined by single apostrophes between letter runs. */
+export function keepableWord(note) {
+  return note.category === 'spelling' && /^\p{L}+(?:['\u2019]\p{L}+)*$/u.test(note.exactText ?? '');
+}
+
+/** An element of `doc` with `props`. */
+export function element(doc, tag, props = {}) {
+  return Object.assign(doc.createElement(tag), props);
+}
+
+/**
+ * The region named "Current editorial note" and, with a card, also by the
+ * card's category and passage and described by its explanation, so the
+ * focus put on it by F2 speaks the note itself.
+ */
+export function nameCard(region, named) {
+  if (named) {
+    region.setAttribute('aria-labelledby', `issues ${CARD_IDS.category} ${CARD_IDS.excerpt}`);
+    region.setAttribute('aria-describedby', CARD_IDS.explanation);
+  } else {
+    region.removeAttribute('aria-labelledby');
+    region.removeAttribute('aria-describedby');
+  }
+}
+
+/**
+ * Draws the card of `note` into `region` and names the region by it.
+ * @param {object|null} correction  the engine's correction for the note, or null (no Apply)
+ * @param {object} on  choose(index) of a suggestion, apply(), show(), keep(), dismiss()
+ */
+export function drawCard(region, note, { correction, inDismissed, on }) {
+  const doc = region.ownerDocument;
+  const el = (tag, props) => element(doc, tag, props);
+  // A card button is described by the note it acts on.
+  const cardButton = (props, run) => {
+    const b = el('button', { type: 'button', ...props });
+    b.setAttribute('aria-describedby', `${CARD_IDS.category} ${CARD_IDS.excerpt}`);
+    b.addEventListener('click', run);
+    return b;
+  };
+  const card = [
+    el('div', { id: CARD_IDS.category, className: 'note-category', textContent: categoryLabel(note) }),
+    el('p', { id: CARD_IDS.excerpt, className: 'note-excerpt', textContent: truncate(note.exactText, EXCERPT_LIMIT) }),
+    el('p', { id: CARD_IDS.explanation, className: 'note-explanation', textContent: note.explanation ?? '' }),
+  ];
+  const actions = el('div', { className: 'note-actions' });
+  if (correction) {
+    const preview = el('div', { className: 'correction-preview' });
+    preview.append(
+      el('span', { className: 'correction-label', textContent: 'Original' }),
+      el('span', { className: 'correction-original', textContent: correction.expectedText }),
+      el('span', { className: 'correction-label', textContent: 'Proposed' }),
+      el('span', { className: 'correction-proposed', textContent: correction.replacement === '' ? '(Remove this text)' : correction.replacement }),
+    );
+    card.push(preview);
+    const choices = note.fix && Array.isArray(note.fix.replacements) ? note.fix.replacements : [];
+    if (choices.length > 1) {
+      const label = el('label', { className: 'correction-choice', textContent: 'Suggestion ' });
+      const select = el('select', { id: 'correctionChoice' });
+      choices.forEach((c, i) => {
+        select.append(el('option', { value: String(i), textContent: c === '' ? 'Remove this text' : c }));
+      });
+      select.selectedIndex = Math.max(0, choices.indexOf(note.fix.replacement));
+      select.addEventListener('change', () => on.choose(select.selectedIndex));
+      label.append(select);
+      card.push(label);
+    }
+    actions.append(cardButton({ id: 'applyNote', textContent: 'Apply change' }, on.apply));
+  }
+  actions.append(cardButton({ textContent: 'Show passage' }, on.show));
+  if (keepableWord(note)) actions.append(cardButton({ textContent: 'Keep this word' }, on.keep));
+  actions.append(cardButton({ id: 'dismissNote', textContent: inDismissed ? 'Restore note' : 'Dismiss' }, on.dismiss));
+  card.push(actions);
+  region.append(...card);
+  nameCard(region, true);
+}
