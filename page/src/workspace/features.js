@@ -17,7 +17,10 @@ import { wireFind } from './find.js';
 import { wireExport } from './export.js';
 import { wireSample } from './sample.js';
 import { registerShortcuts, wireStartup } from './startup.js';
+import { wireBusy } from './busy.js';
+import { wireLibraryList } from './library-list.js';
 import { wireLibrary } from './library.js';
+import { wireTextImport } from './text-import.js';
 import { wireLeave } from './leave.js';
 import { wireLibraryBackup } from './library-backup.js';
 import { wireClose } from './close.js';
@@ -27,6 +30,7 @@ export const FEATURES = [
   ['shortcuts', registerShortcuts, ['els', 'bridge'], ['openFind', 'closeFind']],
   ['model', wireModel, ['clock', 'randomUUID', 'records'], []],
   ['status', wireStatus, ['els', 'records'], []],
+  ['busy', wireBusy, ['document', 'els', 'records'], []],
   ['store', wireStore, ['bridge', 'changes', 'clock', 'queue', 'records', 'storage'], ['setSaveState',
     'showStorageNotice', 'clearStorageNotice', 'preferenceStatus', 'setLibraryUnavailable', 'hideLibraryUnavailable']],
   ['availability', wireAvailability, ['actions', 'bridge', 'changes', 'document', 'els', 'queue', 'records'], [
@@ -46,10 +50,14 @@ export const FEATURES = [
   ['sample', wireSample, ['actions', 'changes', 'els', 'records', 'store'], ['freshDoc', 'leaveArticle',
     'loadDocIntoUI', 'persistProfileField', 'renderProfileControls', 'runAnalysis', 'scheduleSave', 'setReview',
     'setWorkspaceBusy', 'updateCustomNote']],
+  ['library list', wireLibraryList, ['document', 'els', 'records'], ['switchArticle', 'renameArticle', 'setTrashed']],
   ['library', wireLibrary, ['actions', 'bridge', 'changes', 'clock', 'els', 'records', 'store'], ['announceStatus',
-    'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle', 'restoreWorkspace', 'runAnalysis',
-    'setLibraryUnavailable', 'setReview', 'setSaveState', 'showNotice', 'closePreview', 'buildRuleToggles',
-    'updateCustomNote', 'updateSampleVisibility']],
+    'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle', 'renderLibrary', 'restoreWorkspace', 'runAnalysis',
+    'runExclusive', 'setLibraryUnavailable', 'setReview', 'closePreview', 'buildRuleToggles', 'updateCustomNote',
+    'updateSampleVisibility']],
+  ['text import', wireTextImport, ['actions', 'bridge', 'els', 'records', 'store'], ['confirmReplace', 'freshDoc',
+    'leaveArticle', 'loadDocIntoUI', 'renderLibrary', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview',
+    'setSaveState', 'showNotice']],
   ['leave', wireLeave, ['els', 'queue', 'records', 'store'], ['cancelSave', 'freshDoc', 'loadDocIntoUI',
     'rememberWorkspace', 'runAnalysis', 'schedulePrefs', 'showNotice']],
   ['library backup', wireLibraryBackup, ['bridge', 'changes', 'clock', 'els', 'queue', 'randomUUID', 'records'], [

@@ -2,7 +2,7 @@
 // other than text is refused before it reaches the editor.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { looksBinary, notTextNotice } from '../../../src/workspace/library.js';
+import { looksBinary, notTextNotice } from '../../../src/workspace/text-import.js';
 
 const decode = (bytes) => new TextDecoder('utf-8').decode(Uint8Array.from(bytes));
 const randomBytes = (n, seed = 7) => {
