@@ -173,5 +173,7 @@ export function setup(options = {}) {
   return h;
 }
 
-export { mergeNotes, buildOverrides, PROOF_TEXT, LARGE_DOC_NOTICE } from '../../src/workspace/pipeline.js';
+export { LARGE_DOC_NOTICE } from '../../src/workspace/pipeline.js';
+export { mergeNotes, PROOF_TEXT } from '../../src/workspace/proofreading.js';
+export { buildOverrides } from '../../src/workspace/analysis-request.js';
 export { TEXT } from '../../src/workspace/review-text.js';

@@ -2,7 +2,8 @@
 // the card's helpers and the score texts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { buildOverrides, mergeNotes, checkLabel, buildRequest } from '../../../src/workspace/pipeline.js';
+import { buildOverrides, buildRequest } from '../../../src/workspace/analysis-request.js';
+import { mergeNotes, checkLabel } from '../../../src/workspace/proofreading.js';
 import { truncate, keepableWord, categoryLabel } from '../../../src/workspace/review-card.js';
 import { keyNotes, keySet, pruneKeys } from '../../../src/workspace/dismissal-keys.js';
 import { gradeTexts, meterFraction, detailRows, announcement } from '../../../src/workspace/score.js';
