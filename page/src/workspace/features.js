@@ -11,6 +11,9 @@ import { wireAvailability } from './availability.js';
 import { wireWorkspaceMemory } from './workspace-memory.js';
 import { wireClearing } from './clearing.js';
 import { wireSettings } from './settings-wiring.js';
+import { wireSettingsFile } from './settings-file.js';
+import { wirePanels } from './panels.js';
+import { wireOpeners } from './openers.js';
 import { wireEditor } from './editor.js';
 import { wireFormatting } from './formatting.js';
 import { wireFind } from './find.js';
@@ -39,9 +42,13 @@ export const FEATURES = [
     'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo']],
   ['clearing', wireClearing, ['bridge', 'els', 'queue', 'records', 'storage', 'store'], ['cancelSave', 'cancelPrefs',
     'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'runAnalysis', 'setSaveState']],
-  ['settings', wireSettings, ['actions', 'bridge', 'changes', 'els', 'records'], ['syncScroll', 'runAnalysis',
-    'scheduleSave', 'schedulePrefs', 'setSaveState', 'renderLibrary', 'loadDocIntoUI', 'showNotice',
-    'migrateLegacyRuleOverrides', 'setReview', 'isClearConfirmationOpen', 'closeClearConfirmation']],
+  ['settings', wireSettings, ['changes', 'els', 'records'], ['runAnalysis', 'scheduleSave', 'schedulePrefs',
+    'setSaveState', 'syncScroll']],
+  ['settings file', wireSettingsFile, ['bridge', 'els', 'records'], ['applyPrefs', 'loadDocIntoUI',
+    'migrateLegacyRuleOverrides', 'renderProfileControls', 'runAnalysis', 'scheduleSave', 'setReview', 'showNotice']],
+  ['panels', wirePanels, ['bridge', 'document', 'els', 'records'], ['closeClearConfirmation', 'isClearConfirmationOpen',
+    'renderLibrary']],
+  ['openers', wireOpeners, ['actions', 'els', 'records'], ['openPanel', 'showNavigation', 'showSettings']],
   ['editor', wireEditor, ['actions', 'changes', 'els', 'records'], ['closePanel', 'readingAnchor', 'rememberWorkspace',
     'renderIssues', 'schedulePrefs', 'scrollActiveNoteIntoView', 'scrollToOffset', 'setSaveState']],
   ['formatting', wireFormatting, ['actions', 'els', 'records'], ['closeMoreMenu', 'closePreview', 'onTextInput']],

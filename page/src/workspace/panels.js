@@ -3,6 +3,8 @@
 // the focus when it opened and gives it back on closing when that element
 // is still shown; otherwise the focus goes to the Write button.
 
+import { libraryBridge } from './store.js';
+
 export const PANELS = ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog'];
 export const LEAVE_DIALOG = 'leaveDialog';
 
@@ -96,4 +98,40 @@ export function createPanels(deps) {
   }
 
   return { openPanel, closePanel, showNavigation, isOpen: (id) => !!els[id] && isOpen(els[id]) };
+}
+
+/**
+ * Wires the panels into the page: closing the settings dialog answers an open
+ * clearing question first, and closing the articles dialog drops a backup
+ * read or a restore not yet under way.
+ * @param {object} deps  bridge, document, els, records, and the functions of others it calls
+ */
+export function wirePanels(deps) {
+  const { els, records } = deps;
+  const panels = createPanels({
+    els,
+    document: deps.document,
+    isInitializing: () => records.initializing === true,
+    beforeClose(id) {
+      if (id === 'preferencesDialog') {
+        if (deps.isClearConfirmationOpen()) { deps.closeClearConfirmation(); return false; }
+        els.clearStatus.textContent = '';
+      }
+      if (id === 'workspaceDialog') {
+        // A backup read still under way is dropped; a pending one is
+        // dropped too unless a restore already runs with it.
+        records.restoreReadRevision += 1;
+        if (!records.transitioning && !records.importing) {
+          records.pendingRestore = null;
+          els.restoreChoices.hidden = true;
+        }
+        els.importStatus.textContent = '';
+      }
+      return true;
+    },
+    libraryReady: () => records.libraryReady === true,
+    desktopLibrary: () => libraryBridge(deps) !== null,
+    renderLibrary: () => deps.renderLibrary(),
+  });
+  return { openPanel: panels.openPanel, closePanel: panels.closePanel, showNavigation: panels.showNavigation };
 }

@@ -2,7 +2,8 @@
 // article's word lists and retired rule switches, carried to another device.
 
 import { fallbackDownload, savedName } from './export.js';
-import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, isRecord } from './model.js';
+import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, isRecord, sanitizePrefs, sanitizeOverrides } from './model.js';
+import { isBusy } from './state.js';
 
 export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
 /** The settings file's own identity. */
@@ -151,4 +152,36 @@ export function applySettingsImport(data, d) {
   d.markDirty();
   d.runAnalysis();
   d.scheduleSave();
+}
+
+/**
+ * Wires the settings file's export and import into the page.
+ * @param {object} deps  bridge, els, records, and the functions of others it calls
+ */
+export function wireSettingsFile(deps) {
+  const { els, records } = deps;
+  createSettingsFile({
+    els,
+    getPrefs: () => records.prefs,
+    getDoc: () => records.state,
+    getBridge: () => deps.bridge,
+    showNotice: (text) => deps.showNotice(text),
+    isBusy: () => isBusy(records),
+    epoch: () => records.persistenceEpoch,
+    applyImport: (data) => applySettingsImport(data, {
+      getPrefs: () => records.prefs,
+      setPrefs: (p) => { records.prefs = p; },
+      sanitizePrefs: (p) => sanitizePrefs(p, records.prefs),
+      sanitizeOverrides,
+      getDoc: () => records.state,
+      migrateLegacyRuleOverrides: () => deps.migrateLegacyRuleOverrides(),
+      applyPrefs: () => deps.applyPrefs(),
+      renderProfileControls: () => deps.renderProfileControls(),
+      showView: (view) => deps.setReview(view),
+      loadDocIntoUI: (article) => deps.loadDocIntoUI(article),
+      markDirty: () => { records.dirty = true; },
+      runAnalysis: () => deps.runAnalysis(),
+      scheduleSave: () => deps.scheduleSave(),
+    }),
+  });
 }
