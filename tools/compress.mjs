@@ -2,33 +2,59 @@
 //
 //   node tools/compress.mjs <input> <output> [cacheDir]
 //
-// Quality 11 on the full page takes most of a minute, so results are kept in
-// a cache keyed by the input's SHA-256: an unchanged page is never recompressed.
+// Quality 11 on the full page takes a minute and more of processor time, so
+// results are kept in a cache keyed by the settings and the input's SHA-256:
+// an unchanged page is never recompressed. The cache is the user's (or
+// QUORLIN_BROTLI_CACHE), not the build folder's, so that a fresh clone of an
+// unchanged page does not compress it again; an entry is used only when it
+// decodes to the input.
 import { createHash } from 'node:crypto';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { homedir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { brotliCompressSync, constants } from 'node:zlib';
+import { brotliCompressSync, brotliDecompressSync, constants } from 'node:zlib';
 
-const [input, output, cacheDir = join(dirname(output), 'brotli-cache')] = process.argv.slice(2);
+const userCache = () => process.env.QUORLIN_BROTLI_CACHE
+  || join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'quorlin', 'brotli');
+const [input, output, cacheDir = userCache()] = process.argv.slice(2);
 if (!input || !output) {
   console.error('usage: compress.mjs <input> <output> [cacheDir]');
   process.exit(2);
 }
+const SETTINGS = { quality: 11, window: 22, mode: 'text' };
 const data = readFileSync(input);
-const key = createHash('sha256').update(data).digest('hex');
+const key = createHash('sha256').update(JSON.stringify(SETTINGS)).update(data).digest('hex');
 const cached = join(cacheDir, `${key}.br`);
-mkdirSync(cacheDir, { recursive: true });
-if (!existsSync(cached)) {
-  const packed = brotliCompressSync(data, {
+
+/** The cached stream, when there is one and it decodes to the input. */
+function fromCache() {
+  if (!existsSync(cached)) return null;
+  try {
+    const packed = readFileSync(cached);
+    return brotliDecompressSync(packed).equals(data) ? packed : null;
+  } catch {
+    return null;
+  }
+}
+
+let packed = fromCache();
+if (!packed) {
+  packed = brotliCompressSync(data, {
     params: {
-      [constants.BROTLI_PARAM_QUALITY]: 11,
-      [constants.BROTLI_PARAM_LGWIN]: 22,
+      [constants.BROTLI_PARAM_QUALITY]: SETTINGS.quality,
+      [constants.BROTLI_PARAM_LGWIN]: SETTINGS.window,
       [constants.BROTLI_PARAM_MODE]: constants.BROTLI_MODE_TEXT,
       [constants.BROTLI_PARAM_SIZE_HINT]: data.length,
     },
   });
-  writeFileSync(`${cached}.tmp`, packed);
-  renameSync(`${cached}.tmp`, cached);
+  try {
+    mkdirSync(cacheDir, { recursive: true });
+    const tmp = `${cached}.${process.pid}.tmp`;
+    writeFileSync(tmp, packed);
+    renameSync(tmp, cached);
+  } catch {
+    // A cache that cannot be written only costs the next build the time.
+  }
 }
 mkdirSync(dirname(output), { recursive: true });
-copyFileSync(cached, output);
+writeFileSync(output, packed);
