@@ -57,8 +57,12 @@ let shot = 0;
 function step(name, fn, timeout = 90000) {
   test(name, { timeout }, async (t) => {
     if (failedStep) { t.skip(`skipped: "${failedStep}" failed`); return; }
+    // A step past its bound goes on running; the next one must not start beside it.
+    let over = false;
+    t.signal.addEventListener('abort', () => { if (!over) failedStep ??= name; });
     try {
       await fn();
+      over = true;
       screenshot(display.display, `journey-${String(++shot).padStart(2, '0')}`);
     } catch (e) {
       failedStep = name;
@@ -258,6 +262,9 @@ step('1. first start: the folder dialog; a new folder inside HOME is chosen', as
   assert.equal(readFileSync(pointerFile(), 'utf8').trim(), chosen);
 });
 
+// About 1,800 keys through X: on a loaded machine they alone can take a minute.
+// The step's bound is above the sum of its waits', so a slow run fails, if at
+// all, on a named state rather than on the step's clock.
 step('2. a title and about 300 words typed; after a pause "Saved" and the article file holds them', async () => {
   await click('#docTitle');
   type(TITLE, 15);
@@ -280,7 +287,7 @@ step('2. a title and about 300 words typed; after a pause "Saved" and the articl
   }, 20000);
   seen.id1 = file.id;
   await waitText('statusWords', `${analyze({ text: BODY }).metrics.totalWords} words`);
-});
+}, 200000);
 
 step('3. Review: a note for each, F2 steps, Apply the repeated word, Dismiss the passive note, grade and count match the engine', async () => {
   await click('#viewReview');

@@ -38,6 +38,15 @@ async function start(home) {
 }
 
 const { type } = desktopInput(() => display.display, { typeDelay: 12 });
+const editorText = (page) => page.evaluate('document.getElementById("editor").value');
+/** Types with real keys at the end of the editor's text and waits until all of
+ *  it has arrived: xdotool returns once the keys are sent, and a status read
+ *  before the page took them is still the one from before the typing. */
+async function typeIn(page, text, ms) {
+  const want = (await editorText(page)) + text;
+  type(text, ms);
+  await until(`"${text}" in the editor`, async () => (await editorText(page)) === want);
+}
 const status = (page) => page.evaluate('document.getElementById("statusSave").textContent');
 const waitStatus = (page, text, ms = 30000) => until(`the status "${text}"`, async () => (await status(page)) === text, ms);
 
@@ -53,7 +62,7 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
   const { page, finish } = await start(home);
   let ok = false;
   try {
-    type('Hello world');
+    await typeIn(page, 'Hello world');
     await waitStatus(page, 'Saved');
     const seen = await page.evaluate('__statuses');
     assert.ok(seen.indexOf('Saving…') >= 0 && seen.indexOf('Saving…') < seen.lastIndexOf('Saved'), `statuses: ${seen}`);
@@ -62,14 +71,14 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
     assert.match(id, /^article-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     assert.equal(readArticle(home, id).body, 'Hello world');
 
-    type(' again');
+    await typeIn(page, ' again');
     await until('the second save', async () => (await page.evaluate('__saves.length')) === 2 && (await status(page)) === 'Saved');
     assert.equal(readArticle(home, id).body, 'Hello world again');
     assert.equal(files(home).backups[id][1].body, 'Hello world', 'the prior text is the first backup');
 
     // Keys well under 800 ms apart for about five seconds: one write, about 800 ms after the last key.
     await page.evaluate('__saves.length = 0, __inputs.length = 0');
-    type(' typed slowly enough', 250);
+    await typeIn(page, ' typed slowly enough', 250);
     await waitStatus(page, 'Saved');
     // No second write is due; one that came anyway would show within this pause.
     await sleep(300);
@@ -94,14 +103,14 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
   let mounted = false;
   let ok = false;
   try {
-    type('First words.');
+    await typeIn(page, 'First words.');
     await waitStatus(page, 'Saved');
     const id = articleId(home);
 
     // prefs.json replaced by a folder: the article is saved, the preferences are not.
     rmSync(prefsPath, { force: true });
     mkdirSync(prefsPath);
-    type(' More.');
+    await typeIn(page, ' More.');
     await until('the notice about preferences', async () => (await status(page)) === 'Saved'
       && (await page.evaluate('document.getElementById("copyNote").textContent')) === SAVED_BUT_PREFS);
     assert.equal(readArticle(home, id).body, 'First words. More.');
@@ -111,7 +120,7 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
     execFileSync('mount', ['--bind', articles, articles]);
     mounted = true;
     execFileSync('mount', ['-o', 'remount,ro,bind', articles]);
-    type(' Kept.');
+    await typeIn(page, ' Kept.');
     await waitStatus(page, LIBRARY_FAILED);
     const failed = await page.evaluate(`({
       failed: document.getElementById('statusSave').dataset.failed,
@@ -172,7 +181,7 @@ test('stored preferences are cleaned and written back; autosave off writes no ar
     })`);
     assert.deepEqual(inForce, { font: '16px', theme: 'system', autosave: false }, 'the defaults in force for the refused values');
 
-    type('Not saved yet');
+    await typeIn(page, 'Not saved yet');
     await waitStatus(page, 'Autosave off');
     assert.ok((await page.evaluate('__statuses')).includes('Editing…'));
     assert.deepEqual(onDisk(home), { articles: {}, backups: {} });
