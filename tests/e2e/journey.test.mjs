@@ -336,6 +336,8 @@ step('4. Ctrl+F finds a word, Escape; Read shows the article; Write keeps the ca
   keys('ctrl+f');
   await until('the find field focused', async () => (await activeId()) === 'findInput', 10000);
   type('garlic', 30);
+  // "garli" already counts one match: the count is read once the whole word is in.
+  await until('the word in the find field', async () => (await value('findInput')) === 'garlic', 10000);
   await waitText('findCount', '1 of 1', 10000);
   keys('Escape');
   await until('the find bar closed', async () => (await js("document.getElementById('findBar').hidden")) && (await activeId()) === 'editor', 10000);

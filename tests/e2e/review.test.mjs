@@ -93,8 +93,17 @@ test('Dismiss: "Note dismissed.", one note fewer, the key saved in the article f
   await setText(SAMPLE);
   const count = () => text('issueCount');
   const before = Number((await count()).replace(/[()]/g, ''));
-  await page.evaluate(`document.getElementById('dismissNote').click(), true`);
-  await until('the announcement', async () => (await text('srStatus')) === 'Note dismissed.', 10000);
+  // What the live region says is recorded: the review's own announcement may
+  // follow within a second and replace it, as a screen reader would hear both.
+  await page.evaluate(`(() => {
+    const said = window.__said = [];
+    const live = document.getElementById('srStatus');
+    new MutationObserver(() => said.push(live.textContent)).observe(live, { childList: true, characterData: true, subtree: true });
+    document.getElementById('dismissNote').click();
+    return true;
+  })()`);
+  await until('the announcement', () => page.evaluate(`window.__said.includes('Note dismissed.')`), 10000)
+    .catch(async (e) => { throw new Error(`${e.message}; the live region said ${JSON.stringify(await page.evaluate('window.__said'))}`); });
   assert.equal(await count(), `(${before - 1})`);
   const articles = () => libraryFiles(libraryDir(app.home)).articles;
   const saved = await until('the article file with the dismissal', () => Object.values(articles())
