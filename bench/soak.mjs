@@ -3,10 +3,12 @@
 // 10,000 words; 100 keystrokes at 50 ms, a 2.5 s pause, Review on and
 // proofreading on, another article every 200 keystrokes) for a given number
 // of minutes. Prints, once a minute, the resident memory of each of the app's
-// processes (RSS and PSS from smaps_rollup), then the web process's
-// terminations per hour with their reasons (the app's and the web process's
-// own output around each one, and any fault the kernel log shows in one of
-// the web process's threads) and its growth from minute 10 to the end.
+// processes (RSS and PSS from smaps_rollup) and how many web workers have
+// started so far (a worker the page ends and starts again counts anew), then
+// the web process's terminations per hour with their reasons (the app's and
+// the web process's own output around each one, and any fault the kernel log
+// shows in one of the web process's threads) and its growth from minute 10
+// to the end.
 // Goals: no termination in 30 minutes; web process growth under 5 % from
 // minute 10 to minute 30; the whole app under 800 MB after the reviewed big
 // article with proofreading on.
@@ -73,6 +75,13 @@ function threads(pid) {
   }
 }
 
+/** The thread ids of a process's web workers (the analysis and the proofreader worker). */
+function workerThreads(pid) {
+  return threads(pid).filter((t) => {
+    try { return readFileSync(`/proc/${pid}/task/${t}/comm`, 'utf8').startsWith('WebCore: Worker'); } catch { return false; }
+  });
+}
+
 /** Kernel log lines after the first `seen` that name one of the threads. */
 function faultsOf(log, seen, tids) {
   if (!log) return ['(the kernel log cannot be read here)'];
@@ -106,6 +115,9 @@ async function soak(display) {
   let stderrSeen = 0;
   let kernelSeen = (kernelLog() || []).length;
   const webThreads = new Set();
+  // Every worker thread seen, read at each pause: a worker the page ends and
+  // starts again shows as a new one.
+  const workersSeen = new Set();
   let nextSample = 0;
   const rand = prng(5);
   const letters = 'etaoinshrdlu ';
@@ -118,9 +130,9 @@ async function soak(display) {
     samples.push(row);
     const f = (v) => (Number.isFinite(v) ? v.toFixed(0) : 'n/a');
     const total = (k) => ['ui', 'web', 'network'].reduce((a, p) => a + (Number.isFinite(row[p][k]) ? row[p][k] : 0), 0);
-    console.log(`${minute.toFixed(1).padStart(6)}  ${['ui', 'web', 'network'].map((p) => `${f(row[p].rss).padStart(6)} ${f(row[p].pss).padStart(6)}`).join('   ')}   ${f(total('rss')).padStart(6)} ${f(total('pss')).padStart(6)}   ${typed}`);
+    console.log(`${minute.toFixed(1).padStart(6)}  ${['ui', 'web', 'network'].map((p) => `${f(row[p].rss).padStart(6)} ${f(row[p].pss).padStart(6)}`).join('   ')}   ${f(total('rss')).padStart(6)} ${f(total('pss')).padStart(6)}   ${String(typed).padStart(5)}  ${workersSeen.size}`);
   };
-  console.log('minute      ui RSS    PSS      web RSS    PSS  network RSS    PSS    all RSS    PSS   keys');
+  console.log('minute      ui RSS    PSS      web RSS    PSS  network RSS    PSS    all RSS    PSS    keys  workers started');
   while (Date.now() - began < MINUTES * 60000) {
     if (Date.now() - began >= nextSample) { sample(); nextSample += 60000; }
     let chunk = '';
@@ -130,7 +142,10 @@ async function soak(display) {
     await harness.sleep(PAUSE_MS);
     const now = processes(run.app.proc.pid);
     const exited = run.app.proc.exitCode !== null || run.app.proc.signalCode !== null;
-    if (procs.web && now.web === procs.web) for (const t of threads(now.web)) webThreads.add(t);
+    if (procs.web && now.web === procs.web) {
+      for (const t of threads(now.web)) webThreads.add(t);
+      for (const t of workerThreads(now.web)) workersSeen.add(`${now.web}:${t}`);
+    }
     if (exited || (procs.web && now.web !== procs.web)) {
       const output = run.app.out.stderr.slice(stderrSeen).trim().split('\n').filter(Boolean).slice(-8);
       const log = kernelLog();
@@ -167,7 +182,11 @@ async function soak(display) {
       const there = typed % (2 * SWITCH_EVERY) === 0 ? 0 : 1 + (typed / SWITCH_EVERY) % (ids.length - 1);
       try {
         await openArticle(run.page, ids[there], `Bench ${there}`);
-        await run.page.evaluate(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length); })()`);
+        // Opening an article shows it in Write: the loop goes on in Review.
+        await run.page.evaluate(`(() => {
+          document.getElementById('viewReview').click();
+          const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length);
+        })()`);
       } catch (e) {
         // A page too busy to answer in time is a figure too, not the end of the soak.
         slowSwitches += 1;
@@ -180,7 +199,7 @@ async function soak(display) {
   const output = run.app.out.stderr;
   await run.app.stop();
   rmSync(home, { recursive: true, force: true });
-  return { samples, terminations, output, typed, slowSwitches };
+  return { samples, terminations, output, typed, slowSwitches, workers: workersSeen.size };
 }
 
 const exe = join(harness.buildDir, 'quorlin');
@@ -195,6 +214,7 @@ try {
   const f = (v, d = 1) => (Number.isFinite(v) ? v.toFixed(d) : 'n/a');
   const hours = MINUTES / 60;
   console.log(`\nkeystrokes typed: ${r.typed}; article switches that did not answer in time: ${r.slowSwitches}`);
+  console.log(`web workers started (the analysis and the proofreader worker, and each start again): ${r.workers}`);
   console.log(`web process terminations: ${r.terminations.length} (${f(r.terminations.length / hours)} per hour; goal 0 in 30 minutes)`);
   const reasons = new Map();
   for (const t of r.terminations) {
