@@ -11,7 +11,7 @@ const joined = (list) => (Array.isArray(list) ? list : []).join(', ');
 /**
  * @param {object} deps  els, the current article (state) and dirty flag, the
  *   change channel (told of the load), and the functions of the views that
- *   follow an article: closePreview, buildRuleToggles, updateCustomNote,
+ *   follow an article: closePreview, renderProfileControls, updateCustomNote,
  *   updateSampleVisibility
  */
 export function createArticleLoad(deps) {
@@ -27,7 +27,7 @@ export function createArticleLoad(deps) {
       els.personalWords.value = joined(a.personalWords);
       records.dirty = false;
     });
-    step('profile controls', () => deps.buildRuleToggles());
+    step('profile controls', () => deps.renderProfileControls());
     step('profile note', () => deps.updateCustomNote());
     step('sample', () => deps.updateSampleVisibility());
   }

@@ -35,11 +35,10 @@ export function wireSettings(deps) {
 
   return {
     applyPrefs,
-    renderProfileControls: settings.renderProfileControls,
     // Whoever redraws the rule selects (start-up, every loaded article) gets
     // the profile select and the threshold fields drawn with them: all three
     // show the same profile in force.
-    buildRuleToggles: settings.renderProfileControls,
+    renderProfileControls: settings.renderProfileControls,
     updateCustomNote: settings.updateCustomNote,
     persistProfileField: settings.persistProfileField,
     showSettings: settings.showSettings,

@@ -47,7 +47,7 @@ function fakeContext(breaks) {
     migrateLegacyRuleOverrides: fn('migrateLegacyRuleOverrides', 'article'),
     applyPrefs: fn('applyPrefs', 'apply preferences'),
     setReview: fn('setReview', 'view'),
-    buildRuleToggles: fn('buildRuleToggles', 'profile controls'),
+    renderProfileControls: fn('renderProfileControls', 'profile controls'),
     updateCustomNote: fn('updateCustomNote', 'profile note'),
     updateSampleVisibility: fn('updateSampleVisibility', 'sample'),
     renderLibrary: fn('renderLibrary', 'library list'),
@@ -70,7 +70,7 @@ function fakeContext(breaks) {
 
 const STEPS = ['preferences', 'article', 'apply preferences', 'editor font', 'view', 'article fields',
   'profile controls', 'profile note', 'sample', 'library list', 'workspace', 'highlight layer', 'analysis'];
-const CALLS = ['applyPrefs', 'setReview', 'buildRuleToggles', 'updateCustomNote', 'updateSampleVisibility',
+const CALLS = ['applyPrefs', 'setReview', 'renderProfileControls', 'updateCustomNote', 'updateSampleVisibility',
   'renderLibrary', 'restoreWorkspace', 'syncScroll', 'runAnalysis', 'schedulePrefs'];
 
 function loaded(breaks) {
