@@ -537,6 +537,25 @@ test('close preparation: the article then the preferences; the preferences quest
     assert.equal(writes.at(-2).args[0].doc.body, 'Written before closing');
     assert.equal(writes.at(-1).args[0].theme, 'dark');
 
+    // The editor records the writer's place 100 ms after it loses the focus, which opening the
+    // question would do; that record's write would then fall inside a case's count or after it
+    // depending on how fast the case runs. The editor loses the focus here instead, and its write
+    // is saved before the counts begin.
+    await page.evaluate(() => new Promise((resolve) => {
+      const status = document.getElementById('preferencesStatus');
+      let saving = false;
+      new MutationObserver((_, observer) => {
+        if (status.textContent === 'Saving settings…') saving = true;
+        else if (saving && status.textContent === 'Settings saved on this device.') {
+          observer.disconnect();
+          resolve();
+        }
+      }).observe(status, { childList: true, characterData: true, subtree: true });
+      const editor = document.getElementById('editor');
+      editor.focus();
+      editor.blur();
+    }));
+
     const cases = [
       { answer: 'leaveSave', result: true, writes: 2 },
       { answer: 'leaveKeep', result: false, writes: 1 },
