@@ -176,9 +176,11 @@ test('a first start asks for the folder; the library is used through its dialog;
     // Type, then quit at once: the app exits only after the writing is on disk.
     await act(page, "document.getElementById('workspaceDialog').open && document.querySelector('[data-close=workspaceDialog]').click()");
     await focusEditor(run.app, page, win);
-    // No wait for the keys to reach the editor: the menu takes Ctrl+Q before the
-    // web view has the last of them, so they land while close preparation saves.
+    // Ctrl+Q once the keys are in, before the pause that would save them. Keys
+    // still arriving while close preparation saves are the browser test's case:
+    // how many land in each of its bounded rounds is the machine's timing here.
     typeText(' Typed last');
+    await until('the typed text in the editor', async () => (await valueOf(page, 'editor')).endsWith(' Typed last'));
     keys('ctrl+q');
     const exit = await run.app.exitedWithin(30000);
     assert.deepEqual(exit, { code: 0, signal: null });
