@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { activate, desktopInput, libraryDir, libraryFiles, newHome, screenshot, startSession, until, x } from './harness.mjs';
+import { activate, confirmDialog, desktopInput, libraryDir, libraryFiles, newHome, screenshot, startSession, until, x } from './harness.mjs';
 import { SAMPLE } from '../../page/src/workspace/sample.js';
 
 let session;
@@ -66,7 +66,8 @@ async function saveInOutDir(name) {
   }
   keys('Home');
   type(`${outDir}/`);
-  keys('Return');
+  // The chooser drops a Return that comes before it has taken in the typed path.
+  assert.ok(await confirmDialog(display.display, win), 'the save dialog closed');
 }
 
 /** The native save dialog: waits for a window other than the main one. */
