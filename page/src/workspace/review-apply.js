@@ -45,7 +45,7 @@ export function createApplying(d) {
     }
     if (d.revision() === revision) d.onTextInput();
     const undo = /Mac/.test(d.platform()) ? 'Cmd+Z' : 'Ctrl+Z';
-    d.notice(`Applied. Undo with ${undo} if the meaning changed.`);
+    d.notice(TEXT.applied(undo));
     return true;
   }
 

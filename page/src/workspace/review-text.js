@@ -12,6 +12,7 @@ export const TEXT = Object.freeze({
   emptyGroup: 'No notes in this group.',
   textChanged: 'Text changed — change not applied. Review the passage again.',
   refused: 'This editor could not apply an undoable change. You can edit the passage manually.',
+  applied: (undo) => `Applied. Undo with ${undo} if the meaning changed.`,
   wordLimit: `Your article already has ${PERSONAL_WORDS_LIMIT} voice words. Edit the list in Settings → Review before adding another.`,
   dismissed: 'Note dismissed.',
   restored: 'Note restored.',
