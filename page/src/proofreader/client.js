@@ -27,13 +27,17 @@ function withUnchecked(issues, count) {
 }
 
 /**
- * A client over `env`: { source() → the worker's script text, Worker, Blob,
- * URL, setTimeout, clearTimeout }. Missing members come from the page's
+ * A client over `env`: { source() → the worker's script text, release() →
+ * lets go of that text, Worker, Blob, URL, setTimeout, clearTimeout }. Missing members come from the page's
  * globals, read when first needed.
  */
 export function createProofreaderClient(env = {}) {
   const use = (name) => (name in env ? env[name] : globalThis[name]);
   const source = env.source || (() => QuorlinProofreaderSrc);
+  // Once the blob holds the worker's script, the page's own copy of that text
+  // (some 21 MB, most of it the checker's module) is let go: every later
+  // start uses the blob.
+  const release = env.release || (() => { globalThis.QuorlinProofreaderSrc = ''; });
 
   let worker = null;
   // The worker's script is a large text: its blob is made once and kept for
@@ -61,6 +65,7 @@ export function createProofreaderClient(env = {}) {
     if (!sourceUrl) {
       const blob = new (use('Blob'))([source()], { type: 'text/javascript' });
       sourceUrl = use('URL').createObjectURL(blob);
+      release();
     }
     checkerReady = false;
     const instance = new (use('Worker'))(sourceUrl);

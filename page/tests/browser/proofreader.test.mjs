@@ -75,9 +75,12 @@ test('the client answers superseded and reset checks in the page', async () => {
     P.reset();
     done.push(await pending);
     done.push(await settle(P.check({ text: 'Teh five.' })));
+    // The worker after the reset started from the blob alone: the page let
+    // go of its own copy of the script once the first worker's blob was made.
+    done.push(`page copy ${QuorlinProofreaderSrc.length}`);
     return done;
   });
-  assert.deepEqual(outcome, ['ok 1', 'Superseded proofreading request.', 'ok 1', 'Proofreading reset.', 'ok 1']);
+  assert.deepEqual(outcome, ['ok 1', 'Superseded proofreading request.', 'ok 1', 'Proofreading reset.', 'ok 1', 'page copy 0']);
 });
 
 test('About names the checker with its version, and the notices carry its licence', async () => {

@@ -7,8 +7,9 @@ import {
 import { FAILURE } from '../../../src/proofreader/protocol.js';
 
 /** A client whose workers, blobs, object URLs and timers are all visible. */
-function harness({ failCreate, failPost } = {}) {
+function harness({ failCreate, failPost, failBlob } = {}) {
   const workers = [];
+  const script = { reads: 0, released: 0 };
   const urls = { made: [], revoked: [] };
   const timers = new Map();
   let now = 0;
@@ -34,9 +35,15 @@ function harness({ failCreate, failPost } = {}) {
   }
 
   const env = {
-    source: () => 'self.onmessage = () => {};',
+    source: () => { script.reads += 1; return 'self.onmessage = () => {};'; },
+    release: () => { script.released += 1; },
     Worker: FakeWorker,
-    Blob: class { constructor(parts, options) { this.parts = parts; this.type = options.type; } },
+    Blob: class {
+      constructor(parts, options) {
+        if (failBlob && script.reads <= failBlob) throw new Error('Out of memory.');
+        this.parts = parts; this.type = options.type;
+      }
+    },
     URL: {
       createObjectURL(blob) { const u = `blob:test/${urls.made.length}`; urls.made.push({ u, blob }); return u; },
       revokeObjectURL(u) { urls.revoked.push(u); },
@@ -50,7 +57,7 @@ function harness({ failCreate, failPost } = {}) {
       if (t.at <= now && timers.has(id)) { timers.delete(id); t.fn(); }
     }
   };
-  return { client: createProofreaderClient(env), workers, urls, timers, advance };
+  return { client: createProofreaderClient(env), workers, urls, timers, advance, script };
 }
 
 /** Settles into { ok, value } or { ok: false, message } without throwing. */
@@ -123,6 +130,30 @@ test('a check that is never answered times out with the job behind it; the next 
   h.workers[1].answer({ id: 1, ok: true, issues: ['late'] });
   h.workers[1].answer({ id: 3, ok: true, issues: ['c'] });
   assert.deepEqual(await third, { ok: true, value: ['c'] });
+});
+
+test('the page lets go of the script text once its blob is made, and only then', async () => {
+  // Made at the first start: the text is read once and let go; a restart uses the blob.
+  const h = harness();
+  const first = outcome(h.client.check({ text: 'a' }));
+  assert.deepEqual(h.script, { reads: 1, released: 1 });
+  h.workers[0].onerror();
+  assert.equal((await first).ok, false);
+  const second = outcome(h.client.check({ text: 'b' }));
+  assert.equal(h.workers.length, 2);
+  assert.equal(h.workers[1].url, 'blob:test/0');
+  assert.deepEqual(h.script, { reads: 1, released: 1 });
+  h.workers[1].answer({ id: 2, ok: true, issues: [] });
+  assert.deepEqual(await second, { ok: true, value: [] });
+
+  // A blob that could not be made keeps the text, so the next check can try again.
+  const g = harness({ failBlob: 1 });
+  assert.deepEqual(await outcome(g.client.check({ text: 'a' })), { ok: false, message: 'Out of memory.' });
+  assert.deepEqual(g.script, { reads: 1, released: 0 });
+  const again = outcome(g.client.check({ text: 'b' }));
+  assert.deepEqual(g.script, { reads: 2, released: 1 });
+  g.workers[0].answer({ id: 2, ok: true, issues: [] });
+  assert.deepEqual(await again, { ok: true, value: [] });
 });
 
 test('the time-out of a job counts from its own post', async () => {
