@@ -102,6 +102,10 @@ async function start(display, home, ids) {
     document.getElementById('viewReview').click();
     const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length);
   })()`);
+  // The first sample is of the big article reviewed with its proofreading
+  // answered (or failed), not of a page still checking it.
+  await harness.until('the big article proofread', () => page.evaluate(
+    '/checked offline|could not run|took too long/.test(document.getElementById("proofreadingStatus").textContent)'), 180000, 250);
   return { app, page, win };
 }
 
@@ -232,7 +236,7 @@ try {
     console.log(`web ${k.toUpperCase()} minute ${f(from.minute)} -> ${f(to.minute)}: ${f(from.web[k], 0)} -> ${f(to.web[k], 0)} MB, ${f(((to.web[k] - from.web[k]) / from.web[k]) * 100)} % (goal < 5 %)`);
   }
   const whole = (s, k) => s.ui[k] + s.web[k] + (Number.isFinite(s.network[k]) ? s.network[k] : 0);
-  console.log(`whole app at the first sample after start-up: RSS ${f(whole(r.samples[0], 'rss'), 0)} MB, PSS ${f(whole(r.samples[0], 'pss'), 0)} MB (goal < 800 MB)`);
+  console.log(`whole app at the first sample, the big article reviewed and proofread: RSS ${f(whole(r.samples[0], 'rss'), 0)} MB, PSS ${f(whole(r.samples[0], 'pss'), 0)} MB (goal < 800 MB)`);
   console.log(`whole app at the end: RSS ${f(whole(to, 'rss'), 0)} MB, PSS ${f(whole(to, 'pss'), 0)} MB`);
   const lines = [...new Set(r.output.split('\n').filter(Boolean))];
   console.log(`\nthe app's and its web process's own output (${lines.length} distinct lines, first 20):`);
