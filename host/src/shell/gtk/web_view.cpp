@@ -87,6 +87,23 @@ WebKitWebsiteDataManager* make_data_manager(GtkApp& app) {
                                          nullptr);
 }
 
+// The web processes' memory pressure handler. WebKit's own bounds (a limit
+// of 3 GB, releasing hard only past half of it) let a long review session
+// pile up some 300 MB of freed memory the process kept, up to 1.2 GB, before
+// anything was given back. Releasing hard once the process's own memory
+// passes 665 MB, looked at every 10 s, gives it back there. The limit only
+// scales the thresholds: a kill threshold of 0 means the handler never ends
+// the process.
+WebKitMemoryPressureSettings* make_memory_pressure_settings() {
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, 700);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.4);
+  webkit_memory_pressure_settings_set_strict_threshold(memory, 0.95);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 10);
+  return memory;
+}
+
 // The shell's page scripts at document start in the top frame: the command
 // bridge, then (when the context exposes it) the global page API object.
 // Security fields without a meaning here:
@@ -158,7 +175,10 @@ void create_window(GtkApp& app) {
   gtk_window_add_accel_group(GTK_WINDOW(win), app.accel_);
 
   WebKitWebsiteDataManager* manager = make_data_manager(app);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitMemoryPressureSettings* memory = make_memory_pressure_settings();
+  auto* web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(manager);
   register_scheme(app, web_context);
   connect_downloads(web_context);
