@@ -92,16 +92,19 @@ const env = {};
 if (DMABUF === 'on') env.WEBKIT_DISABLE_DMABUF_RENDERER = '0';
 else if (DMABUF === 'off') env.WEBKIT_DISABLE_DMABUF_RENDERER = '1';
 
+/** Opening an article shows it in Write: the loop types in Review, at the end of the text. */
+const REVIEW_AT_END = `(() => {
+  document.getElementById('viewReview').click();
+  const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length);
+})()`;
+
 async function start(display, home, ids) {
   const app = await harness.launchApp({ display: display.display, home, env });
   const page = await app.loadedPage('document.getElementById("editor") && !document.getElementById("editor").disabled', 120000);
   const win = await app.windowId();
   harness.x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
   await openArticle(page, ids[0], 'Bench 0');
-  await page.evaluate(`(() => {
-    document.getElementById('viewReview').click();
-    const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length);
-  })()`);
+  await page.evaluate(REVIEW_AT_END);
   // The first sample is of the big article reviewed with its proofreading
   // answered (or failed), not of a page still checking it.
   await harness.until('the big article proofread', () => page.evaluate(
@@ -174,7 +177,7 @@ async function soak(display) {
         }, 120000, 1000);
         run.page = page;
         await openArticle(page, ids[0], 'Bench 0');
-        await page.evaluate(`(() => { document.getElementById('viewReview').click(); document.getElementById('editor').focus(); })()`);
+        await page.evaluate(REVIEW_AT_END);
       }
       harness.x(display.display, 'xdotool', ['windowactivate', '--sync', run.win]);
       procs = processes(run.app.proc.pid);
@@ -186,11 +189,7 @@ async function soak(display) {
       const there = typed % (2 * SWITCH_EVERY) === 0 ? 0 : 1 + (typed / SWITCH_EVERY) % (ids.length - 1);
       try {
         await openArticle(run.page, ids[there], `Bench ${there}`);
-        // Opening an article shows it in Write: the loop goes on in Review.
-        await run.page.evaluate(`(() => {
-          document.getElementById('viewReview').click();
-          const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length);
-        })()`);
+        await run.page.evaluate(REVIEW_AT_END);
       } catch (e) {
         // A page too busy to answer in time is a figure too, not the end of the soak.
         slowSwitches += 1;

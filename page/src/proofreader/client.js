@@ -28,8 +28,8 @@ function withUnchecked(issues, count) {
 
 /**
  * A client over `env`: { source() → the worker's script text, release() →
- * lets go of that text, Worker, Blob, URL, setTimeout, clearTimeout }. Missing members come from the page's
- * globals, read when first needed.
+ * lets go of that text, Worker, Blob, URL, setTimeout, clearTimeout }.
+ * Missing members come from the page's globals, read when first needed.
  */
 export function createProofreaderClient(env = {}) {
   const use = (name) => (name in env ? env[name] : globalThis[name]);
