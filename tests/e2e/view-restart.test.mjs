@@ -1,17 +1,21 @@
 // When the web view's process ends under the running application: the host
 // loads the page again, start-up opens the article as saved and tells the
-// writer; while no page can answer, a close or Quit ends the application at
-// once instead of waiting for an answer that cannot come.
+// writer; steady typing up to the end costs at most the last seconds the
+// notice names; while no page can answer, a close or Quit ends the
+// application at once instead of waiting for an answer that cannot come.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  connectInspector, libraryDir, newHome, startApp, startDisplay, until, webProcesses, x,
+  articlePath, connectInspector, libraryDir, newHome, pageThread, readJsonIf, startApp, startDisplay, until, webProcesses, x,
 } from './harness.mjs';
 
 const TIME = { timeout: 180000 };
-const NOTICE = 'The view stopped unexpectedly and was restarted. Changes made in the last seconds before it stopped may be missing.';
+// The longest steady typing waits for its save, and the notice that names it.
+const BOUND_MS = 3000;
+const NOTICE = 'The view stopped unexpectedly and was restarted. At most the last 3 seconds of typing before it stopped may be missing.';
 
 let display;
 before(async () => { display = await startDisplay(); });
@@ -38,15 +42,52 @@ async function launch(home) {
   return run;
 }
 
-test('an ended web process: the page comes back with the saved article and the notice, and the close button still closes', TIME, async () => {
+/**
+ * Types `text` into the focused editor with a key about every `paceMs`
+ * (xdotool waits `--delay` between a key's press and its release and again
+ * before the next, so a key goes every half of it), while the page notes
+ * every input event: [its time, the editor's length]. Answers once xdotool is
+ * done.
+ */
+async function typeSteadily(page, display, text, paceMs) {
+  await page.evaluate(`(() => {
+    const e = document.getElementById('editor');
+    window.__typed = [];
+    e.addEventListener('input', () => window.__typed.push([performance.now(), e.value.length]));
+  })()`);
+  const typing = spawn('xdotool', ['type', '--delay', String(paceMs * 2), text], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  const { code } = await new Promise((ok) => typing.on('exit', (c) => ok({ code: c })));
+  assert.equal(code, 0, 'xdotool typed');
+}
+
+test('steady typing, then the web process killed: the page comes back with all but the last seconds, says so, and the close button still closes', TIME, async () => {
   const { home, article } = homeWithArticle();
   const { app, page, win, web, finish } = await launch(home);
   let ok = false;
   try {
     assert.equal(await page.evaluate('document.getElementById("editor").value'), article.body);
     assert.equal(await page.evaluate('document.getElementById("copyNote").textContent'), '', 'no notice at an ordinary start');
+    await page.evaluate("(() => { const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length); })()");
+    await until('the editor to hold the focus', () => page.evaluate("document.hasFocus() && document.activeElement.id === 'editor'"), 10000);
+
+    // 20 s of keys at 150 ms each: never the 800 ms pause a save waits for.
+    const words = 'steady words go on and on without a pause ';
+    const typed = ` ${words.repeat(4)}`.slice(0, 134);
+    await pageThread.start(page);
+    await typeSteadily(page, display.display, typed, 150);
+    const seen = await page.evaluate('({ now: performance.now(), typed: window.__typed, held: document.getElementById("editor").value })');
+    const held = await pageThread.longest(page);
     page.close();
     process.kill(web, 'SIGKILL');
+
+    // The pace the page saw.
+    const gaps = seen.typed.slice(1).map(([t], i) => t - seen.typed[i][0]).sort((a, b) => a - b);
+    const median = gaps[gaps.length >> 1];
+    const span = seen.typed.at(-1)[0] - seen.typed[0][0];
+    console.log(`the page saw ${seen.typed.length} keys over ${Math.round(span)} ms, a key every ${Math.round(median)} ms (median), `
+      + `the longest gap ${Math.round(gaps.at(-1))} ms; its thread held at most ${held} ms`);
+    assert.ok(median >= 100 && median <= 250 && span >= 18000, `steady typing at about 150 ms a key for 20 s: median ${median} ms over ${span} ms`);
+    assert.ok(seen.held.startsWith(article.body), 'the typing went to the end of the article');
 
     const back = await until('a new web process', () => webProcesses(app).find((pid) => pid !== web), 30000);
     assert.ok(back);
@@ -60,7 +101,18 @@ test('an ended web process: the page comes back with the saved article and the n
       return false;
     }, 90000, 500);
     await until('the notice', async () => (await again.evaluate('document.getElementById("copyNote").textContent')) === NOTICE, 20000);
-    assert.equal(await again.evaluate('document.getElementById("editor").value'), article.body);
+
+    // The reloaded page has listed the library: any save the host took is on disk.
+    const saved = readJsonIf(articlePath(libraryDir(home), article.id));
+    assert.ok(saved && seen.held.startsWith(saved.body), 'the file holds the start of what the page held');
+    // All the page held a bound before the kill is in the file; a late timer
+    // is no later than the longest stretch the page's thread was held.
+    const due = seen.now - BOUND_MS - held;
+    const owed = Math.max(article.body.length, ...seen.typed.filter(([t]) => t <= due).map(([, n]) => n));
+    const missing = seen.held.length - saved.body.length;
+    console.log(`the file lacks ${missing} of ${seen.held.length - article.body.length} typed characters`);
+    assert.ok(saved.body.length >= owed, `the file holds ${saved.body.length} characters; ${owed} were typed more than ${BOUND_MS} ms (+${held} ms held) before the kill`);
+    assert.equal(await again.evaluate('document.getElementById("editor").value'), saved.body);
     assert.equal(await again.evaluate('document.getElementById("docTitle").value'), article.title);
 
     x(display.display, 'wmctrl', ['-i', '-c', win]);

@@ -3,7 +3,7 @@
 // the counted report. Whatever goes wrong, the writing stays in the editor
 // and is marked unsaved.
 import { DRAFT_KEY, PREFS_KEY, RETIRED_BACKUP_KEY, SLOT_KEYS, failureText, libraryBridge } from './store.js';
-import { SAVE_TEXT } from './status.js';
+import { SAVE_TEXT, locationText } from './status.js';
 import { isBusy } from './state.js';
 
 /** The browser-storage keys of the single-draft edition, in clearing order. */
@@ -63,6 +63,7 @@ export const CLEAR_FAILED_TEXT = 'Local data could not be completely cleared. Yo
  * @param {() => Promise<any>} deps.waitForQueue
  * @param {() => any} deps.clearStore        a report, or a promise of one
  * @param {() => void} deps.onCleared        the fresh start after a complete clear
+ * @param {() => Promise<void>} deps.relocate  after a complete clear: the location line learns where saves now go
  * @param {() => void} deps.markDirty
  */
 export function createClearing(deps) {
@@ -113,6 +114,8 @@ export function createClearing(deps) {
       const partial = incompleteReportText(report);
       complete = partial === null;
       text = complete ? 'Local data cleared.' : partial;
+      // Still inside the clear, so no restore or save can go before the line is true.
+      if (complete) await deps.relocate();
     } catch {
       // The bridge rejected or the browser storage threw: the failure text.
     }
@@ -190,6 +193,20 @@ export function wireClearing(deps, inject = {}) {
       // The preferences in memory stay, and are not written back at exit.
       records.localDataCleared = true;
       deps.setSaveState(SAVE_TEXT.cleared);
+    },
+    // The clear removed the pointer to a chosen folder: saves now go where
+    // the store resolves the library, which only the store can say.
+    async relocate() {
+      const bridge = libraryBridge(deps);
+      if (!bridge || typeof bridge.retryLibrary !== 'function') return;
+      let location = null;
+      try {
+        const listing = await bridge.retryLibrary();
+        location = listing && listing.location;
+      } catch {
+        // Unresolved: the plain line, never the folder that no longer holds the library.
+      }
+      els.saveLocation.textContent = locationText(location);
     },
     markDirty,
   });

@@ -4,7 +4,7 @@
 import { focusControl } from './focus.js';
 import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../writer/backup.js';
 import { savedName } from './export.js';
-import { articleId, copy, isoNow, sanitizePrefs, TITLE_LIMIT } from './model.js';
+import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, saneWords, sanitizePrefs, sizeText, TITLE_LIMIT } from './model.js';
 import { isBusy } from './state.js';
 import { CHANGE } from './changes.js';
 
@@ -26,7 +26,14 @@ export const BACKUP_TEXT = {
   prefsFailed: 'Preferences could not be saved. Current preferences retained.',
   prefsRestored: 'Writing preferences restored.',
   prefsKept: 'Current preferences retained.',
+  // The longest article the page takes holds for a restored one too.
+  tooLong: (units) => `Backup holds an article of ${sizeText(units)}, and an article can hold at most ${sizeText(ARTICLE_LIMIT)}. Nothing was imported.`,
 };
+
+/** The first article body of a valid backup longer than an article can be, or null. */
+export function overlongArticle(backup) {
+  return backup.articles.find((a) => a.body.length > ARTICLE_LIMIT) ?? null;
+}
 
 export function backupText(articles, prefs, exportedAt) {
   return JSON.stringify({
@@ -110,6 +117,11 @@ export function createLibraryBackup(deps) {
       importStatus((e && e.message) || BACKUP_TEXT.unreadable);
       return;
     }
+    const overlong = overlongArticle(backup);
+    if (overlong) {
+      importStatus(BACKUP_TEXT.tooLong(overlong.body.length));
+      return;
+    }
     records.pendingRestore = backup;
     els.restoreChoices.hidden = false;
     els.restoreSummary.textContent = restoreSummary(backup, new Set(records.articles.map((a) => a.id)));
@@ -143,7 +155,10 @@ export function createLibraryBackup(deps) {
     deps.cancelWorkspaceTimer();
     let imported = 0;
     let skipped = 0;
+    // Word-list entries too long to be words, left out of the restored articles.
+    let dropped = 0;
     const statusEl = els.importStatus;
+    const droppedText = () => (dropped ? `${droppedWordsText(dropped)} ` : '');
     try {
       await deps.runExclusive(async () => {
         importStatus(BACKUP_TEXT.importing);
@@ -161,8 +176,13 @@ export function createLibraryBackup(deps) {
               article.id = articleId({ randomUUID: deps.randomUUID, now: deps.clock.now });
               article.title = copyTitle(article.title);
             }
+            for (const key of ['ignoredTerms', 'personalWords']) {
+              const words = saneWords(article[key]);
+              article[key] = words.kept;
+              dropped += words.dropped;
+            }
             if (!await deps.saveLibraryArticle(article)) {
-              importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + BACKUP_TEXT.saveFailed);
+              importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.saveFailed);
               return null;
             }
             imported += 1;
@@ -173,7 +193,7 @@ export function createLibraryBackup(deps) {
             try {
               await deps.queueNativePreferences(restored);
             } catch {
-              importStatus(countText(imported, skipped) + BACKUP_TEXT.prefsFailed);
+              importStatus(countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsFailed);
               return null;
             }
             // Adopted only now that they are stored.
@@ -186,9 +206,9 @@ export function createLibraryBackup(deps) {
           }
           dropPending();
           importStatus((imported === 0 && skipped > 0 ? 'All articles skipped. ' : 'Import complete. ')
-            + countText(imported, skipped) + prefsText);
+            + countText(imported, skipped) + droppedText() + prefsText);
         } catch {
-          importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + BACKUP_TEXT.prefsKept);
+          importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsKept);
         }
         return null;
       });

@@ -9,6 +9,26 @@ export const TITLE_LIMIT = 120;
 /** The most words to ignore and voice (personal) words an article keeps. */
 export const IGNORED_TERMS_LIMIT = 200;
 export const PERSONAL_WORDS_LIMIT = 300;
+/**
+ * The longest entry a word list takes from a file: past the longest words
+ * of any dictionary (some 45 letters) and room for a short phrase or product
+ * name, while a full list stays far inside what the list's field can show.
+ */
+export const WORD_LENGTH_LIMIT = 100;
+/**
+ * The longest article body the page takes in (in UTF-16 units, as the
+ * editor holds it): the longest text that imports within 2 s and then takes
+ * keys with under 50 ms of latency in the real window, measured on the
+ * development machine under load.
+ */
+export const ARTICLE_LIMIT = 2000000;
+
+/**
+ * A size as the writer reads it: millions of characters (or bytes) as MB to
+ * one decimal, rounded up, so that a size just over the limit never reads
+ * as the limit itself.
+ */
+export const sizeText = (n) => `${(Math.ceil(n / 1e5) / 10).toFixed(1)} MB`;
 export const WORKSPACE_LIMIT = 1000;
 export const POSITION_CAP = 100000000;
 
@@ -147,6 +167,16 @@ export function freshDoc(deps = {}) {
 }
 
 const strings = (v) => (Array.isArray(v) ? v.filter((x) => typeof x === 'string') : []);
+
+/** A word list's entries of a sane length (`kept`), and how many longer ones went (`dropped`). */
+export function saneWords(list) {
+  const kept = list.filter((w) => w.length <= WORD_LENGTH_LIMIT);
+  return { kept, dropped: list.length - kept.length };
+}
+
+/** The notice's words for entries left out, or '' for none. */
+export const droppedWordsText = (n) => (n > 0
+  ? `Left out ${n} word-list ${n === 1 ? 'entry' : 'entries'} longer than ${WORD_LENGTH_LIMIT} characters.` : '');
 
 /** The retired per-article rule switches, kept only where their value is valid. */
 export function sanitizeOverrides(o) {

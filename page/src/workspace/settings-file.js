@@ -2,7 +2,7 @@
 // article's word lists and retired rule switches, carried to another device.
 
 import { fallbackDownload, savedName } from './export.js';
-import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, isRecord, sanitizePrefs, sanitizeOverrides } from './model.js';
+import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, droppedWordsText, isRecord, saneWords, sanitizePrefs, sanitizeOverrides } from './model.js';
 import { isBusy } from './state.js';
 
 export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
@@ -48,16 +48,23 @@ export function parseSettingsFile(text) {
   return data;
 }
 
-/** Imported words to ignore: string entries trimmed, empties dropped, up to the limit. */
-export function importedIgnoredTerms(list) {
-  if (!Array.isArray(list)) return [];
-  return list.filter((w) => typeof w === 'string').map((w) => w.trim()).filter(Boolean).slice(0, IGNORED_TERMS_LIMIT);
+/** A list's entries of a sane length; the longer ones are counted in `tally.dropped`. */
+function sane(list, tally) {
+  const { kept, dropped } = saneWords(list);
+  if (tally) tally.dropped += dropped;
+  return kept;
 }
 
-/** Imported voice words: string entries as they stand, up to the limit. */
-export function importedPersonalWords(list) {
+/** Imported words to ignore: string entries trimmed, empties and overlong ones dropped, up to the limit. */
+export function importedIgnoredTerms(list, tally = null) {
   if (!Array.isArray(list)) return [];
-  return list.filter((w) => typeof w === 'string').slice(0, PERSONAL_WORDS_LIMIT);
+  return sane(list.filter((w) => typeof w === 'string').map((w) => w.trim()).filter(Boolean), tally).slice(0, IGNORED_TERMS_LIMIT);
+}
+
+/** Imported voice words: string entries as they stand but for overlong ones, up to the limit. */
+export function importedPersonalWords(list, tally = null) {
+  if (!Array.isArray(list)) return [];
+  return sane(list.filter((w) => typeof w === 'string'), tally).slice(0, PERSONAL_WORDS_LIMIT);
 }
 
 /**
@@ -70,7 +77,7 @@ export function importedPersonalWords(list) {
  * @param {(text: string) => void} deps.showNotice
  * @param {() => boolean} deps.isBusy  a library operation or close preparation runs
  * @param {() => number} deps.epoch
- * @param {(data: any) => void} deps.applyImport  lays the accepted file over the page
+ * @param {(data: any) => number} deps.applyImport  lays the accepted file over the page; answers the word-list entries left out
  * @param {(fn: () => void, ms: number) => any} [deps.setTimeout]
  */
 export function createSettingsFile(deps) {
@@ -116,8 +123,8 @@ export function createSettingsFile(deps) {
     if (deps.isBusy() || deps.epoch() !== epoch) return;
     const data = parseSettingsFile(text);
     if (!data) { deps.showNotice(IMPORT_TEXTS.refused); return; }
-    deps.applyImport(data);
-    deps.showNotice(IMPORT_TEXTS.imported);
+    const dropped = deps.applyImport(data);
+    deps.showNotice([IMPORT_TEXTS.imported, droppedWordsText(dropped)].filter(Boolean).join(' '));
   }
 
   els.btnExportSettings.addEventListener('click', () => { exportSettings(); });
@@ -133,17 +140,20 @@ export function createSettingsFile(deps) {
  * switches moved into the profile, then the page redrawn, the article put
  * back into the editor, analysed and saved once (the save carries the
  * preferences). The article stays unsaved until that save succeeds, so
- * leaving or closing still asks when it cannot be written.
+ * leaving or closing still asks when it cannot be written. Answers how
+ * many word-list entries were too long to keep.
  * @param {any} data  a file accepted by parseSettingsFile
  * @param {object} d
+ * @returns {number}
  */
 export function applySettingsImport(data, d) {
+  const tally = { dropped: 0 };
   d.setPrefs(d.sanitizePrefs(data.prefs));
   const doc = d.getDoc();
   doc.ruleOverrides = d.sanitizeOverrides(data.ruleOverrides);
   // A file without a list leaves the article's list as it is.
-  if (data.ignoredTerms !== undefined) doc.ignoredTerms = importedIgnoredTerms(data.ignoredTerms);
-  if (data.personalWords !== undefined) doc.personalWords = importedPersonalWords(data.personalWords);
+  if (data.ignoredTerms !== undefined) doc.ignoredTerms = importedIgnoredTerms(data.ignoredTerms, tally);
+  if (data.personalWords !== undefined) doc.personalWords = importedPersonalWords(data.personalWords, tally);
   d.migrateLegacyRuleOverrides();
   d.applyPrefs();
   d.renderProfileControls();
@@ -152,6 +162,7 @@ export function applySettingsImport(data, d) {
   d.markDirty();
   d.runAnalysis();
   d.scheduleSave();
+  return tally.dropped;
 }
 
 /**

@@ -2,10 +2,10 @@
 // is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
 import { copy, defaultPrefs, isTrashed, prepareForEditor, sanitizePrefs } from './model.js';
-import { libraryBridge } from './store.js';
+import { ARTICLE_MAX_WAIT, libraryBridge } from './store.js';
 import { cycleTabs } from './tab-cycle.js';
 import { createArticleLoad } from './article-load.js';
-import { SAVE_TEXT } from './status.js';
+import { SAVE_TEXT, locationText } from './status.js';
 import { CHANGE } from './changes.js';
 
 export const STARTUP_TEXT = {
@@ -13,7 +13,10 @@ export const STARTUP_TEXT = {
   recoveredNotice: 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.',
   stepFailed: 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.',
   unreadable: 'Some articles could not be read and were left as they are on disk: ',
-  viewRestarted: 'The view stopped unexpectedly and was restarted. Changes made in the last seconds before it stopped may be missing.',
+  // Steady typing is saved at least every ARTICLE_MAX_WAIT; that is all a crash can take.
+  viewRestarted: `The view stopped unexpectedly and was restarted. At most the last ${ARTICLE_MAX_WAIT / 1000} seconds of typing before it stopped may be missing.`,
+  // With autosave off or in a private session nothing bounds it.
+  viewRestartedUnsaved: 'The view stopped unexpectedly and was restarted. Writing that was not saved before it stopped is missing.',
 };
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -113,8 +116,7 @@ export function createStartup(deps) {
       doc = chosen ? copy(chosen) : deps.freshDoc();
       els.libraryPanel.hidden = false;
       els.portableLibrary.hidden = true;
-      els.saveLocation.textContent = typeof result.location === 'string' && result.location !== ''
-        ? `Saved in: ${result.location}` : 'Saved on this device in the selected library folder.';
+      els.saveLocation.textContent = locationText(result.location);
     } else if (isObject(result.doc) && typeof result.doc.body === 'string') {
       doc = result.doc;
     }
@@ -155,7 +157,10 @@ export function createStartup(deps) {
       deps.showStorageNotice(STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
     }
     // Written last: of what start-up found, the lost seconds of writing matter most.
-    if (result.viewRestarted === true) deps.showNotice(STARTUP_TEXT.viewRestarted);
+    if (result.viewRestarted === true) {
+      const saving = records.prefs.autosave !== false && records.prefs.privateSession !== true;
+      deps.showNotice(saving ? STARTUP_TEXT.viewRestarted : STARTUP_TEXT.viewRestartedUnsaved);
+    }
 
     step('workspace', () => deps.restoreWorkspace());
     records.initializing = false;

@@ -70,6 +70,10 @@ export const BANNER_TEXT = {
 
 export const DETAILS_LIMIT = 350;
 
+/** The location line: the library folder the store named, or a plain word where it named none. */
+export const locationText = (location) => (typeof location === 'string' && location !== ''
+  ? `Saved in: ${location}` : 'Saved on this device in the selected library folder.');
+
 /** A status text reports a failure when its row says so. */
 export function isFailedText(text) {
   return FAILED_TEXTS.has(String(text));

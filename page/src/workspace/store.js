@@ -7,6 +7,14 @@ import { SAVE_TEXT, PREFS_TEXT, NOTICE_TEXT } from './status.js';
 import { CHANGE } from './changes.js';
 
 export const ARTICLE_DELAY = 800;
+/**
+ * The longest a change waits for its save while the writer types on: a pause
+ * of 800 ms may never come, and a crash would then take all of it. Three
+ * seconds keeps what a crash can cost to a sentence, while a save of the
+ * longest article the page takes (a few tens of ms of the page's thread)
+ * comes seldom enough that typing stays smooth.
+ */
+export const ARTICLE_MAX_WAIT = 3000;
 export const PREFS_DELAY = 200;
 
 export const DRAFT_KEY = 'quorlin.doc.v1';
@@ -39,6 +47,8 @@ export function libraryBridge(deps) {
 export function createStore(deps) {
   const { records } = deps;
   let saveTimer = null;
+  // When the first change not yet handed to a save was made, or null.
+  let unsavedSince = null;
   let prefsTimer = null;
   const { clock } = deps;
 
@@ -211,6 +221,7 @@ export function createStore(deps) {
   function cancelSave() {
     if (saveTimer !== null) clock.clearTimeout(saveTimer);
     saveTimer = null;
+    unsavedSince = null;
   }
 
   function cancelPrefs() {
@@ -218,16 +229,26 @@ export function createStore(deps) {
     prefsTimer = null;
   }
 
-  /** The 800 ms article save, restarted by every change. */
+  /**
+   * The article save 800 ms after the last change, restarted by every
+   * change, but never later than ARTICLE_MAX_WAIT after the first change it
+   * has not yet saved: steady typing is saved every few seconds, and a pause
+   * still gives one write.
+   */
   function scheduleSave() {
     if (records.clearing) return;
     const epoch = records.persistenceEpoch;
+    const now = clock.now();
+    const since = unsavedSince ?? now;
     cancelSave();
+    unsavedSince = since;
+    const delay = Math.max(0, Math.min(ARTICLE_DELAY, since + ARTICLE_MAX_WAIT - now));
     saveTimer = clock.setTimeout(() => {
       saveTimer = null;
+      unsavedSince = null;
       if (records.clearing || epoch !== records.persistenceEpoch) return;
       save();
-    }, ARTICLE_DELAY);
+    }, delay);
   }
 
   const prefsSuspended = () => records.clearing || records.importing || records.closePending;

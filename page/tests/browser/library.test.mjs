@@ -363,6 +363,9 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
     const refusals = [
       [backupFile([art('a', 'A', 'x')], { version: 2 }), 'Not a supported quorlin library backup.'],
       [backupFile([art('a', 'A', 'x'), art('a', 'B', 'x')]), 'Backup contains an invalid or duplicate article. Nothing was imported.'],
+      // An article longer than the page takes from an import is not taken from a backup either.
+      [backupFile([art('a', 'A', 'x'), art('b', 'B', 'x', { body: 'word '.repeat(400001) })]),
+        'Backup holds an article of 2.1 MB, and an article can hold at most 2.0 MB. Nothing was imported.'],
     ];
     for (const [file, message] of refusals) {
       await page.setInputFiles('#libraryPick', file);
@@ -403,6 +406,12 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
           assert.deepEqual(doc.__proto__, { kept: [1] });
           assert.equal(doc.mine, 'yes');
         },
+      },
+      {
+        name: 'overlong words', policy: 'copy', existing: 0, saves: 1,
+        articles: [art('w1', 'Words', 'x', { ignoredTerms: ['kept', 'x'.repeat(101)], personalWords: ['y'.repeat(5000), 'mine'] })],
+        status: 'Import complete. 1 articles imported; 0 skipped. Left out 2 word-list entries longer than 100 characters. Current preferences retained.',
+        check: ([doc]) => assert.deepEqual([doc.ignoredTerms, doc.personalWords], [['kept'], ['mine']]),
       },
       {
         name: 'skip', policy: 'skip', articles: [art('r1', 'Same id', 'x')], existing: 1, saves: 0,

@@ -206,7 +206,9 @@ test('clearing: complete, partial and failed reports, a rejection, and the order
     await page.evaluate(() => window.__release());
     await page.waitForFunction(() => document.getElementById('clearStatus').getAttribute('aria-busy') === null);
     assert.equal(await page.evaluate(() => document.getElementById('clearStatus').textContent), text, JSON.stringify(report));
-    assert.deepEqual(await takeLog(page), ['clear', outcome, 'end', 'busy:false'], JSON.stringify(report));
+    // A complete clear asks where saves now go before it ends.
+    const after = outcome === 'cleared' ? ['relocate', 'cleared'] : [outcome];
+    assert.deepEqual(await takeLog(page), ['clear', ...after, 'end', 'busy:false'], JSON.stringify(report));
     // Closing the settings empties the status line.
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => document.getElementById('clearStatus').textContent), '');

@@ -45,7 +45,7 @@ const clearing = createClearing({
   setWorkspaceBusy: (b) => log('busy:' + b),
   waitForQueue: () => { log('drain'); return w.queue; },
   clearStore: () => { log('clear'); return w.clearStore(); },
-  onCleared: () => log('cleared'), markDirty: () => { w.dirty = true; log('dirty'); },
+  onCleared: () => log('cleared'), relocate: async () => log('relocate'), markDirty: () => { w.dirty = true; log('dirty'); },
 });
 const panels = createPanels({
   els, isInitializing: () => w.initializing,

@@ -110,28 +110,37 @@ test('each settings change reaches the host with the writes it owns, autosave on
   await page.close();
 });
 
-test('after a complete clear nothing is written, not even by close preparation', async () => {
-  const { page, errors } = await open();
-  await edit(page);
-  await page.clock.runFor(300); // an 800 ms article save is pending
-  await page.evaluate(() => {
-    document.getElementById('openPreferences').click();
-    document.getElementById('settingsLibrary').click();
-    document.getElementById('btnClearData').click();
-    document.getElementById('clearConfirm').click();
-  });
-  await until(page, "document.getElementById('clearStatus').textContent === 'Local data cleared.'");
-  const seen = await page.evaluate(() => ({
-    editor: document.getElementById('editor').value, status: document.getElementById('statusSave').textContent,
-  }));
-  assert.deepEqual(seen, { editor: '', status: 'Local data cleared' });
-  assert.deepEqual((await takeBridgeCalls(page)).map((c) => c.name), ['clearAll'], 'the pending save never ran');
-  const mayExit = await page.evaluate(() => window.QuorlinWorkspace.prepareClose());
-  await page.clock.runFor(1500);
-  assert.equal(mayExit, true);
-  assert.deepEqual(await takeBridgeCalls(page), []);
-  assert.deepEqual(errors, []);
-  await page.close();
+test('after a complete clear the location line names where the store now saves; nothing is written, not even by close preparation', async () => {
+  // The store names the folder saves now go to; when it cannot, the line names none.
+  const cases = [
+    { retry: { value: { articles: [], location: '/default/quorlin', recovered: [] } }, line: 'Saved in: /default/quorlin' },
+    { retry: { fail: 'Configured library is unavailable: gone' }, line: 'Saved on this device in the selected library folder.' },
+  ];
+  for (const c of cases) {
+    const { page, errors } = await open();
+    await page.evaluate((retry) => { window.__bridge.answers.retryLibrary = retry; }, c.retry);
+    await edit(page);
+    await page.clock.runFor(300); // an 800 ms article save is pending
+    await page.evaluate(() => {
+      document.getElementById('openPreferences').click();
+      document.getElementById('settingsLibrary').click();
+      document.getElementById('btnClearData').click();
+      document.getElementById('clearConfirm').click();
+    });
+    await until(page, "document.getElementById('clearStatus').textContent === 'Local data cleared.'");
+    const seen = await page.evaluate(() => ({
+      editor: document.getElementById('editor').value, status: document.getElementById('statusSave').textContent,
+      line: document.getElementById('saveLocation').textContent,
+    }));
+    assert.deepEqual(seen, { editor: '', status: 'Local data cleared', line: c.line });
+    assert.deepEqual((await takeBridgeCalls(page)).map((c) => c.name), ['clearAll', 'retryLibrary'], 'the pending save never ran');
+    const mayExit = await page.evaluate(() => window.QuorlinWorkspace.prepareClose());
+    await page.clock.runFor(1500);
+    assert.equal(mayExit, true);
+    assert.deepEqual(await takeBridgeCalls(page), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
 });
 
 test('a partial clear keeps the writing, unsaved, and close preparation does not exit', async () => {

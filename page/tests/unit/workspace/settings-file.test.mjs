@@ -6,6 +6,7 @@ import {
   buildSettingsFile, parseSettingsFile, importedIgnoredTerms, importedPersonalWords,
 } from '../../../src/workspace/settings-file.js';
 import { clearBrowserStorage, incompleteReportText, STORAGE_KEYS } from '../../../src/workspace/clearing.js';
+import { droppedWordsText } from '../../../src/workspace/model.js';
 
 test('the settings file carries its keys in order, indented by two spaces', () => {
   const text = buildSettingsFile({ theme: 'dark' }, { ruleOverrides: { todo: false }, ignoredTerms: ['a'], personalWords: ['b'] });
@@ -41,6 +42,21 @@ test('imported words: ignored terms trimmed and limited to 200, voice words as t
   assert.equal(importedIgnoredTerms(many)[199], 'w199');
   assert.equal(importedPersonalWords(many).length, 300);
   assert.deepEqual(importedIgnoredTerms('alpha'), []);
+});
+
+test('imported words longer than 100 characters are dropped and counted, and take no place in the list', () => {
+  const long = 'x'.repeat(101);
+  const tally = { dropped: 0 };
+  // 100 characters once trimmed is kept; 101 is not, even with blanks around a shorter core.
+  assert.deepEqual(importedIgnoredTerms([` ${'y'.repeat(100)} `, long, 'alpha', ` ${long} `], tally), ['y'.repeat(100), 'alpha']);
+  assert.equal(tally.dropped, 2);
+  assert.deepEqual(importedPersonalWords(['x'.repeat(5000000), 'beta', ` ${'z'.repeat(98)} `], tally), ['beta', ` ${'z'.repeat(98)} `]);
+  assert.equal(tally.dropped, 3);
+  const crowded = [...Array.from({ length: 10 }, () => long), ...Array.from({ length: 300 }, (_, i) => `w${i}`)];
+  assert.equal(importedIgnoredTerms(crowded).length, 200);
+  assert.equal(importedPersonalWords(crowded).at(-1), 'w299');
+  assert.deepEqual([0, 1, 2].map(droppedWordsText), ['', 'Left out 1 word-list entry longer than 100 characters.',
+    'Left out 2 word-list entries longer than 100 characters.']);
 });
 
 function fakeStorage(values, { unreadable = [], unremovable = {} } = {}) {

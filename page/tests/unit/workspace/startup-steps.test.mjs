@@ -109,8 +109,11 @@ test('any one adoption step that fails leaves the others working and shows the n
 });
 
 test('a start after the view was restarted says so, over what else the load reported', () => {
-  const RESTARTED = 'The view stopped unexpectedly and was restarted. Changes made in the last seconds before it stopped may be missing.';
+  const RESTARTED = 'The view stopped unexpectedly and was restarted. At most the last 3 seconds of typing before it stopped may be missing.';
+  const UNSAVED = 'The view stopped unexpectedly and was restarted. Writing that was not saved before it stopped is missing.';
   const cases = [
+    { extra: { viewRestarted: true, prefs: { autosave: false } }, note: UNSAVED, status: 'status:Saved' },
+    { extra: { viewRestarted: true, prefs: { privateSession: true } }, note: UNSAVED, status: 'status:Private session — not saved' },
     { extra: { viewRestarted: true }, note: RESTARTED, status: 'status:Saved' },
     { extra: { viewRestarted: true, recovered: true }, note: RESTARTED, status: 'status:Recovered from backup' },
     { extra: { viewRestarted: false }, note: '', status: 'status:Saved' },

@@ -50,6 +50,40 @@ test('edits 500 ms apart give one save, 800 ms after the last edit, with the tex
   assert.deepEqual(ctx.articles.map((a) => a.body), ['abcd']);
 });
 
+test('steady typing is saved at the latest 3 s after the first unsaved key; the pause after it gives one more write', async () => {
+  const sentAt = [];
+  let clock;
+  const s = scriptedBridge({ auto: { saveDoc: () => { sentAt.push(clock.now()); return { preferencesSaved: true, preferencesError: null }; } } });
+  const made = makeCtx({ bridge: s.bridge });
+  const { ctx } = made;
+  ({ clock } = made);
+  const typedAt = [];
+  let body = '';
+  // A key every 150 ms for 10 s: the 800 ms pause never comes.
+  for (let t = 0; t < 10000; t += 150) {
+    body += 'x';
+    edit(ctx, body);
+    typedAt.push([clock.now(), body]);
+    await clock.advance(150);
+  }
+  const start = typedAt[0][0];
+  const saves = s.calls.map((c, i) => ({ at: sentAt[i] - start, length: c.args[0].doc.body.length }));
+  assert.deepEqual(saves.map((c) => c.at), [3000, 6000, 9000]);
+  // Each save holds everything typed before it, so a crash costs at most the bound.
+  for (const c of saves) assert.equal(c.length, typedAt.filter(([at]) => at - start < c.at).length);
+  await clock.advance(800 - 150);
+  assert.equal(s.calls.length, 4, 'one write after the last key');
+  assert.equal(s.calls[3].args[0].doc.body, body);
+  await clock.advance(5000);
+  assert.equal(s.calls.length, 4, 'nothing more once all is saved');
+  // After a save the next key starts a new wait: a pause still gives exactly one write.
+  edit(ctx, `${body}!`);
+  await clock.advance(799);
+  assert.equal(s.calls.length, 4);
+  await clock.advance(1);
+  assert.equal(s.calls.length, 5);
+});
+
 test('writes reach the bridge one at a time in queue order; the article is copied when queued, the preferences when the step starts', async () => {
   const s = scriptedBridge();
   const { ctx, clock } = makeCtx({ bridge: s.bridge });
