@@ -1,6 +1,7 @@
-// The editor tools in the real window, driven as a writer would: the sample,
-// typing, plain-text paste and its undo, Bold and List, find, the Read view
-// with a link and an image, export through the native save dialog, Copy
+// The editor tools in the real window, driven as a writer would: the first
+// key after start-up and after the skip link, the sample, typing, plain-text
+// paste and its undo, Bold and List, find, the Read view with a link and an
+// image, export through the native save dialog, Copy
 // article, and both still working when the library cannot be written; a name
 // typed over the suggested one is the name reported.
 // One application launch for the whole file; each step waits for a state.
@@ -102,6 +103,28 @@ async function step(name, fn) {
     throw e;
   }
 }
+
+/** Types `text` with the keyboard, then waits for it in the editor and in the article's file; BackSpace takes it out again. */
+async function typedAndSaved(text, where) {
+  type(text);
+  await until(`${where}: the typed text in the editor`, async () => (await value('editor')).includes(text), 10000);
+  await until(`${where}: the typed text in the article file`, () => Object.values(libraryFiles(library).articles)
+    .some((a) => a && a.body.includes(text)), 15000);
+  keys(...[...text].map(() => 'BackSpace'));
+  await until(`${where}: the editor empty again`, async () => (await value('editor')) === '', 10000);
+}
+
+test('the first key typed after start-up, with no click, lands in the editor', { timeout: 60000 }, () => step('first-key', async () => {
+  assert.equal(await active(), 'editor', 'the editor has the focus at start');
+  await typedAndSaved('W', 'at start');
+}));
+
+test('Skip to article, Return, then typing: each key reaches the editor and the file', { timeout: 60000 }, () => step('skip-link', async () => {
+  await js('document.querySelector(\'a[href="#editor"]\').focus(), 1');
+  keys('Return');
+  await until('the editor focused by the skip link', async () => (await active()) === 'editor', 5000);
+  await typedAndSaved('Kq', 'after the skip link');
+}));
 
 test('the sample button hides at the first character and loads the sample as a new article', { timeout: 60000 }, () => step('sample', async () => {
   assert.equal(await js('document.getElementById("btnSample").hidden'), false);

@@ -71,7 +71,7 @@ export const FEATURES = [
     'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle', 'leaveArticle', 'queueNativePreferences', 'renderLibrary',
     'renderProfileControls', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview']],
   ['start-up', wireStartup, ['bridge', 'changes', 'els', 'records', 'store'], ['cleanArticle',
-    'freshDoc', 'migrateLegacyRuleOverrides', 'renderLibrary', 'restoreWorkspace', 'runAnalysis',
+    'focusWriting', 'freshDoc', 'migrateLegacyRuleOverrides', 'renderLibrary', 'restoreWorkspace', 'runAnalysis',
     'saveLibraryArticle', 'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview', 'setSaveState',
     'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview', 'renderProfileControls', 'updateCustomNote',
     'updateSampleVisibility']],

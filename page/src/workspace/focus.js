@@ -33,3 +33,21 @@ export function syncDisclosures(doc) {
     if (event.target?.tagName === 'DETAILS') sync(event.target);
   }, true);
 }
+
+/**
+ * A link to an element of this page (the skip links) hands the focus over
+ * with focus() itself. The web view's own fragment navigation gives the
+ * target the focus without moving the selection into it: an editor reached
+ * that way shows the focus and drops every key typed into it. A target that
+ * cannot take the focus is left to the navigation.
+ * @param {Document} doc
+ */
+export function focusLinkTargets(doc) {
+  doc.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+    const link = event.target instanceof Element ? event.target.closest('a[href^="#"]') : null;
+    const id = link ? link.getAttribute('href').slice(1) : '';
+    const target = id ? doc.getElementById(decodeURIComponent(id)) : null;
+    if (target && focusControl(target)) event.preventDefault();
+  });
+}

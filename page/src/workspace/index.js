@@ -4,7 +4,7 @@
 // and starts once the document (and the desktop adapter after this script)
 // has loaded. Its default export is the page global QuorlinWorkspace.
 import { lookupElements } from './dom.js';
-import { syncDisclosures } from './focus.js';
+import { focusLinkTargets, syncDisclosures } from './focus.js';
 import { createParts, wireFeatures } from './wiring.js';
 import { FEATURES } from './features.js';
 
@@ -27,6 +27,7 @@ const parts = createParts({
 // A misspelt record throws instead of quietly becoming a new one.
 Object.seal(parts.records);
 syncDisclosures(document);
+focusLinkTargets(document);
 
 const features = wireFeatures(parts, FEATURES);
 

@@ -163,6 +163,8 @@ export function createStartup(deps) {
     }
 
     step('workspace', () => deps.restoreWorkspace());
+    // The first key typed lands where the writer left off, with no click first.
+    step('focus', () => deps.focusWriting());
     records.initializing = false;
     deps.schedulePrefs();
     step('highlight layer', () => deps.syncScroll());

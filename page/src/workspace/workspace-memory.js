@@ -111,7 +111,17 @@ export function createWorkspaceMemory(deps) {
     win()?.addEventListener('scroll', () => later(WINDOW_PAUSE), { passive: true });
   }
 
-  return { rememberWorkspace, restoreWorkspace, readingAnchor, cancelWorkspaceTimer, wire };
+  /**
+   * The place just restored takes the keyboard focus when nothing in the page
+   * has it: the caret the editor keeps, or the Read view.
+   */
+  function focusWriting() {
+    const doc = els.editor.ownerDocument;
+    if (doc.activeElement && doc.activeElement !== doc.body) return;
+    (records.previewOpen ? els.readingPreview : els.editor).focus({ preventScroll: true });
+  }
+
+  return { rememberWorkspace, restoreWorkspace, focusWriting, readingAnchor, cancelWorkspaceTimer, wire };
 }
 
 export function wireWorkspaceMemory(deps) {

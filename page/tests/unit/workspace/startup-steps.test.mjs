@@ -52,6 +52,7 @@ function fakeContext(breaks) {
     updateSampleVisibility: fn('updateSampleVisibility', 'sample'),
     renderLibrary: fn('renderLibrary', 'library list'),
     restoreWorkspace: fn('restoreWorkspace', 'workspace'),
+    focusWriting: fn('focusWriting', 'focus'),
     syncScroll: fn('syncScroll', 'highlight layer'),
     runAnalysis: fn('runAnalysis', 'analysis'),
     schedulePrefs: fn('schedulePrefs'),
@@ -69,9 +70,9 @@ function fakeContext(breaks) {
 }
 
 const STEPS = ['preferences', 'article', 'apply preferences', 'editor font', 'view', 'article fields',
-  'profile controls', 'profile note', 'sample', 'library list', 'workspace', 'highlight layer', 'analysis'];
+  'profile controls', 'profile note', 'sample', 'library list', 'workspace', 'focus', 'highlight layer', 'analysis'];
 const CALLS = ['applyPrefs', 'setReview', 'renderProfileControls', 'updateCustomNote', 'updateSampleVisibility',
-  'renderLibrary', 'restoreWorkspace', 'syncScroll', 'runAnalysis', 'schedulePrefs'];
+  'renderLibrary', 'restoreWorkspace', 'focusWriting', 'syncScroll', 'runAnalysis', 'schedulePrefs'];
 
 function loaded(breaks) {
   const prefs = { theme: 'dark', workspace: { activeId: 'a2', positions: {} } };
