@@ -6,7 +6,7 @@
 // files that cannot be read, at start-up and in a clear.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
 
@@ -316,7 +316,7 @@ test('a copied and a cut article file: the rest of the library lists, the notice
   }
 });
 
-test('a long text imports whole; apart from the editor\'s one layout of it the page never holds the window', TIME, async () => {
+test('a long text imports whole; apart from the editor\'s one layout of it the page never holds the window; a Windows-1252 text and an over-long one', TIME, async () => {
   const home = newHome();
   const library = libraryDir(home);
   // The engine's review alone: the spelling checker's own pace on a long text is not this test's matter.
@@ -364,6 +364,37 @@ test('a long text imports whole; apart from the editor\'s one layout of it the p
     assert.equal(await textOf(page, 'docNotice'),
       'Large document: analysis may lag behind typing. Typing itself stays responsive; Copy and Download always work.');
     assert.equal(await textOf(page, 'statusSave'), 'Saved');
+
+    // Text that is not UTF-8, and texts longer than an article can be: each
+    // through the chooser, with the notice it ends in.
+    const french = 'Cher ami,\n\nÀ l\'été, naïve et déjà sûre, « elle » paie 5 € — voilà tout.\n';
+    const cp1252 = Buffer.from([...french].map((c) => ({ '€': 0x80, '—': 0x97 }[c] ?? c.charCodeAt(0))));
+    const rows = [
+      { name: 'lettre.txt', write: (p) => writeFileSync(p, cp1252), notice: 'Imported lettre.txt as Western (Windows-1252) text.', body: french },
+      // Refused unread: its size alone says it is too long.
+      { name: 'huge.txt', write: (p) => truncateSync((writeFileSync(p, ''), p), 50 * 1024 * 1024),
+        notice: 'Could not import huge.txt: it is 52.5 MB, and an article can hold at most 2.0 MB. Current writing was kept.' },
+      // Read, and refused by its length.
+      { name: 'over.txt', write: (p) => writeFileSync(p, 'word '.repeat(400001)),
+        notice: 'Could not import over.txt: it is 2.1 MB, and an article can hold at most 2.0 MB. Current writing was kept.' },
+    ];
+    for (const row of rows) {
+      const file = join(home, row.name);
+      row.write(file);
+      const before = Object.keys(libraryFiles(library).articles).length;
+      const shown = await valueOf(page, 'docTitle');
+      await act(page, "document.getElementById('copyNote').textContent = ''");
+      keys('ctrl+o');
+      await choosePath(win, file, async () => (await textOf(page, 'copyNote')) === row.notice);
+      const articles = Object.values(libraryFiles(library).articles);
+      if (row.body) {
+        assert.equal(await valueOf(page, 'editor'), row.body, row.name);
+        assert.equal(articles.find((a) => a.title === 'lettre')?.body, row.body, `${row.name}: stored with its letters`);
+      } else {
+        assert.equal(articles.length, before, `${row.name}: nothing imported`);
+        assert.equal(await valueOf(page, 'docTitle'), shown, `${row.name}: the open article stays`);
+      }
+    }
     ok = true;
   } finally {
     await finish(ok, 'library-long-import');

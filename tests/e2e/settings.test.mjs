@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { activate, articlePath, confirmDialog, desktopInput, focusDialog, libraryFiles, newHome, readJson, readJsonIf, startApp, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, activate, articlePath, confirmDialog, desktopInput, focusDialog, libraryFiles, newHome, readJson, readJsonIf, startApp, startDisplay, until, x } from './harness.mjs';
 
 const TIME = { timeout: 240000 };
 let display;
@@ -63,7 +63,7 @@ async function typeArticle(js, library, body) {
   }, 20000);
 }
 
-test('settings save where they belong, the settings file, a partial and a complete clear', TIME, async () => {
+test('settings save where they belong, the settings file, a partial and a complete clear; a restore after it lands in the folder the page names', TIME, async () => {
   const where = homeWithLibrary();
   let run = await start(where.home);
   let stuck = null;
@@ -173,10 +173,45 @@ test('settings save where they belong, the settings file, a partial and a comple
     assert.equal(existsSync(where.articles), false, 'the articles folder is gone');
     assert.equal(existsSync(where.prefsFile), false, 'prefs.json is gone');
     assert.equal(await run.js(`document.getElementById('editor').value`), '');
+    // The clear removed the pointer to the chosen folder: the line names where saves go now.
+    const named = join(where.home, '.local', 'share', IDENTIFIER, 'quorlin');
+    assert.equal(await run.js(textOf('saveLocation')), `Saved in: ${named}`);
 
-    // Quitting right away writes no preferences back.
+    // A restore right after the clear goes where the line says.
+    const now = new Date().toISOString();
+    const restored = ['First restored', 'Second restored'].map((title, i) => ({
+      id: `restored-${i}`, title, body: `${title} article.`, createdAt: now, updatedAt: now,
+    }));
+    await run.js(`(() => {
+      document.getElementById('preferencesDialog').close();
+      document.getElementById('openArticles').click();
+      const dt = new DataTransfer();
+      dt.items.add(new File([${JSON.stringify(JSON.stringify({ app: 'quorlin-library', version: 1, articles: restored }))}], 'quorlin-library.json'));
+      const input = document.getElementById('libraryPick');
+      input.files = dt.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    })()`);
+    await until('the restore choices', () => run.js(`!document.getElementById('restoreChoices').hidden`), 10000);
+    await run.js(click('restoreConfirm'));
+    await until('the restore', async () => (await run.js(textOf('importStatus'))).startsWith('Import complete. 2 articles imported;'), 20000);
+    assert.deepEqual(Object.keys(libraryFiles(named).articles).sort(), ['restored-0', 'restored-1']);
+
     await quit(run.app, run.win);
     assert.equal(existsSync(where.prefsFile), false, 'prefs.json is not recreated at exit');
+
+    // The next start asks for the folder again (the clear removed the
+    // pointer); without a choice the library is the default folder, the one
+    // the page named, and the restored articles are there.
+    run = await startApp(display.display, { home: where.home, window: false });
+    run.js = (expr) => run.page.evaluate(expr);
+    run.win = await run.app.windowId();
+    await focusDialog(display.display, run.win, 30000);
+    keys('Escape');
+    await until('the library listed', () => run.js(READY), 60000);
+    assert.equal(await run.js(textOf('saveLocation')), `Saved in: ${named}`);
+    await run.js(click('openArticles'));
+    const titles = await run.js(`[...document.querySelectorAll('#libraryList .article-entry strong')].map((b) => b.textContent)`);
+    assert.deepEqual([...titles].sort(), ['First restored', 'Second restored']);
     ok = true;
   } finally {
     if (stuck) execFileSync('chattr', ['-i', stuck]);
