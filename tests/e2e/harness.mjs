@@ -268,6 +268,29 @@ export function screenshot(display, name) {
   return path;
 }
 
+/** A screenshot of window `win` alone, kept under the artifacts folder as `name`. */
+export function windowShot(display, win, name) {
+  mkdirSync(artifacts, { recursive: true });
+  const path = join(artifacts, name);
+  x(display, 'import', ['-window', win, path]);
+  return path;
+}
+
+/**
+ * How far below the window's top edge the page starts (the menu bar lies
+ * above it), from the page's `innerHeight`.
+ */
+export function pageTop(display, win, innerHeight) {
+  return Number(x(display, 'xdotool', ['getwindowgeometry', win]).match(/Geometry: \d+x(\d+)/)[1]) - innerHeight;
+}
+
+/** The mean colour, [r, g, b] from 0 to 255, of a box of the image at `path`. */
+export function boxMean(path, { left, top, width, height }) {
+  const box = `${Math.round(width)}x${Math.round(height)}+${Math.round(left)}+${Math.round(top)}`;
+  return execFileSync('convert', [path, '-crop', box, '-colorspace', 'RGB', '-format', '%[fx:mean.r*255],%[fx:mean.g*255],%[fx:mean.b*255]', 'info:'],
+    { encoding: 'utf8' }).trim().split(',').map(Number);
+}
+
 // One pixel reader (x-pixels.py) per display, started at its first use and
 // ended with the display.
 const pixelReaders = new Map();

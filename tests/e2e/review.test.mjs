@@ -4,9 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
-import { activate, artifacts, desktopInput, libraryDir, libraryFiles, painted, startSession, until, x } from './harness.mjs';
+import { activate, boxMean, desktopInput, libraryDir, libraryFiles, pageTop, painted, startSession, until, windowShot, x } from './harness.mjs';
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
@@ -87,6 +85,28 @@ test('Apply on "The the" edits the text undoably; Ctrl+Z restores it', { timeout
   await activate(display.display, win);
   key('ctrl+z');
   await until('Ctrl+Z to restore the text', () => page.evaluate(`document.getElementById('editor').value === ${JSON.stringify(SAMPLE)}`), 10000);
+});
+
+test('Apply on "Basically," at a sentence start leaves "You" with a capital, in the editor and in the article file', { timeout: 120000 }, async () => {
+  const body = 'The river ran cold and fast under the old stone bridge below you. Basically, you can hear it from the road at night.';
+  const fixed = 'The river ran cold and fast under the old stone bridge below you. You can hear it from the road at night.';
+  await setText(body);
+  const notes = Number((await text('issueCount')).replace(/[()]/g, ''));
+  const total = Number((await position()).split(' / ')[1]);
+  for (let i = 0; i < total && (await excerpt()) !== 'Basically'; i++) {
+    await page.evaluate(`document.getElementById('nextIssue').click(), true`);
+  }
+  assert.equal(await excerpt(), 'Basically');
+  assert.deepEqual(await page.evaluate(`[...document.querySelectorAll('#issues .correction-preview > *')].map((e) => e.textContent)`),
+    ['Original', 'Basically, you', 'Proposed', 'You']);
+  await page.evaluate(`[...document.querySelectorAll('#issues button')].find((b) => b.textContent === 'Apply change').click(), true`);
+  await until('the applied edit', () => page.evaluate(`document.getElementById('editor').value === ${JSON.stringify(fixed)}`), 10000)
+    .catch(async (e) => { throw new Error(`${e.message}; the editor holds ${JSON.stringify(await page.evaluate(`document.getElementById('editor').value`))}`); });
+  const articles = () => Object.values(libraryFiles(libraryDir(app.home)).articles);
+  await until('the article file with the edit', () => articles().some((doc) => doc?.body === fixed), 30000, 200);
+  // The two sentences stay two: no long-sentence note takes the place of the one applied.
+  await until('the review of the edited text, one note fewer', async () => (await text('issueCount')) === `(${notes - 1})`, 30000)
+    .catch(async (e) => { throw new Error(`${e.message}; before ${notes}, now ${await text('issueCount')}`); });
 });
 
 test('Dismiss: "Note dismissed.", one note fewer, the key saved in the article file', { timeout: 120000 }, async () => {
@@ -180,16 +200,9 @@ test('a screenshot of Review shows the highlight under its passage', { timeout: 
   })()`);
   assert.equal(geo.text, geo.excerpt);
   assert.equal(geo.aligned, true, 'the layer lies exactly under the editor');
-  mkdirSync(artifacts, { recursive: true });
-  const shoot = (name) => {
-    const path = join(artifacts, name);
-    x(display.display, 'import', ['-window', win, path]);
-    return path;
-  };
-  const height = Number(x(display.display, 'xdotool', ['getwindowgeometry', win]).match(/Geometry: \d+x(\d+)/)[1]);
-  const top = height - geo.innerHeight;
-  const mean = (path) => execFileSync('convert', [path, '-crop', `${Math.round(geo.width)}x${Math.round(geo.height)}+${Math.round(geo.left)}+${Math.round(top + geo.top)}`,
-    '-colorspace', 'RGB', '-format', '%[fx:mean.r*255],%[fx:mean.g*255],%[fx:mean.b*255]', 'info:'], { encoding: 'utf8' }).trim().split(',').map(Number);
+  const shoot = (name) => windowShot(display.display, win, name);
+  const top = pageTop(display.display, win, geo.innerHeight);
+  const mean = (path) => boxMean(path, { ...geo, top: top + geo.top });
   const marked = shoot('review-highlight.png');
   /** The same window shot with one style of the mark set to `value`, which is then taken back. */
   const shootWithMark = async (property, value, name) => {
@@ -243,9 +256,7 @@ test('the settings\' rule controls show their whole choice', { timeout: 120000 }
     return true;
   })()`);
   await painted(page, display.display, win);
-  mkdirSync(artifacts, { recursive: true });
-  const path = join(artifacts, 'settings-rule-controls.png');
-  x(display.display, 'import', ['-window', win, path]);
+  const path = windowShot(display.display, win, 'settings-rule-controls.png');
   // Each select is at least as wide as a copy of it that takes its own width, the web view's arrow included.
   const cut = await page.evaluate(`[...document.querySelectorAll('#ruleToggles select')].map((sel) => {
     const copy = sel.cloneNode(true);

@@ -50,13 +50,24 @@ function checkFix(text, note, where) {
   const c = correctionForIssue(text, note);
   if (!c) return;
   assert.equal(c.expectedText, text.slice(c.from, c.to), where);
-  const widened = (c.to - c.from) - (note.to - note.from);
-  assert.ok(c.from >= note.from - 1 && c.to <= note.to + 1 && c.from <= note.from && c.to >= note.to, where);
-  assert.ok(widened === 0 || widened === 1, where);
-  if (widened === 1) {
-    assert.equal(c.replacement, '', `${where}: only a deletion takes a blank`);
-    const taken = c.from < note.from ? text[c.from] : text[c.to - 1];
-    assert.ok(taken === ' ' || taken === '\t', `${where}: took ${JSON.stringify(taken)}`);
+  const before = text.slice(c.from, note.from);
+  const after = text.slice(note.to, c.to);
+  if (note.fix.replacement !== '' || note.fix.consumeAdjacentSpace === false) {
+    assert.equal(before + after, '', `${where}: only a deletion widens its range`);
+  } else {
+    // A deletion takes at most the comma before it and a blank, or its own
+    // comma or sentence mark and a blank; at a sentence start the next word
+    // is given back with a capital.
+    assert.match(before, /^(?:,?[ \t])?$/, where);
+    const [, marks, word] = /^(,?[.!?]?[ \t]?)(.*)$/su.exec(after);
+    assert.ok(!(before.startsWith(',') && marks), `${where}: took ${JSON.stringify(before)} and ${JSON.stringify(marks)}`);
+    if (word) {
+      assert.match(word, /^\p{Ll}\p{L}*/u, where);
+      assert.equal(c.replacement.toLowerCase(), word.toLowerCase(), where);
+      assert.notEqual(c.replacement, word, where);
+    } else {
+      assert.equal(c.replacement, '', where);
+    }
   }
   const edited = text.slice(0, c.from) + c.replacement + text.slice(c.to);
   assert.notEqual(edited, text, `${where}: an edit changes the text`);
