@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { activate, confirmDialog, desktopInput, libraryDir, libraryFiles, newHome, screenshot, startSession, until, x } from './harness.mjs';
+import { activate, boxMean, confirmDialog, desktopInput, libraryDir, libraryFiles, newHome, pageTop, painted, screenshot, startSession, until, windowShot, x } from './harness.mjs';
 import { SAMPLE } from '../../page/src/workspace/sample.js';
 
 let session;
@@ -157,12 +157,51 @@ test('find: count, Enter, no match and Escape', { timeout: 60000 }, () => step('
   assert.equal(await active(), 'findInput', 'Enter keeps the focus in the field');
   const second = SAMPLE.toLowerCase().indexOf('the', 3);
   assert.equal(await js('document.getElementById("editor").selectionStart'), second);
+
+  // The editor draws no selection while the focus is in the field: the match is marked under its text.
+  const mark = () => js(`(() => {
+    const m = document.querySelector('#backdrop .find-mark');
+    if (!m) return null;
+    const r = m.getClientRects()[0];
+    const e = document.getElementById('editor').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, text: m.textContent, innerHeight,
+      inEditor: r.top >= e.top && r.bottom <= e.bottom, inWindow: r.top >= document.querySelector('.masthead').getBoundingClientRect().bottom && r.bottom <= innerHeight };
+  })()`);
+  const shown = await mark();
+  assert.equal(shown?.text, SAMPLE.slice(second, second + 3));
+  await painted(page, display.display, win);
+  const top = pageTop(display.display, win, shown.innerHeight);
+  const box = { ...shown, top: top + shown.top };
+  const marked = windowShot(display.display, win, 'find-mark.png');
+  await js(`document.querySelector('#backdrop .find-mark').style.background = 'transparent', 1`);
+  await painted(page, display.display, win);
+  const plain = windowShot(display.display, win, 'find-mark-untinted.png');
+  await js(`document.querySelector('#backdrop .find-mark').style.background = '', 1`);
+  const [a, b] = [boxMean(marked, box), boxMean(plain, box)];
+  assert.ok(a.some((v, i) => Math.abs(v - b[i]) > 8), `the match is tinted in ${marked}: ${a} vs ${b} untinted`);
+  assert.equal(await active(), 'findInput');
+
   keys('ctrl+a');
   type('zzz');
   await until('No matches', async () => (await textOf('findCount')) === 'No matches', 5000);
+  assert.equal(await mark(), null, 'no mark without a match');
   keys('Escape');
   await until('the bar hidden', () => js('document.getElementById("findBar").hidden'), 5000);
   assert.equal(await active(), 'editor');
+
+  // A match far down a long text is scrolled into sight, marked, with the focus still in the field.
+  await setBody(`${Array.from({ length: 80 }, (_, i) => `Line ${i} of the walk along the river.`).join('\n')}\nA heron at the weir.`);
+  await js('(() => { const e = document.getElementById("editor"); e.setSelectionRange(0, 0); e.scrollTop = 0; return 1; })()');
+  keys('ctrl+f');
+  await until('the find field focused', async () => (await active()) === 'findInput', 5000);
+  type('heron');
+  await until('1 of 1', async () => (await textOf('findCount')) === '1 of 1', 5000);
+  const far = await mark();
+  assert.ok(far?.text === 'heron' && far.inEditor && far.inWindow, `the match in sight: ${JSON.stringify(far)}`);
+  assert.equal(await active(), 'findInput');
+  keys('Escape');
+  await until('the bar hidden', () => js('document.getElementById("findBar").hidden'), 5000);
+  assert.equal(await mark(), null, 'closing takes the mark away');
 }));
 
 test('Ctrl+B with nothing selected, and List on three lines', { timeout: 60000 }, () => step('format', async () => {

@@ -49,7 +49,6 @@ export function wireAnalysis(deps, inject = {}) {
     masthead: doc.querySelector('.masthead'),
     inspector: els.reviewInspector,
     previewOpen,
-    activeNote: () => inspector.state.activeNote,
     nextFrame,
   });
 
@@ -75,6 +74,7 @@ export function wireAnalysis(deps, inject = {}) {
     onTextInput: () => deps.onTextInput(),
     rememberWorkspace: () => deps.rememberWorkspace(),
     scrollToOffset: (offset) => scroller.scrollToOffset(offset),
+    revealOffset: (offset) => scroller.revealOffset(offset),
     setPersonalWords: (text) => { if (els.personalWords) els.personalWords.value = text; },
     platform,
     exec,
@@ -108,6 +108,7 @@ export function wireAnalysis(deps, inject = {}) {
         score.renderScore(r);
         inspector.renderIssues(r);
         inspector.renderBackdrop(text, r);
+        inspector.revealLanded();
         deps.changes.emit(CHANGE.review, r);
         // Only a result that changed the article saves it: restarting the
         // timer of an edit's save would put that save off by each result.

@@ -1,6 +1,7 @@
 // Find in document: a plain, case-insensitive substring search over the
 // editor's text that moves the selection from match to match.
 import { CHANGE } from './changes.js';
+import { markFindMatch } from './highlight.js';
 
 export const FIND_CAP = 1000;
 export const FIND_DELAY = 120;
@@ -59,7 +60,9 @@ export function countText(query, matches, index, cap = FIND_CAP) {
 
 /**
  * The find bar. els: findBar, findInput, findCount, findPrev, findNext,
- * findClose, editor. deps: previewOpen(), scrollReadingTo(offset),
+ * findClose, editor, backdrop. The current match is marked in the highlight
+ * layer too, since the editor draws no selection while the focus is in the
+ * find field. deps: previewOpen(), scrollReadingTo(offset),
  * focusReading(), scrollToOffset(offset), setTimeout, clearTimeout.
  */
 export function createFind(els, deps) {
@@ -74,9 +77,17 @@ export function createFind(els, deps) {
     els.findCount.textContent = countText(find.query, find.matches, find.index);
   }
 
+  /** The layer's mark of the shown match; drawn now, or at the layer's next drawing. */
+  function markShown(redraw) {
+    const at = find.index >= 0 && !deps.previewOpen() ? find.matches[find.index] : undefined;
+    const range = at === undefined ? null : { from: at, to: at + find.query.length };
+    markFindMatch(els.backdrop, editor, range, { redraw });
+  }
+
   function recomputeFind() {
     find.matches = findMatches(editor.value, find.query);
     if (find.index >= find.matches.length) find.index = find.matches.length ? 0 : -1;
+    markShown(false);
     renderFindCount();
   }
 
@@ -88,6 +99,7 @@ export function createFind(els, deps) {
     const reading = deps.previewOpen();
     if (focusEditor && !reading) editor.focus();
     editor.setSelectionRange(from, from + find.query.length);
+    markShown(true);
     if (reading) deps.scrollReadingTo(from);
     else deps.scrollToOffset(from);
     renderFindCount();
@@ -99,7 +111,10 @@ export function createFind(els, deps) {
     find.query = query;
     find.index = -1;
     recomputeFind();
-    if (!find.matches.length) return;
+    if (!find.matches.length) {
+      markShown(true);
+      return;
+    }
     // Land relative to where the search began, not to the match shown last,
     // so a longer query that still matches there stays on it.
     let n = find.matches.findIndex((at) => at >= find.anchor);
@@ -136,6 +151,7 @@ export function createFind(els, deps) {
     find.matches = [];
     find.index = -1;
     els.findCount.textContent = '';
+    markShown(true);
     if (deps.previewOpen()) deps.focusReading();
     else editor.focus();
   }

@@ -32,8 +32,8 @@ const isMarker = (n) => !!n && n.ruleId === '' && n.exactText === '' && !('categ
  * @param {() => object} d.article  the current article
  * Callbacks: markDirty, scheduleSave, runAnalysis, notice(text), announce(text), confirm(text),
  * isBlocked(), isComposing(), isReview(), previewOpen(), closePreview(), setReview(view), onTextInput(),
- * rememberWorkspace(), scrollToOffset(offset), setPersonalWords(text), platform(), exec(command, value),
- * defer(fn).
+ * rememberWorkspace(), scrollToOffset(offset), revealOffset(offset), setPersonalWords(text), platform(),
+ * exec(command, value), defer(fn).
  */
 export function createInspector(d) {
   const { els, engine } = d;
@@ -45,6 +45,9 @@ export function createInspector(d) {
     activeCatFilter: 'all',
     current: [],
   };
+  // The note a restored position or an applied change lands on is chosen by
+  // the next result; it is brought into view once that result is drawn.
+  let revealNext = false;
 
   const group = () => els.findingGroup.value || 'remaining';
   const stored = () => (Array.isArray(d.article().dismissedNotes) ? d.article().dismissedNotes : []);
@@ -171,7 +174,7 @@ export function createInspector(d) {
         },
         apply() {
           if (r !== d.result()) { applying.refuseStale(); return; }
-          applying.applyFix(note, r.textRevision);
+          if (applying.applyFix(note, r.textRevision)) revealNext = true;
         },
         show: () => selectIssue(inspection.selectedIssue),
         keep: () => keepWord(r, note.exactText),
@@ -206,6 +209,7 @@ export function createInspector(d) {
     inspection.activeNote = marker(note.from);
     d.scheduleSave();
     redraw();
+    revealActive();
     els.issues.focus();
     d.announce(inDismissed ? TEXT.restored : TEXT.dismissed);
   }
@@ -224,6 +228,12 @@ export function createInspector(d) {
     const a = inspection.activeNote;
     const marked = !!r && !!a && !isMarker(a) && d.isReview() && !d.previewOpen();
     drawLayer(els.backdrop, els.editor, text, marked ? a : null);
+  }
+
+  /** Brings the active note's passage into view in Review, unless it is in view already. */
+  function revealActive() {
+    const a = inspection.activeNote;
+    if (a && !isMarker(a) && d.isReview() && !d.previewOpen()) d.revealOffset(a.from);
   }
 
   function redraw() {
@@ -348,8 +358,17 @@ export function createInspector(d) {
     applyFix: applying.applyFix,
     currentNotes: () => inspection.current,
     setReviewer,
-    /** Lands the next drawn card on the first note ending at or after `from`. */
-    startAt(from) { inspection.activeNote = marker(from); },
+    /** Lands the next drawn card on the first note ending at or after `from`, and brings it into view. */
+    startAt(from) {
+      inspection.activeNote = marker(from);
+      revealNext = true;
+    },
+    /** After a result is drawn: the note a restored position or an applied change landed on comes into view. */
+    revealLanded() {
+      if (!revealNext) return;
+      revealNext = false;
+      revealActive();
+    },
     /** A loaded document: no active note, all categories. */
     reset() {
       inspection.activeNote = null;

@@ -21,6 +21,7 @@ function fakeLayer(text) {
   const log = { fills: 0, patches: [] };
   const layer = {
     nodes: [],
+    dataset: {},
     setNodes(nodes) {
       this.nodes = nodes;
       nodes.forEach((n, i) => { n.nextSibling = nodes[i + 1] ?? null; });
@@ -33,7 +34,7 @@ function fakeLayer(text) {
     /** Draws a highlight the way the inspector does. */
     mark(before, marked, after) {
       const inner = textNode(marked, log);
-      const span = { nodeType: 1, className: 'active-mark', firstChild: inner, lastChild: inner, nextSibling: null };
+      const span = { nodeType: 1, className: 'active-mark', dataset: { from: String(before.length) }, firstChild: inner, lastChild: inner, nextSibling: null };
       this.setNodes([textNode(before, log), span, textNode(`${after}\u200b`, log)]);
     },
     get text() { return this.nodes.map((n) => (n.nodeType === 3 ? n.data : n.firstChild.data)).join(''); },
