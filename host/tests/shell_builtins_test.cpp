@@ -2,7 +2,9 @@
 // one table the allow-list, the page API scripts and the README come from,
 // every handler's argument checks, and the pure helpers beside them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "shell/page_api_scripts.h"
 #include "shell/page_policy.h"
 #include "shell/permissions.h"
+#include "shell/save_folders.h"
 #include "support/fake_shell.h"
 
 namespace {
@@ -308,6 +311,36 @@ TEST(SuggestedFileName, OnlyTheLastComponentAndNeverAHiddenName) {
       {"...", ""},                      {"x.tar.gz", "x.tar.gz"},
   };
   for (const auto& c : cases) EXPECT_EQ(common::suggested_file_name(c.in), c.out) << c.in;
+}
+
+TEST(SaveFolders, EachKindOpensWhereItWasLastSavedElseInTheFallback) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("quorlin-save-folders-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "exports");
+  fs::create_directories(root / "backups");
+  const fs::path documents = root / "Documents";
+  shell::SaveFolders folders;
+  EXPECT_EQ(folders.folder_for("Draft one.md", documents), documents) << "nothing saved yet";
+
+  folders.saved("Draft one.md", root / "exports" / "renamed.markdown");
+  folders.saved("quorlin-library.json", root / "backups" / "quorlin-library.json");
+  const struct {
+    const char* name;
+    fs::path want;
+  } cases[] = {
+      {"Another title.md", root / "exports"},        // the kind is the suggested name's, not the typed one's
+      {"LOUD.MD", root / "exports"},                 // in any case
+      {"Draft one.txt", documents},                  // text is a kind of its own
+      {"quorlin-library.json", root / "backups"},
+      {"quorlin-settings.json", documents},          // the settings file is not the backup
+      {"notes", documents},
+  };
+  for (const auto& c : cases) EXPECT_EQ(folders.folder_for(c.name, documents), c.want) << c.name;
+
+  fs::remove_all(root / "exports");
+  EXPECT_EQ(folders.folder_for("Draft one.md", documents), documents) << "a folder gone since is passed over";
+  fs::remove_all(root);
 }
 
 TEST(PagePolicy, NoneUnlessTheContextAsksAndThenItCarriesTheHashes) {

@@ -3,7 +3,8 @@
 // paste and its undo, Bold and List, find, the Read view with a link and an
 // image, export through the native save dialog, Copy
 // article, and both still working when the library cannot be written; a name
-// typed over the suggested one is the name reported.
+// typed over the suggested one is the name reported; where a save dialog
+// opens (the documents folder, then where that kind of file was last saved).
 // One application launch for the whole file; each step waits for a state.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -19,6 +20,7 @@ let page;
 let win;
 let library;
 let outDir;
+let documents;
 
 const { keys, type } = desktopInput(() => display.display);
 const clipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
@@ -84,6 +86,10 @@ before(async () => {
   library = libraryDir(home);
   outDir = join(home, 'exports');
   mkdirSync(outDir);
+  // The writer's documents folder as the desktop names it, under a name of its own.
+  documents = join(home, 'Papers');
+  mkdirSync(documents);
+  writeFileSync(join(home, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Papers"\n');
   session = await startSession({
     home, window: true,
     ready: `!document.getElementById('editor').disabled && document.getElementById('statusSave').textContent === 'Saved'`,
@@ -278,6 +284,24 @@ test('Read shows a link as a disclosure and an image as its placeholder, and loa
   await until('the editor back', async () => !(await js('document.getElementById("editorWrap").hidden')), 5000);
 }));
 
+/** Saves under the suggested name in the folder the save dialog opened on. */
+async function saveWhereItOpens(button, notice) {
+  await focusMain();
+  await click(button);
+  await dialogWindow();
+  assert.ok(await confirmDialog(display.display, win), 'the save dialog closed');
+  await until(notice, async () => (await textOf('copyNote')) === notice, 15000);
+}
+
+test('a save dialog first opens in the documents folder, not the working folder', { timeout: 90000 }, () => step('documents', async () => {
+  await setBody('Filed.');
+  await setTitle('Where');
+  await saveWhereItOpens('btnDownloadTxt', 'Saved Where.txt.');
+  assert.equal(readFileSync(join(documents, 'Where.txt'), 'utf8'), 'Where\n\nFiled.');
+  await saveWhereItOpens('btnDownload', 'Saved Where.md.');
+  assert.equal(readFileSync(join(documents, 'Where.md'), 'utf8'), '# Where\n\nFiled.');
+}));
+
 test('export as Markdown through the save dialog, its cancel, and Copy article', { timeout: 90000 }, () => step('export', async () => {
   await setBody('Body line.');
   await setTitle('a/b:c');
@@ -336,4 +360,13 @@ test('another name typed in the save dialog is the one reported, and a title nev
   await until('Saved other.md.', async () => (await textOf('copyNote')) === 'Saved other.md.', 15000);
   assert.equal(readFileSync(join(outDir, 'other.md'), 'utf8'), '# ../../../x\n\nKept only in the editor.');
   await focusMain();
+}));
+
+test('a save dialog opens where that kind of file was last saved', { timeout: 90000 }, () => step('last-folder', async () => {
+  // Markdown went to the exports folder last; the documents folder already
+  // holds a Where.md, whose overwrite question would keep the dialog open.
+  await setTitle('Where');
+  await saveWhereItOpens('btnDownload', 'Saved Where.md.');
+  assert.equal(readFileSync(join(outDir, 'Where.md'), 'utf8'), '# Where\n\nKept only in the editor.');
+  assert.equal(readFileSync(join(documents, 'Where.md'), 'utf8'), '# Where\n\nFiled.');
 }));

@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { IDENTIFIER, activate as activateWindow, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, imageStats, launchApp, libraryFiles, newHome, readJsonIf, screenshot, startDisplay, until, x } from './harness.mjs';
 import { analyze } from '../../page/src/engine/index.js';
 
@@ -244,17 +244,16 @@ const EXPECTED = [
 
 // ---- the journey ---------------------------------------------------------
 
-step('1. first start: the folder dialog; a new folder inside HOME is chosen', async () => {
+step('1. first start: the folder dialog opens on HOME; a new folder typed by its name is chosen', async () => {
   app = await launchApp({ display: display.display, home });
   page = await app.loadedPage();
   win = await app.windowId();
   assert.equal(await js("document.getElementById('editor').disabled"), true, 'editing waits for the folder');
-  // The chooser opens on Recent, which takes no folder that does not exist
-  // yet; from Home, one typed inside HOME is made and chosen.
+  // The chooser opens on the home folder: a name typed alone is a folder
+  // there, made and chosen on Return.
   await focusDialog();
-  keys('alt+Home');
   keys('ctrl+l');
-  type(chosen, 15);
+  type(basename(chosen), 15);
   await confirmDialog();
   await until('the chosen library in use', async () => (await textOf('saveLocation')) === `Saved in: ${chosen}`
     && !(await js("document.getElementById('editor').disabled")), 20000);

@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
+import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, otherWindows, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
 const configDir = (home) => join(home, '.config', IDENTIFIER);
@@ -26,6 +26,7 @@ function pointAt(home, folder) {
 }
 
 const focusDialog = (main) => focusNativeDialog(display.display, main);
+const otherWindowsOf = (main) => otherWindows(display.display, main);
 
 /**
  * True while the page's script waits (a prompt is open): it does not answer
@@ -97,14 +98,29 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.match(list[0].text, /^Untitled · (?!Unknown date)/);
     assert.equal(list[0].current, 'true');
 
-    // Rename through its prompt (the web view's own script dialog).
-    await page.evaluate(`setTimeout(() => [...document.querySelectorAll('#libraryList .article-menu button')]
-      .find((b) => b.textContent === 'Rename').click(), 50), 0`);
-    // The web view draws its prompt inside the window and the page waits for the answer.
-    await until('the prompt', () => pageWaits(page), 20000, 50);
-    x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+    // Rename through its prompt: a dialog of the application's own, titled
+    // by it, with the current title filled in. Escape cancels; Return is OK.
+    const rename = async () => {
+      await page.evaluate(`setTimeout(() => [...document.querySelectorAll('#libraryList .article-menu button')]
+        .find((b) => b.textContent === 'Rename').click(), 50), 0`);
+      const prompt = await focusDialog(win);
+      assert.equal(x(display.display, 'xdotool', ['getwindowname', prompt]).trim(), 'quorlin', 'the prompt\'s window title');
+      assert.ok(await pageWaits(page), 'the page waits for the answer');
+    };
+    await rename();
+    typeText('Ignored');
+    keys('Escape');
+    await until('the prompt gone', () => otherWindowsOf(win).length === 0, 10000);
+    assert.equal(await page.evaluate('1'), 1, 'the page goes on after a cancel');
+    assert.equal((await entries(page))[0].name, 'Open Untitled');
+    await rename();
     keys('ctrl+a');
-    typeText('Field notes');
+    typeText('Field');
+    keys('Return');
+    await until('the first rename', () => libraryFiles(library).articles[id]?.title === 'Field');
+    await rename();
+    keys('End');
+    typeText(' notes');
     keys('Return');
     await until('the renamed entry', async () => (await entries(page)).some((e) => e.name === 'Open Field notes'));
     await until('the renamed file', () => libraryFiles(library).articles[id]?.title === 'Field notes');

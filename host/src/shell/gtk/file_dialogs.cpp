@@ -1,7 +1,9 @@
 #include "shell/gtk/file_dialogs.h"
 
+#include <filesystem>
 #include <future>
 #include <stdexcept>
+#include <system_error>
 
 #include "shell/gtk/main_loop.h"
 
@@ -10,7 +12,20 @@ namespace {
 
 struct Pending {
   std::promise<std::optional<PickedLocation>> answer;
+  SaveFolders* save_folders = nullptr;  // a save dialog's, to learn where the file went
+  std::string suggested;
 };
+
+// The XDG documents folder, else ~/Documents, else the home folder.
+std::filesystem::path documents_folder() {
+  const std::filesystem::path home = g_get_home_dir();
+  const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  for (const auto& folder : {xdg ? std::filesystem::path(xdg) : std::filesystem::path(), home / "Documents"}) {
+    std::error_code error;
+    if (!folder.empty() && std::filesystem::is_directory(folder, error)) return folder;
+  }
+  return home;
+}
 
 std::optional<PickedLocation> picked_of(GtkFileChooser* chooser) {
   GFile* file = gtk_file_chooser_get_file(chooser);
@@ -32,7 +47,10 @@ std::optional<PickedLocation> picked_of(GtkFileChooser* chooser) {
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
   // Escape answers DELETE_EVENT here: every answer but accept is a cancel.
-  pending->answer.set_value(response == GTK_RESPONSE_ACCEPT ? picked_of(GTK_FILE_CHOOSER(dialog)) : std::nullopt);
+  auto picked = response == GTK_RESPONSE_ACCEPT ? picked_of(GTK_FILE_CHOOSER(dialog)) : std::nullopt;
+  if (picked && picked->is_local && pending->save_folders)
+    pending->save_folders->saved(pending->suggested, picked->path);
+  pending->answer.set_value(std::move(picked));
   delete pending;
   // Released after the key or click that answered it has been handled:
   // freeing the dialog inside its own event leaves GTK a dead widget.
@@ -71,8 +89,13 @@ std::optional<PickedLocation> GtkDialogs::run(GtkFileChooserAction action, std::
       gtk_file_chooser_add_filter(chooser, f);
     }
     if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      pending->save_folders = &save_folders_;
+      pending->suggested = suggested;
       gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      gtk_file_chooser_set_current_folder(chooser, save_folders_.folder_for(suggested, documents_folder()).c_str());
       gtk_file_chooser_set_current_name(chooser, suggested.c_str());
+    } else if (action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
+      gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     }
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     g_signal_connect(native, "response", G_CALLBACK(&on_response), pending);

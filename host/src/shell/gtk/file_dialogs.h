@@ -3,12 +3,16 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/save_folders.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
 
 // Each dialog is shown on the main loop; the caller, a dialog task's own
-// thread, waits for the writer's answer.
+// thread, waits for the writer's answer. A folder picker opens on the home
+// folder; a save dialog in the folder that kind of file was last saved in,
+// else the documents folder. Left to GTK, both open on "Recent" or on the
+// process's working folder, where a name typed alone cannot be saved.
 class GtkDialogs : public FileDialogs {
  public:
   explicit GtkDialogs(GtkWindow** parent) : parent_(parent) {}
@@ -20,6 +24,7 @@ class GtkDialogs : public FileDialogs {
   std::optional<PickedLocation> run(GtkFileChooserAction action, std::string title, std::optional<FileFilter> filter,
                                     std::string suggested);
   GtkWindow** parent_;
+  SaveFolders save_folders_;  // on the main loop only
 };
 
 }  // namespace shell::gtk

@@ -11,6 +11,7 @@
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/page_calls.h"
 #include "shell/gtk/page_server.h"
+#include "shell/gtk/script_dialogs.h"
 #include "shell/page_api_scripts.h"
 
 namespace shell::gtk {
@@ -195,6 +196,7 @@ void create_window(GtkApp& app) {
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
   }
   connect_navigation(app, WEBKIT_WEB_VIEW(view));
+  connect_script_dialogs(app, WEBKIT_WEB_VIEW(view));
   g_signal_connect(win, "delete-event", G_CALLBACK(&on_delete_event), &app);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&on_web_process_terminated), &app);
 
