@@ -2,16 +2,23 @@
 # Both set up what they need first (Debian and npm packages, the build).
 JOBS := $(shell nproc)
 
+CONFIGURE := cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
 .PHONY: setup build run test bench clean
 
 setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE)
 	@cmake --build build -j$(JOBS)
 
-run: build
+# Only what the application needs: its packages and its own executable, not
+# the test tools and test binaries.
+run:
+	@bash scripts/setup.sh app
+	@$(CONFIGURE)
+	@cmake --build build -j$(JOBS) --target quorlin
 	./build/quorlin
 
 test: build
