@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { buildDir, confirmDialog, focusDialog, newHome, screenshot, sleep, startSession, until, x } from './harness.mjs';
@@ -18,15 +18,16 @@ let display;
 let app;
 let page;
 let home;
-let cwd;
+let shown;
 
 before(async () => {
   home = newHome();
-  // The process's working folder, two levels down: a relative suggestion
-  // would climb out of it.
-  cwd = join(home, 'work', 'deep');
-  mkdirSync(cwd, { recursive: true });
-  session = await startSession({ exe, home, cwd });
+  // The documents folder, where a save dialog opens, two levels down: a
+  // relative suggestion would climb out of it.
+  shown = join(home, 'work', 'deep');
+  mkdirSync(shown, { recursive: true });
+  writeFileSync(join(home, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/work/deep"\n');
+  session = await startSession({ exe, home });
   ({ display, app, page } = session);
 });
 
@@ -148,11 +149,11 @@ test('Save As is given only the last component of the suggested name', TIME, asy
       // Accepts the name the dialog was given, as it stands.
       assert.ok(await confirmDialog(display.display, win), 'the save dialog closed');
       assert.deepEqual(await until('the answer', () => page.evaluate('window.__answer'), 15000), { value: file }, name);
-      // The dialog starts in the working folder: the file is there, under its last component only.
-      assert.equal(readFileSync(join(cwd, file), 'utf8'), 'kept here', `${name} saved as ${file} in the dialog's folder`);
+      // The file is in the folder the dialog opened on, under its last component only.
+      assert.equal(readFileSync(join(shown, file), 'utf8'), 'kept here', `${name} saved as ${file} in the dialog's folder`);
     }
     assert.ok(!existsSync(join(home, 'climbed.md')), 'nothing climbed out of the folder');
-    assert.ok(!existsSync(join(home, 'homed.txt')) && !existsSync(join(cwd, '~')), 'nothing went to HOME or a "~" folder');
+    assert.ok(!existsSync(join(home, 'homed.txt')) && !existsSync(join(shown, '~')), 'nothing went to HOME or a "~" folder');
     assert.deepEqual(readdirSync(join(home, 'work')).sort(), ['deep']);
     ok = true;
   } finally {

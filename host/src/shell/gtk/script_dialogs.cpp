@@ -65,6 +65,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
     question->entry = gtk_entry_new();
     const char* initial = webkit_script_dialog_prompt_get_default_text(dialog);
     gtk_entry_set_text(GTK_ENTRY(question->entry), initial ? initial : "");
+    // Room for a long article title without scrolling the field at once.
+    gtk_entry_set_width_chars(GTK_ENTRY(question->entry), 40);
     // Return in the field answers OK, as it does in the browser's own prompt.
     gtk_entry_set_activates_default(GTK_ENTRY(question->entry), TRUE);
     gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(window))), question->entry, FALSE,
