@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, otherWindows, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
+const BANNER = 'Library unavailable. Your writing is still here. Export a copy, or retry the original library location.';
 const configDir = (home) => join(home, '.config', IDENTIFIER);
 const defaultLibrary = (home) => join(home, '.local', 'share', IDENTIFIER, 'quorlin');
 
@@ -253,6 +254,7 @@ test('an unavailable library keeps the editor editable; a private session offers
     const { page } = run;
     const win = await run.app.windowId();
     await waitText(page, 'statusSave', 'Library unavailable — changes will not be saved');
+    assert.equal(await textOf(page, 'libraryRecoveryMessage'), `${BANNER} Details: Configured library is not a directory`);
     await until('the editor enabled', () => editable(page));
     await focusEditor(run.app, page, win);
     typeText('Still mine');
@@ -283,6 +285,28 @@ test('an unavailable library keeps the editor editable; a private session offers
     ok = true;
   } finally {
     await run.finish(ok, 'library-unavailable-private');
+  }
+});
+
+test('a broken pointer file: the banner\'s details give the store\'s own reason, and the pointer stays as it was', TIME, async () => {
+  const rows = [
+    { name: 'a folder that is gone', pointer: (home) => join(home, 'gone'), details: 'Configured library is unavailable: No such file or directory (os error 2)' },
+    { name: 'a relative path', pointer: () => 'Documents/Library', details: 'Library configuration contains an invalid location. Original configuration preserved.' },
+    { name: 'a megabyte of text', pointer: () => 'x'.repeat(1 << 20), details: 'Library configuration contains an invalid location. Original configuration preserved.' },
+  ];
+  for (const row of rows) {
+    const home = newHome({ configured: false });
+    const pointer = row.pointer(home);
+    pointAt(home, pointer);
+    const run = await startApp(display.display, { home, ready: "!document.getElementById('libraryRecovery').hidden" });
+    let ok = false;
+    try {
+      assert.equal(await textOf(run.page, 'libraryRecoveryMessage'), `${BANNER} Details: ${row.details}`, row.name);
+      assert.equal(readFileSync(join(configDir(home), 'quorlin-folder.txt'), 'utf8'), pointer, `${row.name}: the pointer file is kept`);
+      ok = true;
+    } finally {
+      await run.finish(ok, 'library-broken-pointer');
+    }
   }
 });
 

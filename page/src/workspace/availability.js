@@ -3,7 +3,7 @@
 // writing in the editor.
 import { cleanArticle, sanitizePrefs } from './model.js';
 import { BANNER_TEXT, DETAILS_LIMIT, SAVE_TEXT } from './status.js';
-import { libraryBridge } from './store.js';
+import { failureText, libraryBridge } from './store.js';
 import { CHANGE } from './changes.js';
 
 export const RETRY_ANNOUNCEMENT = 'Library available. Your current writing is unchanged.';
@@ -84,8 +84,8 @@ export function createAvailability(deps) {
       if (hadFocus) refocusEditor();
       deps.schedulePrefs();
       if (records.dirty) deps.scheduleSave();
-    } catch {
-      setLibraryUnavailable(true, { message: BANNER_TEXT.stillUnavailable });
+    } catch (e) {
+      setLibraryUnavailable(true, { message: BANNER_TEXT.stillUnavailable, details: failureText(e) });
     } finally {
       running = false;
       button.disabled = false;

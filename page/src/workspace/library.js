@@ -7,7 +7,7 @@ import { copy, isoNow, isTrashed, TITLE_LIMIT } from './model.js';
 import { createArticleLoad } from './article-load.js';
 import { displayTitle } from './library-list.js';
 import { isBusy } from './state.js';
-import { libraryBridge } from './store.js';
+import { failureText, libraryBridge } from './store.js';
 
 export const LIBRARY_TEXT = {
   moved: 'Article moved to trash. Restore it from Show trash.',
@@ -45,8 +45,8 @@ export function wireLibrary(deps) {
       // stored copy and shows the preferences notice.
       await deps.queueNativeArticle(doc);
       return true;
-    } catch {
-      deps.setLibraryUnavailable(false);
+    } catch (e) {
+      deps.setLibraryUnavailable(false, { details: failureText(e) });
       status(LIBRARY_TEXT.saveFailed);
       return false;
     }

@@ -2,7 +2,7 @@
 // is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
 import { copy, defaultPrefs, isTrashed, prepareForEditor, sanitizePrefs } from './model.js';
-import { ARTICLE_MAX_WAIT, libraryBridge } from './store.js';
+import { ARTICLE_MAX_WAIT, failureText, libraryBridge } from './store.js';
 import { cycleTabs } from './tab-cycle.js';
 import { createArticleLoad } from './article-load.js';
 import { SAVE_TEXT, locationText } from './status.js';
@@ -189,10 +189,10 @@ export function createStartup(deps) {
     let value;
     try {
       value = await loaded;
-    } catch {
+    } catch (e) {
       records.loadFailed = true;
       initWith(null);
-      deps.setLibraryUnavailable(true);
+      deps.setLibraryUnavailable(true, { details: failureText(e) });
       deps.setSaveState(SAVE_TEXT.libraryUnavailable);
       deps.showNotice(STARTUP_TEXT.unavailableNotice);
       return;

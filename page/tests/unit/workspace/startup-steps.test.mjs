@@ -131,3 +131,26 @@ test('a start after the view was restarted says so, over what else the load repo
   }
   delete globalThis.document;
 });
+
+test('a load the store refuses enters the unavailable mode with the store\'s own reason as its details', async () => {
+  const cases = [
+    ['Library configuration contains an invalid location. Original configuration preserved.',
+      'Library configuration contains an invalid location. Original configuration preserved.'],
+    [new Error('Configured library is not a directory'), 'Configured library is not a directory'],
+    [undefined, ''],
+  ];
+  for (const [failure, details] of cases) {
+    globalThis.document = { body: { dataset: {} } };
+    const { ctx, calls } = fakeContext(null);
+    const entered = [];
+    ctx.store = { load: () => Promise.reject(failure) };
+    ctx.setLibraryUnavailable = (block, options) => { entered.push([block, options]); };
+    await createStartup(ctx).init();
+    const label = String(failure);
+    assert.deepEqual(entered, [[true, { details }]], label);
+    assert.equal(ctx.loadFailed, true, label);
+    assert.ok(calls.includes('status:Library unavailable — changes will not be saved'), label);
+    assert.equal(ctx.els.editor.disabled, false, `${label}: the editor stays usable`);
+  }
+  delete globalThis.document;
+});

@@ -375,7 +375,8 @@ test('retry after a blocked start-up reads the stored preferences first and save
   s.calls[0].reject('Configured library is unavailable: No such file or directory (os error 2)');
   await settle();
   assert.equal(els.libraryRecoveryMessage.textContent,
-    'Library is still unavailable. Your writing is unchanged. Export a copy, or retry the original library location.');
+    'Library is still unavailable. Your writing is unchanged. Export a copy, or retry the original library location.'
+    + ' Details: Configured library is unavailable: No such file or directory (os error 2)');
   assert.deepEqual([ctx.loadFailed, els.retryLibrary.disabled], [true, false]);
 
   els.retryLibrary.click();
