@@ -225,8 +225,16 @@ TEST_F(Protocol, ASecondTerminationSoonAfterTheFirstEndsInTheMessageAndTheExit) 
       continue;
     }
     EXPECT_EQ(fresh.main_window.reloads, 1) << label << ": no second reload";
-    EXPECT_EQ(fresh.messages, std::vector<std::string>{host::kViewRestartedText}) << label;
+    EXPECT_EQ(fresh.messages, std::vector<std::string>{host::kViewStoppedAgainText}) << label;
     EXPECT_TRUE(fresh.exit_requests().empty()) << label << ": the exit waits for the message to close";
+    // While it shows, closing the window or quitting ends the application as its button does.
+    WindowEvent close{WindowEvent::Kind::CloseRequested, false};
+    host::on_close_requested(fresh, fresh.main_window, close);
+    EXPECT_FALSE(close.prevent_close) << label;
+    RunEvent quit{RunEvent::Kind::ExitRequested, std::nullopt, false};
+    host::on_exit_requested(fresh, quit);
+    EXPECT_FALSE(quit.prevent_exit) << label;
+    EXPECT_EQ(quit.code, 0) << label;
     fresh.close_message();
     ASSERT_EQ(fresh.exit_requests(), std::vector<int>{0}) << label;
     RunEvent e{RunEvent::Kind::ExitRequested, 0, false};

@@ -5,6 +5,7 @@
 // unavailable library, a private session's close question, and article
 // files that cannot be read, at start-up and in a clear.
 import { test, before, after } from 'node:test';
+import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -189,6 +190,24 @@ test('a first start asks for the folder; the library is used through its dialog;
     const titles = Object.values(libraryFiles(library).articles).map((a) => a.title).sort();
     assert.deepEqual(titles, ['Field notes', 'Field notes (imported copy)', 'notes', 'notes (imported copy)']);
     assert.equal(await valueOf(page, 'docTitle'), 'notes', 'a restore leaves the open article alone');
+
+    // A FIFO under a text's or a backup's name is refused before anything
+    // reads it (a read would wait for a writer that never comes), at once.
+    for (const { chooser, name, line, notice } of [
+      { chooser: 'btnOpen', name: 'x.md', line: 'copyNote', notice: 'Could not read that article. Current writing was kept.' },
+      { chooser: 'libraryRestore', name: 'quorlin-library.json', line: 'importStatus', notice: 'Could not read the backup. Nothing changed.' },
+    ]) {
+      const fifo = join(home, 'fifo', name);
+      mkdirSync(join(home, 'fifo'), { recursive: true });
+      execFileSync('mkfifo', [fifo]);
+      await act(page, `document.getElementById(${JSON.stringify(chooser)}).click()`);
+      await focusDialog(win);
+      keys('ctrl+l');
+      typeText(fifo);
+      assert.ok(await confirmNativeDialog(display.display, win), `${name}: the file chooser closed`);
+      await until(`${name}: the notice within 2 s`, async () => (await textOf(page, line)) === notice, 2000, 20);
+    }
+    assert.equal(await valueOf(page, 'docTitle'), 'notes', 'the open article stays');
 
     // Type, then quit at once: the app exits only after the writing is on disk.
     await act(page, "document.getElementById('workspaceDialog').open && document.querySelector('[data-close=workspaceDialog]').click()");

@@ -2,14 +2,18 @@
 // loads the page again, start-up opens the article as saved and tells the
 // writer; steady typing up to the end costs at most the last seconds the
 // notice names; while no page can answer, a close or Quit ends the
-// application at once instead of waiting for an answer that cannot come.
+// application at once instead of waiting for an answer that cannot come. A
+// second end soon after is not met with another reload: a message under the
+// app's title says the app will close, and closing the window or quitting
+// ends it too. A dialog of the ended page goes with it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  articlePath, connectInspector, libraryDir, newHome, pageThread, readJsonIf, startApp, startDisplay, until, webProcesses, x,
+  activate, articlePath, connectInspector, libraryDir, newHome, otherWindows, pageThread, readJsonIf, startApp, startDisplay,
+  until, webProcesses, x,
 } from './harness.mjs';
 
 const TIME = { timeout: 180000 };
@@ -146,5 +150,73 @@ test('Quit while the page is not back yet ends the application at once', TIME, a
     // A stopped web process outlives its UI process.
     if (stopped) { try { process.kill(stopped, 'SIGKILL'); } catch { /* gone */ } }
     await finish(ok, 'view-restart-quit');
+  }
+});
+
+/** The next web process after `web`, and the reloaded page's inspector once `ready` holds there. */
+async function reloaded(app, web, ready) {
+  const next = await until('a new web process', () => webProcesses(app).find((pid) => pid !== web), 30000, 20);
+  const page = await until('the reloaded page', async () => {
+    const s = await connectInspector(app.port);
+    const yes = await s.evaluate(`location.href === 'quorlin://app/index.html' && document.readyState === 'complete' && !!(${ready})`).catch(() => false);
+    if (yes) return s;
+    s.close();
+    return false;
+  }, 90000, 300);
+  return { next, page };
+}
+
+
+for (const [how, act] of [
+  ['Ctrl+Q', (win, message) => { x(display.display, 'xdotool', ['windowactivate', '--sync', message]); x(display.display, 'xdotool', ['key', '--clearmodifiers', 'ctrl+q']); }],
+  ['closing the main window', (win) => x(display.display, 'wmctrl', ['-i', '-c', win])],
+]) {
+  test(`a second end within a minute: the message says so under the app's title, and ${how} ends the app`, TIME, async () => {
+    const { home } = homeWithArticle();
+    const { app, page, win, web, finish } = await launch(home);
+    let ok = false;
+    try {
+      page.close();
+      process.kill(web, 'SIGKILL');
+      const { next, page: again } = await reloaded(app, web, 'document.getElementById("editor") && !document.getElementById("editor").disabled');
+      again.close();
+      process.kill(next, 'SIGKILL');
+      const message = await until('the message', () => otherWindows(display.display, win)[0], 30000, 100);
+      assert.equal(x(display.display, 'xdotool', ['getwindowname', message]).trim(), 'quorlin');
+      // Its text is drawn, not exposed: the host's unit test holds its words.
+      act(win, message);
+      const { code, signal } = (await app.exitedWithin(30000)) ?? { code: 'still running' };
+      assert.deepEqual({ code, signal }, { code: 0, signal: null });
+      ok = true;
+    } finally {
+      await finish(ok, `view-restart-again-${how.replace(/\W+/g, '-')}`);
+    }
+  });
+}
+
+test('an end while the first-start folder question is open: its chooser goes, and the reloaded page asks once', TIME, async () => {
+  const home = newHome({ configured: false });
+  const run = await startApp(display.display, { home });
+  const { app, page } = run;
+  let ok = false;
+  try {
+    const win = await app.windowId();
+    const first = await until('the folder question', () => otherWindows(display.display, win)[0], 30000, 100);
+    const [web] = await until('the web process', () => webProcesses(app).length === 1 && webProcesses(app), 20000);
+    page.close();
+    process.kill(web, 'SIGKILL');
+    const { page: again } = await reloaded(app, web, 'true');
+    // The dead page's chooser goes; the new page's own comes once.
+    const second = await until("the new page's folder question", () => {
+      const open = otherWindows(display.display, win);
+      return open.length === 1 && open[0] !== first && open[0];
+    }, 30000, 100);
+    await activate(display.display, second);
+    x(display.display, 'xdotool', ['key', '--clearmodifiers', 'Escape']);
+    await until('the page ready', () => again.evaluate("!document.getElementById('editor').disabled"), 30000);
+    assert.deepEqual(otherWindows(display.display, win), [], 'no chooser is left open');
+    ok = true;
+  } finally {
+    await run.finish(ok, 'view-restart-folder-question');
   }
 });

@@ -36,7 +36,7 @@ void page_terminated(shell::App& app, shell::Window& window, std::chrono::steady
   if (again) {
     // Reloading once more would likely end the same way, over and over.
     page_life.restart_untold = false;
-    app.show_message(kViewRestartedText, [&app] { app.request_exit(0); });
+    app.show_message(kViewStoppedAgainText, [&app] { app.request_exit(0); });
     return;
   }
   page_life.restart_untold = true;

@@ -30,10 +30,11 @@ extern PageLife page_life;
 // not met with another reload: the writer is told and the application exits.
 inline constexpr std::chrono::seconds kRestartWindow{60};
 
-// Shown in the page after the reload and, for a second end, in a message.
-inline constexpr const char* kViewRestartedText =
-    "The view stopped unexpectedly and was restarted. Changes made in the last seconds before it stopped may be "
-    "missing.";
+// The message of a second end: nothing is loaded again, and the application
+// closes once the writer has read it (or closes the window, or quits). The
+// page's own notice after a reload is the page's text.
+inline constexpr const char* kViewStoppedAgainText =
+    "The view stopped unexpectedly again, so quorlin will close. Everything that was saved is in the library.";
 
 void on_close_requested(shell::App& app, shell::Window& window, shell::WindowEvent& event);
 void on_exit_requested(shell::App& app, shell::RunEvent& event);

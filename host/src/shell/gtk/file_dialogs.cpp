@@ -14,6 +14,7 @@ struct Pending {
   std::promise<std::optional<PickedLocation>> answer;
   SaveFolders* save_folders = nullptr;  // a save dialog's, to learn where the file went
   std::string suggested;
+  PageDialogs* page_dialogs = nullptr;
 };
 
 // The XDG documents folder, else ~/Documents, else the home folder.
@@ -25,6 +26,15 @@ std::filesystem::path documents_folder() {
     if (!folder.empty() && std::filesystem::is_directory(folder, error)) return folder;
   }
   return home;
+}
+
+// Released after the key or click that answered it has been handled:
+// freeing the dialog inside its own event leaves GTK a dead widget.
+void release_later(GtkNativeDialog* dialog) {
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean {
+    g_object_unref(d);
+    return G_SOURCE_REMOVE;
+  }, dialog, nullptr);
 }
 
 std::optional<PickedLocation> picked_of(GtkFileChooser* chooser) {
@@ -51,13 +61,9 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   if (picked && picked->is_local && pending->save_folders)
     pending->save_folders->saved(pending->suggested, picked->path);
   pending->answer.set_value(std::move(picked));
+  pending->page_dialogs->answered(dialog);
   delete pending;
-  // Released after the key or click that answered it has been handled:
-  // freeing the dialog inside its own event leaves GTK a dead widget.
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean {
-    g_object_unref(d);
-    return G_SOURCE_REMOVE;
-  }, dialog, nullptr);
+  release_later(dialog);
 }
 
 }  // namespace
@@ -76,9 +82,18 @@ std::optional<PickedLocation> GtkDialogs::run(GtkFileChooserAction action, std::
                                               std::optional<FileFilter> filter, std::string suggested) {
   if (on_main_thread()) throw std::logic_error("a file dialog must be awaited off the main thread");
   auto* pending = new Pending;
+  pending->page_dialogs = page_dialogs_;
   auto answer = pending->answer.get_future();
-  run_on_main([this, pending, action, title = std::move(title), filter = std::move(filter),
+  // The page that asked: when its process has ended by the time the dialog
+  // could show, it never shows.
+  const unsigned asked_by = page_dialogs_->generation();
+  run_on_main([this, pending, asked_by, action, title = std::move(title), filter = std::move(filter),
                suggested = std::move(suggested)] {
+    if (page_dialogs_->generation() != asked_by) {
+      pending->answer.set_value(std::nullopt);
+      delete pending;
+      return;
+    }
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), *parent_, action, nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -100,6 +115,12 @@ std::optional<PickedLocation> GtkDialogs::run(GtkFileChooserAction action, std::
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     g_signal_connect(native, "response", G_CALLBACK(&on_response), pending);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    page_dialogs_->opened(GTK_NATIVE_DIALOG(native), [native, pending] {
+      g_signal_handlers_disconnect_by_data(native, pending);
+      pending->answer.set_value(std::nullopt);
+      delete pending;
+      release_later(GTK_NATIVE_DIALOG(native));
+    });
   });
   return answer.get();
 }

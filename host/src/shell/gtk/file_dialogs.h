@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/save_folders.h"
+#include "shell/gtk/page_dialogs.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
@@ -15,7 +16,7 @@ namespace shell::gtk {
 // process's working folder, where a name typed alone cannot be saved.
 class GtkDialogs : public FileDialogs {
  public:
-  explicit GtkDialogs(GtkWindow** parent) : parent_(parent) {}
+  GtkDialogs(GtkWindow** parent, PageDialogs* page_dialogs) : parent_(parent), page_dialogs_(page_dialogs) {}
   std::optional<PickedLocation> pick_folder(const std::string& title) override;
   std::optional<PickedLocation> pick_file(const FileFilter& filter) override;
   std::optional<PickedLocation> save_file(const std::string& suggested_name) override;
@@ -25,6 +26,7 @@ class GtkDialogs : public FileDialogs {
                                     std::string suggested);
   GtkWindow** parent_;
   SaveFolders save_folders_;  // on the main loop only
+  PageDialogs* page_dialogs_;
 };
 
 }  // namespace shell::gtk

@@ -31,7 +31,7 @@ bool has_render_node() {
 
 GtkApp::GtkApp(const config::AppContext& context, std::string key, Handlers handlers)
     : context_(context), key_(std::move(key)), handlers_(std::move(handlers)), pool_(kWorkerThreads),
-      dialogs_(&parent_) {}
+      dialogs_(&parent_, &page_dialogs_) {}
 
 void GtkApp::build() {
   // WebKitGTK's DMA-BUF renderer without a GPU (a software GL under X) costs
@@ -91,8 +91,13 @@ void GtkApp::spawn_dialog_task(std::function<void()> task) {
 
 void GtkApp::show_message(const std::string& text, std::function<void()> on_closed) {
   run_on_main([this, text, on_closed = std::move(on_closed)]() mutable {
-    GtkWidget* dialog = gtk_message_dialog_new(window_.gtk_window(), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+    // Not modal: a modal dialog takes every key and close request from the
+    // main window, and closing that window or quitting must still work.
+    GtkWidget* dialog = gtk_message_dialog_new(window_.gtk_window(), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
                                                GTK_BUTTONS_CLOSE, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), context_.window.title.c_str());
+    // The menu's keys (Quit among them) work while the message has the focus.
+    if (accel_) gtk_window_add_accel_group(GTK_WINDOW(dialog), accel_);
     auto* closed = new std::function<void()>(std::move(on_closed));
     // Any answer (the button, Escape, the dialog's own close) counts as closing it.
     g_signal_connect_data(

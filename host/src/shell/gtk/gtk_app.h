@@ -13,6 +13,7 @@
 #include "config/app_context.h"
 #include "shell/gtk/clipboard.h"
 #include "shell/gtk/file_dialogs.h"
+#include "shell/gtk/page_dialogs.h"
 #include "shell/gtk/window_state.h"
 #include "shell/gtk/worker_pool.h"
 #include "shell/shell.h"
@@ -64,6 +65,7 @@ class GtkApp : public App, public Application {
   GtkWidget* menubar_ = nullptr;
   GtkAccelGroup* accel_ = nullptr;
   bool own_load_pending_ = false;  // the next navigation is the shell's own page load
+  PageDialogs page_dialogs_;        // declared before dialogs_, which uses it
 
  private:
   [[noreturn]] void finish(int code);

@@ -10,6 +10,7 @@
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/page_calls.h"
+#include "shell/gtk/page_file_chooser.h"
 #include "shell/gtk/page_server.h"
 #include "shell/gtk/script_dialogs.h"
 #include "shell/page_api_scripts.h"
@@ -161,6 +162,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   auto* app = static_cast<GtkApp*>(data);
   // On the app's own output, so a session's log says why its view restarted.
   g_printerr("quorlin: the web view's process ended: %s\n", termination_reason(reason));
+  app->page_dialogs_.dismiss_all();
   WindowEvent event{WindowEvent::Kind::PageTerminated, false, termination_reason(reason)};
   for (auto& handler : app->handlers_.window_events) handler(*app, app->window_, event);
 }
@@ -197,6 +199,7 @@ void create_window(GtkApp& app) {
   }
   connect_navigation(app, WEBKIT_WEB_VIEW(view));
   connect_script_dialogs(app, WEBKIT_WEB_VIEW(view));
+  connect_page_file_chooser(app, WEBKIT_WEB_VIEW(view));
   g_signal_connect(win, "delete-event", G_CALLBACK(&on_delete_event), &app);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&on_web_process_terminated), &app);
 
