@@ -39,6 +39,17 @@ TEST(StartupDeathTest, RunsTheStepsInOrderAndHandsOverToTheLoop) {
               "steps=file-dialogs,clipboard,command-handler,window-events,window-events,menu-builder,menu-events,build,");
 }
 
+TEST(StartupDeathTest, ASecondLaunchWhoseAppAlreadyRunsEndsWithStatusZeroWithoutALoop) {
+  auto h = hooks();
+  h.make_builder = [] {
+    auto b = std::make_unique<fake::FakeBuilder>();
+    b->handed_over = true;
+    b->on_run = [] { std::fprintf(stderr, "the loop ran\n"); };
+    return std::unique_ptr<shell::Builder>(std::move(b));
+  };
+  EXPECT_EXIT(host::app_main(h), testing::ExitedWithCode(0), "^$");
+}
+
 TEST(StartupDeathTest, FatalPathsReportAndExitWith101) {
   auto failing_menu = hooks();
   failing_menu.build_menu = [](shell::App&) -> shell::Menu { throw std::runtime_error("menu item could not be created"); };

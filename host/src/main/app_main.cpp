@@ -78,6 +78,8 @@ void app_main(const StartupHooks& hooks) {
   } catch (const std::exception& e) {
     fatal(std::string("quorlin failed to start: ") + e.what());
   }
+  // The running app of this home came forward in place of a second window.
+  if (!app) std::_Exit(0);
   app->run(&on_exit_requested);  // 10
   std::_Exit(0);                 // run() never returns
 }

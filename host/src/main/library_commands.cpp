@@ -8,6 +8,7 @@
 #include "main/commands.h"
 #include "main/store_queue.h"
 #include "storage/articles.h"
+#include "storage/library_claim.h"
 #include "storage/listing.h"
 #include "storage/location.h"
 #include "storage/removal.h"
@@ -29,6 +30,17 @@ struct StorageLock {
   bool writing = false;  // a step that changes files is under way; guarded by mutex
 };
 StorageLock storage_lock;
+
+// The library folder this process works in, claimed against other apps.
+// Guarded by storage_lock: only locked commands claim.
+storage::LibraryClaim library_claim;
+
+// The library as the locked commands resolve it, claimed for this process.
+fs::path claimed_library(const storage::AppFolders& folders) {
+  fs::path library = storage::library_dir(folders);
+  library_claim.claim(library);
+  return library;
+}
 
 // A store failure outside the lock becomes the command's failure text.
 template <class Body>
@@ -139,7 +151,7 @@ std::string cmd_library_load(shell::App& app) {
       [&] {
         const storage::AppFolders folders = app_folders(app);
         const storage::LoadState state = storage::load_state(folders);
-        const fs::path library = storage::library_dir(folders);
+        const fs::path library = claimed_library(folders);
         const fs::path articles = library / storage::kArticlesFolder;
         storage::ensure_articles_dir(library, articles);
         migrate_legacy_draft(library, articles, state.draft);
@@ -151,7 +163,7 @@ std::string cmd_library_load(shell::App& app) {
 std::string cmd_library_retry(shell::App& app) {
   return locked(
       [&] {
-        const fs::path library = storage::library_dir(app_folders(app));
+        const fs::path library = claimed_library(app_folders(app));
         Json listing = storage::list_library(library);
         listing["location"] = storage::path_text(library);  // keys stay in byte order
         return storage::to_answer_json(listing);
@@ -162,7 +174,7 @@ std::string cmd_library_retry(shell::App& app) {
 std::string cmd_library_save(shell::App& app, const nlohmann::json& doc, const nlohmann::json& prefs) {
   return locked(
       [&] {
-        const fs::path library = storage::library_dir(app_folders(app));
+        const fs::path library = claimed_library(app_folders(app));
         writing([&] { storage::save_article(library, doc); });
         // The article is stored: a preferences failure goes into the report.
         std::string error = "null";
@@ -182,7 +194,7 @@ std::string cmd_library_save(shell::App& app, const nlohmann::json& doc, const n
 std::string cmd_save_prefs(shell::App& app, const nlohmann::json& prefs) {
   return locked(
       [&] {
-        const fs::path library = storage::library_dir(app_folders(app));
+        const fs::path library = claimed_library(app_folders(app));
         const std::string text = storage::to_stored_json(prefs);
         writing([&] { storage::replace_file(library / storage::kPrefsFile, text); });
         return std::string("null");
@@ -230,6 +242,9 @@ std::string cmd_clear(shell::App& app) {
       [&] {
         // Nothing is removed while the plan is made.
         const storage::ClearPlan plan = storage::plan_clear(app_folders(app));
+        // The library in use is this app's; another folder visited may be another app's library.
+        library_claim.claim(plan.folders.front());
+        for (std::size_t at = 1; at < plan.folders.size(); ++at) library_claim.check_not_held_elsewhere(plan.folders[at]);
         storage::ClearReport report;
         writing([&] { report = storage::run_clear(plan); });
         return clear_report_answer(report);

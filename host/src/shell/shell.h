@@ -203,6 +203,8 @@ class Builder {
   virtual void add_menu_event_handler(MenuEventHandler handler) = 0;
   // Creates the window "main" with its page, sets up the services and runs
   // the menu builder once. Throws BuildError (or any std::exception).
+  // Answers null, having built nothing, when the app of the same home
+  // already runs: it was asked to bring its window forward.
   virtual std::unique_ptr<Application> build(const config::AppContext& context) = 0;
 };
 

@@ -213,6 +213,7 @@ class FakeApplication : public shell::Application {
 
 std::unique_ptr<shell::Application> FakeBuilder::build(const config::AppContext&) {
   steps.push_back("build");
+  if (handed_over) return nullptr;
   auto app = std::make_unique<FakeApplication>(on_run);
   if (menu) menu(app->app_);  // a failure propagates as the build's failure
   return app;

@@ -160,6 +160,8 @@ class FakeBuilder : public shell::Builder {
   shell::MenuBuilder menu;
   // Called from the fake application's run(); the test decides what happens.
   std::function<void()> on_run;
+  // The app of this home already runs: build hands over and answers null.
+  bool handed_over = false;
 };
 
 }  // namespace fake

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "storage/library_claim.h"
+
 namespace storetest {
 
 void StoreTest::SetUp() {
@@ -76,6 +78,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().lexically_relative(folder).string();  // a link named, not followed
+    // The empty file a library is claimed with: it only carries the lock.
+    if (it->path().filename() == storage::kClaimFile && it->is_regular_file() && it->file_size() == 0) continue;
     if (it->is_symlink()) {
       entries[name] = "<link:" + fs::read_symlink(it->path()).string() + ">";
       it.disable_recursion_pending();

@@ -80,7 +80,8 @@ bool is_present(const fs::path& path);  // anything there, links not followed
 Json article(const std::string& id, const std::string& body = "Body.", const std::string& title = "Title");
 
 // Every entry under a folder (relative path -> content, "<dir>" or
-// "<link:target>"), to show that nothing else changed.
+// "<link:target>"), to show that nothing else changed. A library's empty
+// claim file, which only carries its lock, is left out.
 std::map<std::string, std::string> snapshot(const fs::path& folder);
 
 // Runs `body` in a child process as an unprivileged user, so permission

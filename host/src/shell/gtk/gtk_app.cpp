@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_app.h"
 
+#include <gdk/gdkx.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "shell/gtk/menu_bar.h"
 #include "shell/gtk/page_server.h"
 #include "shell/gtk/web_view.h"
+#include "shell/instance_id.h"
 
 namespace shell::gtk {
 namespace {
@@ -33,7 +35,9 @@ GtkApp::GtkApp(const config::AppContext& context, std::string key, Handlers hand
     : context_(context), key_(std::move(key)), handlers_(std::move(handlers)), pool_(kWorkerThreads),
       dialogs_(&parent_, &page_dialogs_) {}
 
-void GtkApp::build() {
+bool GtkApp::build() {
+  if (!instance_.become(instance_id(context_.identity.identifier, config_dir()), [this] { come_forward(); }))
+    return false;
   // WebKitGTK's DMA-BUF renderer without a GPU (a software GL under X) costs
   // the app well over 100 MB and gains nothing: the shared-memory path draws
   // as fast. It must be chosen before GTK and the web view start; a value
@@ -47,6 +51,18 @@ void GtkApp::build() {
   load_page(*this);
   gtk_widget_show_all(window_.window_);
   gtk_window_present(window_.gtk_window());
+  return true;
+}
+
+void GtkApp::come_forward() {
+  GtkWindow* win = window_.gtk_window();
+  if (!win) return;
+  // The launch is the writer's own act, just now; a window manager that
+  // guards against windows taking the focus unasked weighs it by this time.
+  guint32 time = GDK_CURRENT_TIME;
+  GdkWindow* drawn = gtk_widget_get_window(GTK_WIDGET(win));
+  if (drawn && GDK_IS_X11_WINDOW(drawn)) time = gdk_x11_get_server_time(drawn);
+  gtk_window_present_with_time(win, time);
 }
 
 bool GtkApp::emit(const std::string& event, const Json& payload) {

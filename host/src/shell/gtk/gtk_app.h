@@ -14,6 +14,7 @@
 #include "shell/gtk/clipboard.h"
 #include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/page_dialogs.h"
+#include "shell/gtk/single_instance.h"
 #include "shell/gtk/window_state.h"
 #include "shell/gtk/worker_pool.h"
 #include "shell/shell.h"
@@ -33,8 +34,10 @@ class GtkApp : public App, public Application {
  public:
   GtkApp(const config::AppContext& context, std::string key, Handlers handlers);
 
-  // Creates the window with its page, sets up the services, installs the menu.
-  void build();
+  // Creates the window with its page, sets up the services, installs the
+  // menu. False, with nothing built, when the app of this home already runs:
+  // it was asked to come forward.
+  bool build();
 
   // App
   bool emit(const std::string& event, const Json& payload) override;
@@ -69,12 +72,15 @@ class GtkApp : public App, public Application {
 
  private:
   [[noreturn]] void finish(int code);
+  // A later launch asked for the window: it is raised and given the focus.
+  void come_forward();
 
   WorkerPool pool_;
   GtkWindow* parent_ = nullptr;
   GtkDialogs dialogs_;
   GtkClipboardService clipboard_;
   RunEventHandler on_run_event_;
+  SingleInstance instance_;
   bool restart_ = false;
   int exit_code_ = 0;
 };

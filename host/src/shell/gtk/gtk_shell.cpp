@@ -22,7 +22,11 @@ class GtkBuilder : public Builder {
   }
   std::unique_ptr<Application> build(const config::AppContext& context) override {
     auto app = std::make_unique<GtkApp>(context, key_, std::move(handlers_));
-    app->build();
+    if (!app->build()) {
+      // Kept: its pool's threads wait on it until the process ends, at once.
+      app.release();
+      return nullptr;
+    }
     return app;
   }
 

@@ -1,0 +1,69 @@
+#include "storage/library_claim.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "storage/fs.h"
+
+namespace storage {
+namespace {
+
+int open_claim_file(const fs::path& library) {
+  const fs::path file = library / kClaimFile;
+  int fd = sys_open(file, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  // A folder this process may not write still locks through a read-only open.
+  if (fd < 0) fd = sys_open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  return fd;
+}
+
+bool same_file(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::string open_elsewhere_text(const fs::path& library) {
+  return "This library is open in another quorlin window: " + path_text(library) +
+         ". Nothing is saved here while it is open there; close it there, then retry.";
+}
+
+void LibraryClaim::claim(const fs::path& library) {
+  const int fd = open_claim_file(library);
+  if (fd < 0) return;
+  // The folder held already, perhaps named another way (through a link):
+  // a second lock of this process's own would refuse itself.
+  if (fd_ >= 0 && same_file(fd, fd_)) {
+    ::close(fd);
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) fail(open_elsewhere_text(library));
+    return;  // a file system without locks
+  }
+  release();
+  fd_ = fd;
+}
+
+void LibraryClaim::check_not_held_elsewhere(const fs::path& folder) const {
+  // Whoever holds a folder has its claim file: without one, nobody does.
+  const int fd = sys_open(folder / kClaimFile, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  const bool own = fd_ >= 0 && same_file(fd, fd_);
+  const bool held = !own && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // lets go of the probe's own lock with it
+  if (held) fail(open_elsewhere_text(folder));
+}
+
+void LibraryClaim::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace storage
