@@ -205,7 +205,9 @@ test('a first start asks for the folder; the library is used through its dialog;
       keys('ctrl+l');
       typeText(fifo);
       assert.ok(await confirmNativeDialog(display.display, win), `${name}: the file chooser closed`);
+      const chosenAt = Date.now();
       await until(`${name}: the notice within 2 s`, async () => (await textOf(page, line)) === notice, 2000, 20);
+      console.log(`a FIFO named ${name}: the notice ${Date.now() - chosenAt} ms after the chooser closed`);
     }
     assert.equal(await valueOf(page, 'docTitle'), 'notes', 'the open article stays');
 

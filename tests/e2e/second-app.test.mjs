@@ -108,6 +108,7 @@ test('a second launch on the same home raises the running window; a second app t
         started.push(second);
         const exit = await second.exitedWithin(30000);
         assert.deepEqual(exit, { code: 0, signal: null }, `${row.name}: the second launch ends at once`);
+        console.log(`${row.name}: the second launch ended ${Date.now() - second.startedAt} ms after it started`);
         await until(`${row.name}: the first window shown and focused`,
           () => windows('^quorlin$').includes(win) && x(display.display, 'xdotool', ['getwindowfocus']).trim() === win, 20000);
         assert.deepEqual(windows('^quorlin$'), [win], `${row.name}: no second window`);

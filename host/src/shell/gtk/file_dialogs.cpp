@@ -28,15 +28,6 @@ std::filesystem::path documents_folder() {
   return home;
 }
 
-// Released after the key or click that answered it has been handled:
-// freeing the dialog inside its own event leaves GTK a dead widget.
-void release_later(GtkNativeDialog* dialog) {
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean {
-    g_object_unref(d);
-    return G_SOURCE_REMOVE;
-  }, dialog, nullptr);
-}
-
 std::optional<PickedLocation> picked_of(GtkFileChooser* chooser) {
   GFile* file = gtk_file_chooser_get_file(chooser);
   if (!file) return std::nullopt;
@@ -116,7 +107,9 @@ std::optional<PickedLocation> GtkDialogs::run(GtkFileChooserAction action, std::
     g_signal_connect(native, "response", G_CALLBACK(&on_response), pending);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     page_dialogs_->opened(GTK_NATIVE_DIALOG(native), [native, pending] {
+      // Hiding aborts the dialog without a response.
       g_signal_handlers_disconnect_by_data(native, pending);
+      gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
       pending->answer.set_value(std::nullopt);
       delete pending;
       release_later(GTK_NATIVE_DIALOG(native));

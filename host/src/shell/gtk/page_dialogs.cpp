@@ -4,11 +4,18 @@
 
 namespace shell::gtk {
 
-void PageDialogs::opened(GtkNativeDialog* dialog, std::function<void()> cancel) {
-  open_.push_back({dialog, std::move(cancel)});
+void release_later(GtkNativeDialog* dialog) {
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean {
+    g_object_unref(d);
+    return G_SOURCE_REMOVE;
+  }, dialog, nullptr);
 }
 
-void PageDialogs::answered(GtkNativeDialog* dialog) {
+void PageDialogs::opened(gpointer dialog, std::function<void()> dismiss) {
+  open_.push_back({dialog, std::move(dismiss)});
+}
+
+void PageDialogs::answered(gpointer dialog) {
   std::erase_if(open_, [dialog](const Open& o) { return o.dialog == dialog; });
 }
 
@@ -16,11 +23,7 @@ void PageDialogs::dismiss_all() {
   generation_.fetch_add(1);
   std::vector<Open> ending;
   ending.swap(open_);
-  for (auto& o : ending) {
-    // Hiding aborts the dialog without a response signal.
-    gtk_native_dialog_hide(o.dialog);
-    o.cancel();
-  }
+  for (auto& o : ending) o.dismiss();
 }
 
 }  // namespace shell::gtk

@@ -12,22 +12,26 @@
 
 namespace shell::gtk {
 
+// Releases a native dialog after the key or click that answered it has been
+// handled: freeing it inside its own event leaves GTK a dead widget.
+void release_later(GtkNativeDialog* dialog);
+
 class PageDialogs {
  public:
-  // A dialog now showing; `cancel` answers its waiting caller as cancelled
-  // (the dialog is already hidden when it runs) and releases it.
-  void opened(GtkNativeDialog* dialog, std::function<void()> cancel);
+  // A dialog now showing; `dismiss` hides it, answers its waiting caller as
+  // cancelled and releases it.
+  void opened(gpointer dialog, std::function<void()> dismiss);
   // The dialog has been answered by the writer: nothing is left to dismiss.
-  void answered(GtkNativeDialog* dialog);
-  // Hides every dialog of the ended page and answers each as cancelled; a
-  // dialog asked for before this and not yet shown is never shown.
+  void answered(gpointer dialog);
+  // Dismisses every dialog of the ended page; a dialog asked for before this
+  // and not yet shown is never shown.
   void dismiss_all();
   unsigned generation() const { return generation_.load(); }
 
  private:
   struct Open {
-    GtkNativeDialog* dialog;
-    std::function<void()> cancel;
+    gpointer dialog;
+    std::function<void()> dismiss;
   };
   std::vector<Open> open_;
   std::atomic<unsigned> generation_{0};

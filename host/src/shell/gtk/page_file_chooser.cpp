@@ -17,13 +17,6 @@ struct Chooser {
   PageDialogs* page_dialogs;
 };
 
-void release_later(GtkNativeDialog* dialog) {
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean {
-    g_object_unref(d);
-    return G_SOURCE_REMOVE;
-  }, dialog, nullptr);
-}
-
 void finish(Chooser* chooser, GtkNativeDialog* dialog, bool accepted) {
   if (accepted) {
     std::vector<std::string> paths;
@@ -66,7 +59,9 @@ gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, 
   g_signal_connect(native, "response", G_CALLBACK(&on_response), chooser);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
   app->page_dialogs_.opened(GTK_NATIVE_DIALOG(native), [native, chooser] {
+    // Hiding aborts the dialog without a response.
     g_signal_handlers_disconnect_by_data(native, chooser);
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
     finish(chooser, GTK_NATIVE_DIALOG(native), false);
   });
   return TRUE;
