@@ -16,7 +16,8 @@ import * as harness from '../tests/e2e/harness.mjs';
 import { benchText } from './engine-text.mjs';
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
-if (sizes.length === 0) sizes.push(0.25, 0.5, 1, 2, 5, 20);
+// The page takes articles up to 250,000 characters; a longer text is refused.
+if (sizes.length === 0) sizes.push(0.05, 0.1, 0.23);
 
 function textOf(mb) {
   const unit = benchText(2000);

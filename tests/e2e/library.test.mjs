@@ -382,10 +382,11 @@ test('a long text imports whole; apart from the editor\'s one layout of it the p
   const library = libraryDir(home);
   // The engine's review alone: the spelling checker's own pace on a long text is not this test's matter.
   writeFileSync(join(library, 'prefs.json'), JSON.stringify({ spelling: false, grammar: false }));
-  // About 1 MB of distinct paragraphs: well past the large-document size, and
-  // its serialisation and hand-over to the host are no small step.
+  // Distinct paragraphs up to nearly the longest article the page takes: well
+  // past the large-document size, and its serialisation and hand-over to the
+  // host are no small step.
   const paragraphs = [];
-  for (let i = 0, units = 0; units < 1000000; i += 1) {
+  for (let i = 0, units = 0; units < 249000; i += 1) {
     const p = `Paragraph ${i} says what the writer meant, plainly, and then it says a little more about it.`;
     paragraphs.push(p);
     units += p.length + 2;
@@ -434,10 +435,10 @@ test('a long text imports whole; apart from the editor\'s one layout of it the p
       { name: 'lettre.txt', write: (p) => writeFileSync(p, cp1252), notice: 'Imported lettre.txt as Western (Windows-1252) text.', body: french },
       // Refused unread: its size alone says it is too long.
       { name: 'huge.txt', write: (p) => truncateSync((writeFileSync(p, ''), p), 50 * 1024 * 1024),
-        notice: 'Could not import huge.txt: it is 52.5 MB, and an article can hold at most 2.0 MB. Current writing was kept.' },
+        notice: 'Could not import huge.txt: it is 52.5 MB, and an article can hold at most 250 KB. Current writing was kept.' },
       // Read, and refused by its length.
-      { name: 'over.txt', write: (p) => writeFileSync(p, 'word '.repeat(400001)),
-        notice: 'Could not import over.txt: it is 2.1 MB, and an article can hold at most 2.0 MB. Current writing was kept.' },
+      { name: 'over.txt', write: (p) => writeFileSync(p, 'word '.repeat(50001)),
+        notice: 'Could not import over.txt: it is 251 KB, and an article can hold at most 250 KB. Current writing was kept.' },
     ];
     for (const row of rows) {
       const file = join(home, row.name);

@@ -17,18 +17,21 @@ export const PERSONAL_WORDS_LIMIT = 300;
 export const WORD_LENGTH_LIMIT = 100;
 /**
  * The longest article body the page takes in (in UTF-16 units, as the
- * editor holds it): the longest text that imports within 2 s and then takes
- * keys with under 50 ms of latency in the real window, measured on the
- * development machine under load.
+ * editor holds it), some 40,000 words: the longest text that, in the real
+ * window on a loaded 8-core machine (bench/article-size.mjs), imported
+ * within 2 s and then took keys at a median under 50 ms from keydown to
+ * frame in every run (250,000: 1.0 to 1.5 s, 31 to 36 ms); 300,000 and
+ * 400,000 did so only in some runs (39 to 88 ms a key), 500,000 in none, and
+ * 1,000,000 took 3 s and more to import and 200 ms a key.
  */
-export const ARTICLE_LIMIT = 2000000;
+export const ARTICLE_LIMIT = 250000;
 
 /**
- * A size as the writer reads it: millions of characters (or bytes) as MB to
- * one decimal, rounded up, so that a size just over the limit never reads
- * as the limit itself.
+ * A size as the writer reads it: characters (or bytes) in KB, or from a
+ * million on in MB to one decimal, rounded up, so that a size just over the
+ * limit never reads as the limit itself.
  */
-export const sizeText = (n) => `${(Math.ceil(n / 1e5) / 10).toFixed(1)} MB`;
+export const sizeText = (n) => (n < 1e6 ? `${Math.ceil(n / 1e3)} KB` : `${(Math.ceil(n / 1e5) / 10).toFixed(1)} MB`);
 export const WORKSPACE_LIMIT = 1000;
 export const POSITION_CAP = 100000000;
 

@@ -10,9 +10,11 @@ export const ARTICLE_DELAY = 800;
 /**
  * The longest a change waits for its save while the writer types on: a pause
  * of 800 ms may never come, and a crash would then take all of it. Three
- * seconds keeps what a crash can cost to a sentence, while a save of the
- * longest article the page takes (a few tens of ms of the page's thread)
- * comes seldom enough that typing stays smooth.
+ * seconds keeps what a crash can cost to a sentence (some 20 keys at 150 ms
+ * a key), while a save of the longest article the page takes, which holds
+ * the page's thread 5 to 25 ms for its copy and hand-over (measured in the
+ * real window under load), comes seldom enough that no more than one key in
+ * twenty waits behind one, by at most that much.
  */
 export const ARTICLE_MAX_WAIT = 3000;
 export const PREFS_DELAY = 200;

@@ -364,8 +364,8 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
       [backupFile([art('a', 'A', 'x')], { version: 2 }), 'Not a supported quorlin library backup.'],
       [backupFile([art('a', 'A', 'x'), art('a', 'B', 'x')]), 'Backup contains an invalid or duplicate article. Nothing was imported.'],
       // An article longer than the page takes from an import is not taken from a backup either.
-      [backupFile([art('a', 'A', 'x'), art('b', 'B', 'x', { body: 'word '.repeat(400001) })]),
-        'Backup holds an article of 2.1 MB, and an article can hold at most 2.0 MB. Nothing was imported.'],
+      [backupFile([art('a', 'A', 'x'), art('b', 'B', 'x', { body: 'word '.repeat(50001) })]),
+        'Backup holds an article of 251 KB, and an article can hold at most 250 KB. Nothing was imported.'],
     ];
     for (const [file, message] of refusals) {
       await page.setInputFiles('#libraryPick', file);

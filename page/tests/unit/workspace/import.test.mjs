@@ -56,7 +56,8 @@ test('bytes become text as UTF-8, UTF-16 by its mark, else Windows-1252; binary 
 test('the notices name the file, its encoding, or its size beside the limit', () => {
   assert.equal(encodingNotice('lettre.txt', 'windows-1252'), 'Imported lettre.txt as Western (Windows-1252) text.');
   assert.equal(encodingNotice('notes.txt', 'utf-16le'), 'Imported notes.txt as Unicode (UTF-16) text.');
-  assert.equal(tooLongNotice('big.txt', 52428800), 'Could not import big.txt: it is 52.5 MB, and an article can hold at most 2.0 MB. Current writing was kept.');
+  assert.equal(tooLongNotice('big.txt', 52428800), 'Could not import big.txt: it is 52.5 MB, and an article can hold at most 250 KB. Current writing was kept.');
+  assert.equal(tooLongNotice('mid.txt', 999001), 'Could not import mid.txt: it is 1000 KB, and an article can hold at most 250 KB. Current writing was kept.');
   // Just over the limit never reads as the limit.
-  assert.equal(tooLongNotice('edge.md', 2000001), 'Could not import edge.md: it is 2.1 MB, and an article can hold at most 2.0 MB. Current writing was kept.');
+  assert.equal(tooLongNotice('edge.md', 250001), 'Could not import edge.md: it is 251 KB, and an article can hold at most 250 KB. Current writing was kept.');
 });
