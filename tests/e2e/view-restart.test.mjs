@@ -194,29 +194,37 @@ for (const [how, act] of [
   });
 }
 
-test('an end while the first-start folder question is open: its chooser goes, and the reloaded page asks once', TIME, async () => {
-  const home = newHome({ configured: false });
-  const run = await startApp(display.display, { home });
-  const { app, page } = run;
-  let ok = false;
-  try {
-    const win = await app.windowId();
-    const first = await until('the folder question', () => otherWindows(display.display, win)[0], 30000, 100);
-    const [web] = await until('the web process', () => webProcesses(app).length === 1 && webProcesses(app), 20000);
-    page.close();
-    process.kill(web, 'SIGKILL');
-    const { page: again } = await reloaded(app, web, 'true');
-    // The dead page's chooser goes; the new page's own comes once.
-    const second = await until("the new page's folder question", () => {
-      const open = otherWindows(display.display, win);
-      return open.length === 1 && open[0] !== first && open[0];
-    }, 30000, 100);
-    await activate(display.display, second);
-    x(display.display, 'xdotool', ['key', '--clearmodifiers', 'Escape']);
-    await until('the page ready', () => again.evaluate("!document.getElementById('editor').disabled"), 30000);
-    assert.deepEqual(otherWindows(display.display, win), [], 'no chooser is left open');
-    ok = true;
-  } finally {
-    await run.finish(ok, 'view-restart-folder-question');
-  }
-});
+for (const row of [
+  { question: 'the first-start folder question', home: () => newHome({ configured: false }), asksAgain: true },
+  // The page's script waits in the ended process; nothing is left to answer.
+  { question: 'a prompt of the page', home: () => newHome(), ask: "setTimeout(() => prompt('Rename to'), 0), 0", asksAgain: false },
+]) {
+  test(`an end while ${row.question} is open: it goes, and the reloaded page asks only its own questions`, TIME, async () => {
+    const run = await startApp(display.display, { home: row.home(), ready: row.ask ? "!document.getElementById('editor').disabled" : 'true' });
+    const { app, page } = run;
+    let ok = false;
+    try {
+      const win = await app.windowId();
+      if (row.ask) await page.evaluate(row.ask);
+      const first = await until(row.question, () => otherWindows(display.display, win)[0], 30000, 100);
+      const [web] = await until('the web process', () => webProcesses(app).length === 1 && webProcesses(app), 20000);
+      page.close();
+      process.kill(web, 'SIGKILL');
+      const { page: again } = await reloaded(app, web, row.asksAgain ? 'true' : "!document.getElementById('editor').disabled");
+      if (row.asksAgain) {
+        // The dead page's chooser goes; the new page's own comes once.
+        const second = await until("the new page's folder question", () => {
+          const open = otherWindows(display.display, win);
+          return open.length === 1 && open[0] !== first && open[0];
+        }, 30000, 100);
+        await activate(display.display, second);
+        x(display.display, 'xdotool', ['key', '--clearmodifiers', 'Escape']);
+        await until('the page ready', () => again.evaluate("!document.getElementById('editor').disabled"), 30000);
+      }
+      await until('no dialog left open', () => otherWindows(display.display, win).length === 0, 20000);
+      ok = true;
+    } finally {
+      await run.finish(ok, `view-restart-${row.question.replace(/\W+/g, '-')}`);
+    }
+  });
+}

@@ -13,8 +13,16 @@ namespace {
 // prompt's text field.
 struct Question {
   WebKitScriptDialog* dialog;
+  PageDialogs* page_dialogs;
   GtkWidget* entry = nullptr;
 };
+
+void finish(Question* question, GtkWidget* window) {
+  webkit_script_dialog_close(question->dialog);
+  webkit_script_dialog_unref(question->dialog);
+  delete question;
+  gtk_widget_destroy(window);
+}
 
 void on_response(GtkDialog* window, gint response, gpointer data) {
   auto* question = static_cast<Question*>(data);
@@ -30,10 +38,8 @@ void on_response(GtkDialog* window, gint response, gpointer data) {
       if (ok) webkit_script_dialog_prompt_set_text(dialog, gtk_entry_get_text(GTK_ENTRY(question->entry)));
       break;
   }
-  webkit_script_dialog_close(dialog);
-  webkit_script_dialog_unref(dialog);
-  delete question;
-  gtk_widget_destroy(GTK_WIDGET(window));
+  question->page_dialogs->answered(window);
+  finish(question, GTK_WIDGET(window));
 }
 
 // Answered later, from the dialog's response: the page's script waits in its
@@ -49,7 +55,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
                              static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                              GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(window), app->context_.identity.product_name.c_str());
-  auto* question = new Question{webkit_script_dialog_ref(dialog)};
+  auto* question = new Question{webkit_script_dialog_ref(dialog), &app->page_dialogs_};
   switch (type) {
     case WEBKIT_SCRIPT_DIALOG_ALERT: gtk_dialog_add_button(GTK_DIALOG(window), "_OK", GTK_RESPONSE_OK); break;
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
@@ -75,6 +81,12 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   g_signal_connect(window, "response", G_CALLBACK(&on_response), question);
   gtk_widget_show_all(window);
   if (question->entry) gtk_widget_grab_focus(question->entry);
+  // A question of a page whose process ended goes with it: nothing is left
+  // to take the answer, and being modal it would hold the window.
+  app->page_dialogs_.opened(window, [window, question] {
+    g_signal_handlers_disconnect_by_data(window, question);
+    finish(question, window);
+  });
   return TRUE;
 }
 
