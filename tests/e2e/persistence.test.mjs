@@ -72,23 +72,28 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
     assert.equal(readArticle(home, id).body, 'Hello world');
 
     await typeIn(page, ' again');
-    await until('the second save', async () => (await page.evaluate('__saves.length')) === 2 && (await status(page)) === 'Saved');
-    assert.equal(readArticle(home, id).body, 'Hello world again');
-    assert.equal(files(home).backups[id][1].body, 'Hello world', 'the prior text is the first backup');
+    // Keys slowed past 3 s by a loaded machine are saved on the way as well;
+    // whatever was written before the last save is its first backup.
+    await until('the second save', async () => (await status(page)) === 'Saved' && readArticle(home, id)?.body === 'Hello world again');
+    const bodies = (await page.evaluate('__saves')).map((w) => w.body);
+    assert.equal(bodies.at(-1), 'Hello world again');
+    assert.equal(files(home).backups[id][1].body, bodies.at(-2), 'the prior text is the first backup');
 
-    // Keys well under 800 ms apart for about five seconds: one write, about 800 ms after the last key.
+    // Keys well under 800 ms apart for about a second, well inside the 3 s
+    // that steady typing waits at most: one write, about 800 ms after the last key.
     await page.evaluate('__saves.length = 0, __inputs.length = 0');
-    await typeIn(page, ' typed slowly enough', 250);
+    await typeIn(page, ' typed on', 150);
     await waitStatus(page, 'Saved');
     // No second write is due; one that came anyway would show within this pause.
     await sleep(300);
     const { saves, inputs } = await page.evaluate('({ saves: __saves, inputs: __inputs })');
     const gaps = inputs.slice(1).map((t, i) => t - inputs[i]);
-    assert.ok(inputs.length >= 15 && Math.max(...gaps) < 800, `keys were under 800 ms apart: ${gaps.map(Math.round)}`);
+    assert.ok(inputs.length >= 8 && Math.max(...gaps) < 800 && inputs.at(-1) - inputs[0] < 3000,
+      `keys were under 800 ms apart, for under 3 s: ${gaps.map(Math.round)}`);
     assert.equal(saves.length, 1, `one write, not ${saves.length}`);
     const after = saves[0].at - inputs.at(-1);
     assert.ok(after >= 790 && after < 2500, `the write came ${Math.round(after)} ms after the last key`);
-    assert.equal(readArticle(home, id).body, 'Hello world again typed slowly enough');
+    assert.equal(readArticle(home, id).body, 'Hello world again typed on');
     ok = true;
   } finally {
     await finish(ok, 'persistence-typing');

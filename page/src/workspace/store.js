@@ -244,7 +244,10 @@ export function createStore(deps) {
     const since = unsavedSince ?? now;
     cancelSave();
     unsavedSince = since;
-    const delay = Math.max(0, Math.min(ARTICLE_DELAY, since + ARTICLE_MAX_WAIT - now));
+    // Where nothing is written (autosave off, a private session) only the
+    // pause brings its status; the bound would flip it while the writer types.
+    const writes = records.prefs.autosave !== false && records.prefs.privateSession !== true;
+    const delay = writes ? Math.max(0, Math.min(ARTICLE_DELAY, since + ARTICLE_MAX_WAIT - now)) : ARTICLE_DELAY;
     saveTimer = clock.setTimeout(() => {
       saveTimer = null;
       unsavedSince = null;

@@ -84,6 +84,22 @@ test('steady typing is saved at the latest 3 s after the first unsaved key; the 
   assert.equal(s.calls.length, 5);
 });
 
+test('with autosave off steady typing keeps "Editing…"; only the pause says "Autosave off"', async () => {
+  const s = scriptedBridge({ auto: { saveDoc: () => ({ preferencesSaved: true, preferencesError: null }) } });
+  const { ctx, clock, els } = makeCtx({ bridge: s.bridge });
+  ctx.prefs.autosave = false;
+  let body = '';
+  for (let t = 0; t < 5000; t += 150) {
+    body += 'x';
+    edit(ctx, body);
+    await clock.advance(150);
+    assert.equal(els.statusSave.textContent, 'Editing…', `at ${t} ms`);
+  }
+  await clock.advance(800);
+  assert.equal(els.statusSave.textContent, 'Autosave off');
+  assert.deepEqual(s.names(), []);
+});
+
 test('writes reach the bridge one at a time in queue order; the article is copied when queued, the preferences when the step starts', async () => {
   const s = scriptedBridge();
   const { ctx, clock } = makeCtx({ bridge: s.bridge });
