@@ -16,6 +16,7 @@ if [ "${1:-}" != app ]; then
     xvfb openbox xdotool wmctrl xclip x11-utils imagemagick chromium
     xfce4-clipman trayer
     at-spi2-core gir1.2-atspi-2.0 python3-gi
+    orca speech-dispatcher espeak-ng
   )
 fi
 # Node.js may come from elsewhere; Debian's is used only when there is none.

@@ -1,13 +1,14 @@
 // The accessibility bus for end-to-end tests: a session D-Bus of the test's
 // own, the AT-SPI bus launcher on it (which starts the accessibility bus and
-// its registry), and a small screen reader (screen-reader.py) that reports
-// the events it hears and the focused object. Everything started here is
+// its registry), and either a small screen reader (screen-reader.py) that
+// reports the events it hears and the focused object, or Orca itself, whose
+// speech is read from its debug log. Everything started here is
 // stopped by process id.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, readSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { root, until } from './harness.mjs';
+import { root, sleep, until } from './harness.mjs';
 
 const LAUNCHER = ['/usr/libexec/at-spi-bus-launcher', '/usr/lib/at-spi2-core/at-spi-bus-launcher']
   .find((p) => existsSync(p));
@@ -97,8 +98,102 @@ export async function startAccessibility({ dir, display }) {
       await r.listen();
       return r;
     },
+    /**
+     * Starts Orca on this bus (orca-run.py) once the application is up, and
+     * answers what it says (`speechOf`).
+     */
+    async startOrca() {
+      const log = join(dir, 'orca-debug.log');
+      speechServer(dir);
+      const orca = spawn('/usr/bin/python3', [join(root, 'tests', 'e2e', 'orca-run.py'), join(dir, 'orca-prefs'), log], {
+        env: base, stdio: ['ignore', 'ignore', 'pipe'],
+      });
+      started.push(orca);
+      let errors = '';
+      orca.stderr.on('data', (d) => { errors = (errors + d).slice(-4000); });
+      const speech = speechOf(log, () => orca.exitCode !== null || orca.signalCode !== null, () => errors);
+      // Orca greets once its listeners are registered.
+      await speech.waitSaid('Orca to start', (t) => t === 'Screen reader on.', { timeoutMs: 60000 });
+      return speech;
+    },
     stop,
   };
+}
+
+/**
+ * Speech-dispatcher's set-up for Orca under `home` (Orca starts the server
+ * with this folder's configuration): no packaged synthesiser, whose wait for
+ * a sound device this machine lacks stalls Orca at its first utterance; one
+ * generic module that appends each utterance to spoken.txt where it can
+ * start. What the tests read is Orca's own record of each utterance, its
+ * debug log, which holds it whether or not a server took it.
+ */
+function speechServer(home) {
+  const conf = join(home, '.config', 'speech-dispatcher');
+  mkdirSync(join(conf, 'modules'), { recursive: true });
+  writeFileSync(join(conf, 'speechd.conf'), [
+    'AddModule "capture" "sd_generic" "capture.conf"',
+    'DefaultModule capture',
+    'LanguageDefaultModule "en" "capture"',
+    '',
+  ].join('\n'));
+  writeFileSync(join(conf, 'modules', 'capture.conf'), [
+    `GenericExecuteSynth "printf '%s\\\\n' \\"$DATA\\" >> ${join(home, 'spoken.txt')}"`,
+    'GenericLanguage "en" "en" "utf-8"',
+    'AddVoice "en" "MALE1" "en"',
+    '',
+  ].join('\n'));
+}
+
+/**
+ * What Orca says, read from its debug log: each "SPEECH OUTPUT" line is one
+ * utterance as Orca handed it to the speech server.
+ */
+function speechOf(log, ended, errors) {
+  const said = [];
+  let offset = 0;
+  let rest = '';
+  const read = () => {
+    let size;
+    try { size = statSync(log).size; } catch { return; }
+    if (size <= offset) return;
+    const buf = Buffer.alloc(size - offset);
+    const fd = openSync(log, 'r');
+    try { readSync(fd, buf, 0, buf.length, offset); } finally { closeSync(fd); }
+    offset = size;
+    const lines = (rest + buf.toString('utf8')).split('\n');
+    rest = lines.pop();
+    for (const line of lines) {
+      const m = /SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\{/.exec(line);
+      if (m) said.push(m[1]);
+    }
+  };
+  const speech = {
+    said,
+    /** Index to wait from: only what is said after this point counts. */
+    mark: () => { read(); return said.length; },
+    /** What was said since `from`. */
+    since: (from) => { read(); return said.slice(from); },
+    /**
+     * Waits for an utterance `pred` accepts (from `from` on), answers it;
+     * the failure lists everything said since.
+     */
+    async waitSaid(what, pred, { from = 0, timeoutMs = 20000 } = {}) {
+      const end = Date.now() + timeoutMs;
+      for (;;) {
+        read();
+        const hit = said.slice(from).find(pred);
+        if (hit !== undefined) return hit;
+        if (Date.now() > end || ended()) {
+          const heard = said.slice(from);
+          throw new Error(`Orca did not say ${what}; it said ${heard.length ? heard.map((t) => JSON.stringify(t)).join(', ') : 'nothing'}`
+            + (ended() ? `\nOrca ended: ${errors()}` : ''));
+        }
+        await sleep(50);
+      }
+    },
+  };
+  return speech;
 }
 
 /** What the tests ask of a running reader. */

@@ -117,8 +117,15 @@ export function createWorkspaceMemory(deps) {
    */
   function focusWriting() {
     const doc = els.editor.ownerDocument;
-    if (doc.activeElement && doc.activeElement !== doc.body) return;
-    (records.previewOpen ? els.readingPreview : els.editor).focus({ preventScroll: true });
+    const take = () => {
+      if (doc.activeElement && doc.activeElement !== doc.body) return;
+      (records.previewOpen ? els.readingPreview : els.editor).focus({ preventScroll: true });
+    };
+    // Given while the window is not yet active, the focus reaches no screen
+    // reader: it would hear only the window's name. It is given once the
+    // window is active.
+    if (typeof doc.hasFocus !== 'function' || doc.hasFocus()) take();
+    else doc.defaultView.addEventListener('focus', take, { once: true });
   }
 
   return { rememberWorkspace, restoreWorkspace, focusWriting, readingAnchor, cancelWorkspaceTimer, wire };
