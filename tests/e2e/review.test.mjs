@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { activate, boxMean, desktopInput, libraryDir, libraryFiles, pageTop, painted, startSession, until, windowShot, x } from './harness.mjs';
+import { activate, boxMean, desktopInput, libraryDir, libraryFiles, pageTop, painted, startApp, startSession, until, windowShot, x } from './harness.mjs';
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
@@ -271,4 +271,68 @@ test('the settings\' rule controls show their whole choice', { timeout: 120000 }
   const blank = await page.evaluate(`[...document.querySelectorAll('#ruleToggles select')].filter((sel) => sel.selectedIndex < 0).map((sel) => sel.id)`);
   assert.deepEqual(blank, [], `every rule control shows its choice (see ${path})`);
   await page.evaluate(`document.querySelector('[data-close=preferencesDialog]').click(), true`);
+});
+
+// The last case: it quits the file's application and relaunches it on the same home.
+test('a relaunch into Review on a note in the lower half brings its passage above the sheet, with the card\'s actions in sight', { timeout: 240000 }, async () => {
+  const body = Array.from({ length: 16 }, (_, i) => `Paragraph ${i + 1}. The river ran cold and fast under the old stone bridge, and we walked on really slowly.`).join('\n\n');
+  await page.evaluate(`document.getElementById('viewReview').click(), true`);
+  await setText(body);
+  const geo = () => page.evaluate(`(() => {
+    const box = (el) => { if (!el) return null; const r = el.getBoundingClientRect ? el.getBoundingClientRect() : el; return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; };
+    const sheet = document.getElementById('reviewInspector');
+    const mark = document.querySelector('#backdrop .active-mark');
+    return { mark: mark && box(mark.getClientRects()[0]), sheet: box(sheet), sheetScroll: sheet.scrollTop, editor: box(document.getElementById('editor')),
+      excerpt: document.querySelector('#issues .note-excerpt')?.textContent, scroll: document.getElementById('editor').scrollTop,
+      inSheet: ['.review-nav', '#applyNote', '#dismissNote'].map((s) => box(document.querySelector(s))) };
+  })()`);
+  // The last note, near the end of the text.
+  const total = Number((await position()).split(' / ')[1]);
+  for (let i = 0; i < total && (await position()) !== `${total} / ${total}`; i++) {
+    await page.evaluate(`document.getElementById('prevIssue').click(), true`);
+  }
+  assert.equal(await position(), `${total} / ${total}`);
+  const chosen = await until('the last note marked', async () => { const g = await geo(); return g.mark && g; }, 10000);
+  assert.ok(chosen.mark.bottom <= chosen.sheet.top, `stepping brings the passage above the sheet: ${JSON.stringify(chosen)}`);
+
+  // The writer scrolls the editor with the wheel until the passage lies under the sheet, and quits.
+  const top = pageTop(display.display, win, await page.evaluate('innerHeight'));
+  await activate(display.display, win);
+  let seen = chosen;
+  const under = await until('the passage under the sheet', async () => {
+    const g = seen = await geo();
+    if (g.mark.top >= g.sheet.top) return g;
+    // The wheel over the middle of the editor's part above the sheet.
+    const y = (Math.max(g.editor.top, 100) + Math.min(g.editor.bottom, g.sheet.top)) / 2;
+    x(display.display, 'xdotool', ['mousemove', '--window', win, String(Math.round((g.editor.left + g.editor.right) / 2)), String(Math.round(top + y)), 'click', '4']);
+    return null;
+  }, 20000, 300).catch((e) => { throw new Error(`${e.message}: ${JSON.stringify(seen)}`); });
+  const stored = () => {
+    const prefs = libraryFiles(libraryDir(app.home)).prefs;
+    return prefs?.review === 'review' ? prefs.workspace?.positions?.[prefs.workspace.activeId] : null;
+  };
+  await until('the scrolled place stored', () => stored()?.scroll === under.scroll, 20000, 200);
+  await activate(display.display, win);
+  key('ctrl+q');
+  assert.deepEqual(await app.exitedWithin(30000), { code: 0, signal: null });
+
+  const again = await startApp(display.display, { home: app.home, ready: 'typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled', window: true });
+  let ok = false;
+  try {
+    ({ page, win } = again);
+    await waitReview();
+    const shown = await until('the passage above the sheet', async () => {
+      const g = await geo();
+      return g.mark && g.mark.bottom <= g.sheet.top && g.mark.top >= g.editor.top ? g : null;
+    }, 30000).catch(async (e) => { throw new Error(`${e.message}: ${JSON.stringify(await geo())}`); });
+    assert.equal(shown.excerpt, under.excerpt, 'the same note as before the quit');
+    await painted(page, display.display, win);
+    windowShot(display.display, win, 'review-relaunch.png');
+    // Without scrolling the sheet: the navigation row, Apply and Dismiss lie inside it.
+    assert.equal(shown.sheetScroll, 0);
+    for (const b of shown.inSheet) assert.ok(b && b.top >= shown.sheet.top && b.bottom <= shown.sheet.bottom, `inside the sheet: ${JSON.stringify(shown)}`);
+    ok = true;
+  } finally {
+    await again.finish(ok, 'review-relaunch');
+  }
 });

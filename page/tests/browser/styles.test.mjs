@@ -165,7 +165,8 @@ test('the Read view hides the title and the inspector', async () => {
       document.body.dataset.preview = 'false';
       return { before, during, after: [css('#docTitle', 'display'), css('#reviewInspector', 'display')] };`,
   });
-  assert.deepEqual(got, { before: ['block', 'block'], during: ['none', 'none'], after: ['block', 'block'] });
+  // At this width the inspector is the bottom sheet, laid out as a grid.
+  assert.deepEqual(got, { before: ['block', 'grid'], during: ['none', 'none'], after: ['block', 'grid'] });
 });
 
 test('an empty toast takes no space and shows no border; a filled one shows', async () => {
