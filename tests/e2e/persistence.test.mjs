@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { desktopInput, libraryDir, libraryFiles, newHome, sleep, startApp, startDisplay, until, x } from './harness.mjs';
+import { ARTICLE_DELAY, ARTICLE_MAX_WAIT } from '../../page/src/workspace/store.js';
 
 const TIME = { timeout: 240000 };
 const SAVED_BUT_PREFS = 'Your article was saved, but preferences could not be saved.';
@@ -79,21 +80,24 @@ test('typing is saved after a pause, backed up on the next save, and debounced w
     assert.equal(bodies.at(-1), 'Hello world again');
     assert.equal(files(home).backups[id][1].body, bodies.at(-2), 'the prior text is the first backup');
 
-    // Keys well under 800 ms apart for about a second, well inside the 3 s
-    // that steady typing waits at most: one write, about 800 ms after the last key.
+    // Keys well under 800 ms apart: the first write is due 800 ms after the
+    // last key, or 3 s after the first, whichever comes sooner (a loaded
+    // machine can stretch the keys past that bound). Keys that all came
+    // before the write need no second one.
     await page.evaluate('__saves.length = 0, __inputs.length = 0');
     await typeIn(page, ' typed on', 150);
-    await waitStatus(page, 'Saved');
-    // No second write is due; one that came anyway would show within this pause.
+    await until('the typed keys saved', async () => (await status(page)) === 'Saved'
+      && readArticle(home, id)?.body === 'Hello world again typed on');
+    // No further write is due; one that came anyway would show within this pause.
     await sleep(300);
     const { saves, inputs } = await page.evaluate('({ saves: __saves, inputs: __inputs })');
     const gaps = inputs.slice(1).map((t, i) => t - inputs[i]);
-    assert.ok(inputs.length >= 8 && Math.max(...gaps) < 800 && inputs.at(-1) - inputs[0] < 3000,
-      `keys were under 800 ms apart, for under 3 s: ${gaps.map(Math.round)}`);
-    assert.equal(saves.length, 1, `one write, not ${saves.length}`);
-    const after = saves[0].at - inputs.at(-1);
-    assert.ok(after >= 790 && after < 2500, `the write came ${Math.round(after)} ms after the last key`);
-    assert.equal(readArticle(home, id).body, 'Hello world again typed on');
+    assert.ok(inputs.length >= 8 && Math.max(...gaps) < 800, `keys were under 800 ms apart: ${gaps.map(Math.round)}`);
+    const due = Math.min(inputs.at(-1) + ARTICLE_DELAY, inputs[0] + ARTICLE_MAX_WAIT);
+    const late = saves[0].at - due;
+    assert.ok(late >= -10 && late < 1700, `the first write came ${Math.round(late)} ms after it was due`);
+    if (inputs.at(-1) < saves[0].at) assert.equal(saves.length, 1, `one write, not ${saves.length}`);
+    assert.equal(saves.at(-1).body, 'Hello world again typed on');
     ok = true;
   } finally {
     await finish(ok, 'persistence-typing');
