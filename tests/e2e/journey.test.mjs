@@ -517,6 +517,10 @@ step('10. back up, clear local data, restore the backup as copies: both articles
   await until('the confirmation', async () => (await activeId()) === 'clearCancel', 10000);
   await click('#clearConfirm');
   await waitText('clearStatus', 'Local data cleared.', 30000);
+  // What the settings and the library said before the clear is no longer there.
+  assert.equal(await js("document.getElementById('preferencesStatus').textContent"),
+    'Stored settings were cleared from this device. The settings in use are stored again with your next change.');
+  assert.equal(await js("document.getElementById('libraryStatus').textContent"), '', 'no backup line after the clear');
   assert.deepEqual(libraryFiles(chosen).articles, {}, 'the articles are gone from the disk');
   assert.equal(existsSync(join(chosen, 'prefs.json')), false);
   assert.equal(existsSync(pointerFile()), false);
@@ -528,7 +532,7 @@ step('10. back up, clear local data, restore the backup as copies: both articles
   await disclose('#libraryPanel details');
   await click('#libraryRestore');
   await chooseInDialog(backupPath);
-  await waitText('restoreSummary', '2 articles, including trash. 0 existing IDs. Settings are included; choose whether to restore them.');
+  await waitText('restoreSummary', '2 articles. 0 existing IDs. Settings are included; choose whether to restore them.');
   assert.equal(await value('restoreConflict'), 'copy', 'imported as copies where an id exists');
   await click('#restoreSettings');
   await until('preferences to be restored too', () => js("document.getElementById('restoreSettings').checked"), 5000);
@@ -550,4 +554,16 @@ step('10. back up, clear local data, restore the backup as copies: both articles
   assert.deepEqual([prefs.theme, prefs.fontSize, prefs.activeProfile], ['dark', 20, 'essay']);
   const titles = await js("[...document.querySelectorAll('#libraryList .article-entry')].map((b) => b.getAttribute('aria-label').replace(/ · .*$/, ''))");
   assert.deepEqual(titles.sort(), [`Open ${TITLE}`, `Open ${TITLE2}`].sort());
+  // The restore's own result shows in the dialog, and only it.
+  const result = await js(`(() => {
+    const d = document.getElementById('workspaceDialog').getBoundingClientRect();
+    const r = document.getElementById('importStatus').getBoundingClientRect();
+    return { inView: r.top >= d.top && r.bottom <= d.bottom, backupLine: document.getElementById('libraryStatus').textContent };
+  })()`);
+  assert.deepEqual(result, { inView: true, backupLine: '' });
+  await screenShows('journey-10-restored', 'the restore result', () => true);
+  // A restored article opened: it is stored in the library, the clear is past news.
+  await click(`#libraryList .article-entry[aria-label^="Open ${TITLE2} · "]`);
+  await until('the restored article open', async () => (await js("document.getElementById('docTitle').value")) === TITLE2, 20000);
+  await waitText('statusSave', 'Saved');
 }, 150000);

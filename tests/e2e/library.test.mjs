@@ -58,7 +58,7 @@ const valueOf = (page, id) => page.evaluate(`document.getElementById(${JSON.stri
 const waitText = (page, id, text, ms = 20000) => until(`${id} to read "${text}"`, async () => (await textOf(page, id)) === text, ms);
 const editable = (page) => page.evaluate("!document.getElementById('editor').disabled && !document.getElementById('editor').readOnly");
 const entries = (page) => page.evaluate(`[...document.querySelectorAll('#libraryList .article-entry')]
-  .map((b) => ({ name: b.getAttribute('aria-label').replace(b.querySelector('span').textContent, ''), text: b.textContent, current: b.getAttribute('aria-current') }))`);
+  .map((b) => ({ name: b.getAttribute('aria-label').replace(' · ' + b.querySelector('span').textContent, ''), lines: [...b.children].map((c) => c.textContent), current: b.getAttribute('aria-current') }))`);
 const entryAction = (page, label) => act(page, `(() => {
   const b = [...document.querySelectorAll('#libraryList .article-menu button')].find((x) => x.getAttribute('aria-label') === ${JSON.stringify(label)});
   if (!b) throw new Error('no action');
@@ -97,7 +97,8 @@ test('a first start asks for the folder; the library is used through its dialog;
     let list = await entries(page);
     assert.equal(list.length, 1);
     assert.equal(list[0].name, 'Open Untitled');
-    assert.match(list[0].text, /^Untitled · (?!Unknown date)/);
+    assert.equal(list[0].lines[0], 'Untitled');
+    assert.match(list[0].lines[1], /^(?!Unknown date)\d/, 'the date line, with no separator before it');
     assert.equal(list[0].current, 'true');
 
     // Rename through its prompt: a dialog of the application's own, titled

@@ -7,7 +7,9 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, imageStats, painted, startSession, until, x } from './harness.mjs';
+import { writeFileSync } from 'node:fs';
+import { artifacts, confirmDialog, desktopInput, focusDialog, imageStats, libraryDir, libraryFiles, painted, sleep, startSession, until, x } from './harness.mjs';
+import { readingTime } from '../../page/src/workspace/notices.js';
 import { PALETTES, REVIEW_SCENE } from '../../page/tests/support/review-scene.mjs';
 
 let display;
@@ -144,4 +146,98 @@ test('in the real web view the highlight layer draws its text exactly where the 
   }
   await page.evaluate(`document.getElementById('probeStyle').remove(); document.body.dataset.review = 'write'; true`);
   assert.deepEqual(failures, []);
+});
+
+// Notices in the real window: a confirmation ("Article copied.", through the
+// real clipboard command) goes after its reading time, and at once when
+// another article opens; over the bottom sheet it lies on the sheet, not on
+// the article; a failure (a file that is not text, through the real file
+// chooser) outlasts any confirmation's time and goes with Escape.
+test('notices: a confirmation goes after its time and when another article opens; a failure stays until closed', { timeout: 180000 }, async () => {
+  await resize(1180, 760);
+  const { keys, type } = desktopInput(() => display.display);
+  const note = () => page.evaluate(`document.getElementById('copyNote').textContent`);
+  const act = async (expression) => {
+    const m = await page.send('Runtime.evaluate', { expression, returnByValue: true, emulateUserGesture: true });
+    if (m.error || m.result.wasThrown) throw new Error(`page action failed: ${JSON.stringify(m.error || m.result.result)}`);
+    return m.result.result.value;
+  };
+  await page.evaluate(`(() => {
+    document.getElementById('probeStyle')?.remove();
+    document.body.dataset.theme = 'light';
+    document.body.dataset.font = 'serif';
+    document.documentElement.style.removeProperty('--ed-font');
+    return true;
+  })()`);
+  // Two articles in the library, the second one open.
+  await page.evaluate(`(() => {
+    const e = document.getElementById('editor');
+    e.value = 'The first article.';
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  })()`);
+  await until('the first article saved', () => Object.keys(libraryFiles(libraryDir(app.home)).articles).length === 1, 20000);
+  await act(`document.getElementById('openArticles').click()`);
+  await act(`document.getElementById('libraryNew').click()`);
+  await until('two articles listed', () => page.evaluate(`document.querySelectorAll('#libraryList .article-entry').length === 2`), 20000);
+  await act(`document.querySelector('[data-close=workspaceDialog]').click()`);
+  await page.evaluate(`(() => {
+    const e = document.getElementById('editor');
+    e.value = 'The second article. ' + 'Its words run on for a while. '.repeat(60);
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  })()`);
+
+  // Goes after its time, not before.
+  await act(`document.getElementById('btnCopy').click()`);
+  await until('the copy confirmed', async () => (await note()) === 'Article copied.', 20000, 20);
+  const shown = Date.now();
+  await settle();
+  shoot('notice-write-shown.png');
+  await until('the confirmation gone', async () => (await note()) === '', 30000, 50);
+  const lasted = Date.now() - shown;
+  assert.ok(lasted >= readingTime('Article copied.') - 250, `gone after ${lasted} ms`);
+  assert.equal(await page.evaluate(`getComputedStyle(document.getElementById('noticeBox')).display`), 'none');
+
+  // Over the bottom sheet it lies on the sheet's top rows, clear of the article.
+  await act(`document.getElementById('viewReview').click()`);
+  await until('the sheet measured', () => page.evaluate(`document.body.dataset.sheet === 'bottom'`), 20000);
+  await act(`document.getElementById('btnCopy').click()`);
+  await until('the copy confirmed again', async () => (await note()) === 'Article copied.', 20000, 20);
+  const boxes = await page.evaluate(`(() => {
+    const r = (id) => { const b = document.getElementById(id).getBoundingClientRect(); return { top: b.top, bottom: b.bottom }; };
+    return { toast: r('noticeBox'), sheet: r('reviewInspector') };
+  })()`);
+  await settle();
+  shoot('notice-review-shown.png');
+  assert.ok(boxes.toast.top >= boxes.sheet.top && boxes.toast.bottom <= boxes.sheet.bottom, JSON.stringify(boxes));
+
+  // Another article opens: the confirmation about the last one goes at once.
+  await act(`document.getElementById('viewWrite').click()`);
+  await act(`document.getElementById('openArticles').click()`);
+  const before = await page.evaluate(`document.getElementById('docTitle').value + '|' + document.getElementById('editor').value.length`);
+  await act(`document.querySelector('#libraryList .article-entry[aria-current="false"]').click()`);
+  await until('the other article open', async () => (await page.evaluate(`document.getElementById('docTitle').value + '|' + document.getElementById('editor').value.length`)) !== before, 20000, 20);
+  assert.equal(await note(), '', 'gone with the article it was about');
+
+  // A failure stays past any confirmation's time, then goes with Escape.
+  const file = join(artifacts, 'not-text.md');
+  writeFileSync(file, Buffer.from([0x00, 0x01, 0x02, 0x03, 0xff, 0x00]));
+  await act(`document.getElementById('btnOpen').click()`);
+  await focusDialog(display.display, win);
+  keys('ctrl+l');
+  type(file);
+  assert.ok(await confirmDialog(display.display, win), 'the file chooser closed');
+  const failure = 'Could not import not-text.md: it is not a text file. Current writing was kept.';
+  await until('the failure shown', async () => (await note()) === failure, 20000);
+  assert.equal(await page.evaluate(`document.getElementById('noticeClose').hidden`), false, 'it offers its close button');
+  // Longer than the longest a confirmation stays: a bound on the timer, not a wait for a state.
+  await sleep(readingTime('x'.repeat(10000)) + 1000);
+  assert.equal(await note(), failure);
+  await settle();
+  shoot('notice-failure-standing.png');
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  keys('Escape');
+  await until('the failure closed', async () => (await note()) === '', 10000);
+  assert.equal(await page.evaluate(`document.getElementById('noticeClose').hidden`), true);
 });

@@ -11,6 +11,7 @@ import { createScore, announcement } from './score.js';
 import { createScroller } from './scroll.js';
 import { isBusy } from './state.js';
 import { CHANGE } from './changes.js';
+import { askBlocking } from './focus.js';
 
 export const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
@@ -33,7 +34,7 @@ export function wireAnalysis(deps, inject = {}) {
   const prefs = () => records.prefs;
   const markDirty = () => { records.dirty = true; };
   const exec = inject.exec || ((command, value) => doc.execCommand(command, false, value));
-  const confirmFn = inject.confirm || ((text) => g.confirm(text));
+  const confirmFn = inject.confirm || ((text) => askBlocking(doc, () => g.confirm(text)));
   const platform = inject.platform || (() => (g.navigator && (g.navigator.platform || g.navigator.userAgent)) || '');
   const nextFrame = inject.nextFrame || ((fn) => g.requestAnimationFrame(fn));
   const defer = inject.defer || ((fn) => clock.setTimeout(fn, 0));
@@ -62,7 +63,7 @@ export function wireAnalysis(deps, inject = {}) {
     markDirty,
     scheduleSave: () => deps.scheduleSave(),
     runAnalysis: () => pipeline.runAnalysis(),
-    notice: (text) => deps.showNotice(text),
+    notice: (text, kind, staleWhen) => deps.showNotice(text, kind, staleWhen),
     announce: (text) => setLiveText(els.srStatus, text),
     confirm: confirmFn,
     isBlocked: () => isBusy(records),

@@ -3,7 +3,7 @@
 // the counted report. Whatever goes wrong, the writing stays in the editor
 // and is marked unsaved.
 import { DRAFT_KEY, PREFS_KEY, RETIRED_BACKUP_KEY, SLOT_KEYS, failureText, libraryBridge } from './store.js';
-import { SAVE_TEXT, locationText } from './status.js';
+import { PREFS_TEXT, SAVE_TEXT, locationText } from './status.js';
 import { isBusy } from './state.js';
 
 /** The browser-storage keys of the single-draft edition, in clearing order. */
@@ -193,6 +193,10 @@ export function wireClearing(deps, inject = {}) {
       // The preferences in memory stay, and are not written back at exit.
       records.localDataCleared = true;
       deps.setSaveState(SAVE_TEXT.cleared);
+      // What the lines said of the library and its settings is no longer true.
+      els.libraryStatus.textContent = '';
+      els.importStatus.textContent = '';
+      deps.preferenceStatus(PREFS_TEXT.cleared);
     },
     // The clear removed the pointer to a chosen folder: saves now go where
     // the store resolves the library, which only the store can say.

@@ -10,7 +10,7 @@ export const ELEMENT_IDS = [
   'btnSample', 'libraryRecovery', 'libraryRecoveryMessage', 'exportUnavailableArticle',
   'retryLibrary', 'findBar', 'findInput', 'findCount', 'findPrev', 'findNext', 'findClose',
   'docTitle', 'readingPreview', 'editorWrap', 'backdrop', 'editor', 'openMetrics', 'statusWords',
-  'statusSave', 'docNotice', 'copyNote', 'reviewInspector', 'reviewerSel', 'reviewOptions',
+  'statusSave', 'docNotice', 'noticeBox', 'copyNote', 'noticeClose', 'reviewInspector', 'reviewerSel', 'reviewOptions',
   'prevIssue', 'issuePosition', 'nextIssue', 'allNotes', 'issueCount', 'proofreadingStatus',
   'issues', 'findingsView', 'findingGroup', 'closeFindings', 'findingsList', 'loadMoreNotes',
   'workspaceDialog', 'workspaceHeading', 'navArticles', 'navOutline', 'libraryPanel',

@@ -3,6 +3,7 @@
 // preferences at the moment of the click and bypass the save queue, so they
 // keep working while the library is unavailable or a save is failing.
 import { exportArticle } from '../writer/export.js';
+import { NOTICE } from './notices.js';
 
 // Characters that are unsafe or awkward in a file name on common systems.
 const STRIPPED = /[\\/:*?"<>|#%&{}$!'@+`=]/g;
@@ -65,8 +66,8 @@ function messageOf(err) {
 /**
  * Builds the export and copy operations.
  * deps: getDoc(), getBody(), getPrefs(), bridge() (the desktop bridge or
- * null), notify(text, action?) (the notice line; action is an optional
- * { label, run } the notice offers), selectBody() (focus the editor and select
+ * null), notify(text, action?, kind?) (the notice line; action is an optional
+ * { label, run } the notice offers, kind NOTICE.failure for a failure), selectBody() (focus the editor and select
  * all of its text), clipboard() (the web clipboard or null), platform(),
  * download(blob, name) and makeBlob(text, type) for the browser path.
  */
@@ -86,7 +87,7 @@ export function createExporter(deps) {
       try {
         answer = await bridge.saveFile(fileName, text);
       } catch (err) {
-        notify(`Could not save ${fileName}: ${messageOf(err)}`, { label: 'Copy article', run: copyArticle });
+        notify(`Could not save ${fileName}: ${messageOf(err)}`, { label: 'Copy article', run: copyArticle }, NOTICE.failure);
         return 'failed';
       }
       if (answer === false) {
@@ -105,7 +106,7 @@ export function createExporter(deps) {
   function manualCopy() {
     deps.selectBody();
     const keys = /Mac/.test(deps.platform() || '') ? 'Cmd+C' : 'Ctrl+C';
-    notify(`Copy needs permission — text selected. Press ${keys} to copy.`);
+    notify(`Copy needs permission — text selected. Press ${keys} to copy.`, null, NOTICE.failure);
     return false;
   }
 
@@ -163,8 +164,8 @@ export function wireExport(deps) {
     bridge: () => deps.bridge ?? null,
     clipboard: () => win.navigator.clipboard ?? null,
     platform: () => win.navigator.platform,
-    notify(text, action) {
-      deps.showNotice(text);
+    notify(text, action, kind) {
+      deps.showNotice(text, kind);
       if (!action) return;
       const button = doc.createElement('button');
       button.type = 'button';

@@ -30,9 +30,9 @@ import { wireClose } from './close.js';
 import { wireAnalysis } from './analysis.js';
 
 export const FEATURES = [
-  ['shortcuts', registerShortcuts, ['els', 'bridge'], ['openFind', 'closeFind']],
+  ['shortcuts', registerShortcuts, ['els', 'bridge'], ['openFind', 'closeFind', 'dismissNotice']],
   ['model', wireModel, ['clock', 'randomUUID', 'records'], []],
-  ['status', wireStatus, ['els', 'records'], []],
+  ['status', wireStatus, ['changes', 'clock', 'els', 'records'], []],
   ['busy', wireBusy, ['document', 'els', 'records'], []],
   ['store', wireStore, ['bridge', 'changes', 'clock', 'queue', 'records', 'storage'], ['setSaveState',
     'showStorageNotice', 'clearStorageNotice', 'preferenceStatus', 'setLibraryUnavailable', 'hideLibraryUnavailable']],
@@ -41,7 +41,7 @@ export const FEATURES = [
   ['workspace memory', wireWorkspaceMemory, ['actions', 'clock', 'els', 'records', 'window'], ['schedulePrefs',
     'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo']],
   ['clearing', wireClearing, ['bridge', 'els', 'queue', 'records', 'storage', 'store'], ['cancelSave', 'cancelPrefs',
-    'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'runAnalysis', 'setSaveState']],
+    'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'runAnalysis', 'setSaveState', 'preferenceStatus']],
   ['settings', wireSettings, ['changes', 'els', 'records'], ['runAnalysis', 'scheduleSave', 'schedulePrefs',
     'setSaveState', 'syncScroll']],
   ['settings file', wireSettingsFile, ['bridge', 'els', 'records'], ['applyPrefs', 'loadDocIntoUI',
@@ -60,8 +60,8 @@ export const FEATURES = [
   ['library list', wireLibraryList, ['document', 'els', 'records'], ['switchArticle', 'renameArticle', 'setTrashed']],
   ['library', wireLibrary, ['actions', 'bridge', 'changes', 'clock', 'els', 'records', 'store'], ['announceStatus',
     'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle', 'renderLibrary', 'restoreWorkspace', 'runAnalysis',
-    'runExclusive', 'setLibraryUnavailable', 'setReview', 'closePreview', 'renderProfileControls', 'updateCustomNote',
-    'updateSampleVisibility']],
+    'runExclusive', 'setLibraryUnavailable', 'setReview', 'setSaveState', 'closePreview', 'renderProfileControls',
+    'updateCustomNote', 'updateSampleVisibility']],
   ['text import', wireTextImport, ['actions', 'bridge', 'els', 'records', 'store'], ['confirmReplace', 'freshDoc',
     'leaveArticle', 'loadDocIntoUI', 'renderLibrary', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview',
     'setSaveState', 'showNotice']],

@@ -51,3 +51,32 @@ export function focusLinkTargets(doc) {
     if (target && focusControl(target)) event.preventDefault();
   });
 }
+
+/**
+ * Asks a blocking question (a prompt or a confirmation) and answers its
+ * answer. A key pressed in the question can reach the page as the menu's
+ * Select All, which would leave the dialog behind it showing as selected
+ * text; a selection outside a text field is dropped once it is answered.
+ * @param {Document} doc
+ * @param {() => any} ask
+ */
+export function askBlocking(doc, ask) {
+  try {
+    return ask();
+  } finally {
+    dropStraySelection(doc);
+  }
+}
+
+const FIELDS = 'input, textarea, select, [contenteditable="true"]';
+
+function dropStraySelection(doc) {
+  const selection = doc.getSelection ? doc.getSelection() : null;
+  if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return;
+  // A field's own selection is the writer's.
+  if (doc.activeElement && doc.activeElement.closest && doc.activeElement.closest(FIELDS)) return;
+  const node = selection.anchorNode;
+  const el = node && (node.nodeType === 1 ? node : node.parentElement);
+  if (el && el.closest(FIELDS)) return;
+  selection.removeAllRanges();
+}

@@ -4,7 +4,7 @@
 import { focusControl } from './focus.js';
 import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../writer/backup.js';
 import { savedName } from './export.js';
-import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, saneWords, sanitizePrefs, sizeText, TITLE_LIMIT } from './model.js';
+import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, isTrashed, saneWords, sanitizePrefs, sizeText, TITLE_LIMIT } from './model.js';
 import { isBusy } from './state.js';
 import { CHANGE } from './changes.js';
 
@@ -48,9 +48,15 @@ export function backupText(articles, prefs, exportedAt) {
 const hasSettings = (backup) => backup.settings !== null && typeof backup.settings === 'object'
   && backup.settings.prefs !== null && typeof backup.settings.prefs === 'object' && !Array.isArray(backup.settings.prefs);
 
+const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+
+/** What the chosen backup holds: only the trash it really has, and the settings when it has them. */
 export function restoreSummary(backup, existingIds) {
   const existing = backup.articles.filter((a) => existingIds.has(a.id)).length;
-  return `${backup.articles.length} articles, including trash. ${existing} existing IDs.`
+  const trashed = backup.articles.filter(isTrashed).length;
+  const held = counted(backup.articles.length, 'article', 'articles')
+    + (trashed > 0 ? `, including ${trashed} in the trash` : '');
+  return `${held}. ${counted(existing, 'existing ID', 'existing IDs')}.`
     + (hasSettings(backup) ? ' Settings are included; choose whether to restore them.' : '');
 }
 
@@ -93,6 +99,8 @@ export function createLibraryBackup(deps) {
     const revision = records.restoreReadRevision;
     if (!file) return;
     dropPending();
+    // The backup's own line says nothing of a restore.
+    status('');
     importStatus('');
     let reading;
     try {
@@ -216,6 +224,8 @@ export function createLibraryBackup(deps) {
       deps.renderLibrary();
       statusEl.setAttribute('aria-busy', 'false');
       records.importing = false;
+      // The list just grew above the result: the result stays in sight.
+      if (dialogOpen() && typeof statusEl.scrollIntoView === 'function') statusEl.scrollIntoView({ block: 'nearest' });
     }
   }
 

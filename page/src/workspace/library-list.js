@@ -5,8 +5,18 @@ import { isTrashed } from './model.js';
 
 export const LIST_TEXT = Object.freeze({
   emptyTrash: 'Trash is empty.',
+  noMatchInTrash: 'No matching articles in the trash.',
   noMatch: 'No matching articles. Create one to start writing.',
+  allInTrash: 'All your articles are in the trash. Create one to start writing.',
+  none: 'No articles yet. Create one to start writing.',
 });
+
+/** What an empty list says: only what is true of the library and the search. */
+export function emptyListText(articles, { trash = false, search = '' } = {}) {
+  if (search !== '') return trash ? LIST_TEXT.noMatchInTrash : LIST_TEXT.noMatch;
+  if (trash) return LIST_TEXT.emptyTrash;
+  return articles.some(isTrashed) ? LIST_TEXT.allInTrash : LIST_TEXT.none;
+}
 
 export const displayTitle = (article) => (article && typeof article.title === 'string' && article.title !== ''
   ? article.title : 'Untitled');
@@ -37,12 +47,13 @@ export function wireLibraryList(deps) {
     if (!records.libraryReady) return;
     const trash = els.libraryTrash.checked;
     const list = els.libraryList;
-    const entries = libraryEntries(records.articles, { trash, search: els.librarySearch.value });
+    const search = els.librarySearch.value;
+    const entries = libraryEntries(records.articles, { trash, search });
     list.replaceChildren();
     if (!entries.length) {
       const li = document.createElement('li');
       li.className = 'library-empty';
-      li.textContent = trash ? LIST_TEXT.emptyTrash : LIST_TEXT.noMatch;
+      li.textContent = emptyListText(records.articles, { trash, search });
       list.append(li);
       return;
     }
@@ -55,12 +66,13 @@ export function wireLibraryList(deps) {
       open.dataset.id = article.id;
       const strong = document.createElement('strong');
       strong.textContent = title;
+      // The date is a line of its own under the title: no separator to show.
       const date = document.createElement('span');
-      date.textContent = ` · ${entryDate(article.updatedAt)}`;
+      date.textContent = entryDate(article.updatedAt);
       open.append(strong, date);
       // The name holds all the entry shows (its date too), so that the words
       // on screen open it and same-titled articles can be told apart.
-      open.setAttribute('aria-label', `Open ${title}${date.textContent}`);
+      open.setAttribute('aria-label', `Open ${title} · ${date.textContent}`);
       open.disabled = isTrashed(article);
       open.setAttribute('aria-current', article.id === records.state.id ? 'true' : 'false');
       open.addEventListener('click', () => { deps.switchArticle(article.id); });

@@ -7,7 +7,9 @@ import { copy, isoNow, isTrashed, TITLE_LIMIT } from './model.js';
 import { createArticleLoad } from './article-load.js';
 import { displayTitle } from './library-list.js';
 import { isBusy } from './state.js';
+import { askBlocking } from './focus.js';
 import { failureText, libraryBridge } from './store.js';
+import { SAVE_TEXT } from './status.js';
 
 export const LIBRARY_TEXT = {
   moved: 'Article moved to trash. Restore it from Show trash.',
@@ -62,6 +64,8 @@ export function wireLibrary(deps) {
       const entry = records.articles.find((a) => a.id === id && !isTrashed(a));
       if (!entry) return null;
       loadDocIntoUI(copy(entry));
+      // Opened from the library, it is stored there: a clear before is past news.
+      if (els.statusSave.textContent === SAVE_TEXT.cleared) deps.setSaveState(SAVE_TEXT.saved);
       deps.setReview('write');
       deps.restoreWorkspace();
       deps.runAnalysis();
@@ -96,7 +100,7 @@ export function wireLibrary(deps) {
   /** Without a library, a new draft replaces the one there is: asked first unless it is empty. */
   function confirmReplace() {
     if (els.editor.value === '') return true;
-    return window.confirm(LIBRARY_TEXT.replaceQuestion) === true;
+    return askBlocking(els.editor.ownerDocument, () => window.confirm(LIBRARY_TEXT.replaceQuestion)) === true;
   }
 
   function newSingleDraft() {
@@ -111,7 +115,8 @@ export function wireLibrary(deps) {
     if (isBusy(records)) return;
     const entry = records.articles.find((a) => a.id === id);
     if (!entry) return;
-    const answer = window.prompt('Article title', typeof entry.title === 'string' ? entry.title : '');
+    const suggested = typeof entry.title === 'string' ? entry.title : '';
+    const answer = askBlocking(els.editor.ownerDocument, () => window.prompt('Article title', suggested));
     if (answer === null || answer === undefined || isBusy(records)) return;
     await exclusive(async () => {
       if (!await leave({ staysOpen: true })) return null;

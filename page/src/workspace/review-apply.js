@@ -2,19 +2,20 @@
 // undoable commands, only to the text the note was found in, with the
 // selection and scroll given back when the editor refuses.
 import { TEXT } from './review-text.js';
+import { NOTICE } from './notices.js';
 
 /**
  * @param {object} d
  * @param {HTMLTextAreaElement} d.editor
  * @param {{correctionForIssue: Function}} d.engine
  * @param {() => number} d.revision  the current revision
- * Callbacks: isBlocked(), isComposing(), notice(text), exec(command, value), platform(), onTextInput().
+ * Callbacks: isBlocked(), isComposing(), notice(text, kind, staleWhen), exec(command, value), platform(), onTextInput().
  */
 export function createApplying(d) {
   /** A card older than the result on screen: nothing is applied from it. */
   function refuseStale() {
     if (d.isBlocked() || d.isComposing()) return;
-    d.notice(TEXT.textChanged);
+    d.notice(TEXT.textChanged, NOTICE.failure);
   }
 
   /** Applies a note's edit through the editor's own undoable commands; true when applied. */
@@ -24,7 +25,7 @@ export function createApplying(d) {
     const text = editor.value;
     const c = d.engine.correctionForIssue(text, note);
     if (revision !== d.revision() || !c) {
-      d.notice(TEXT.textChanged);
+      d.notice(TEXT.textChanged, NOTICE.failure);
       return false;
     }
     const sel = [editor.selectionStart, editor.selectionEnd, editor.selectionDirection];
@@ -40,12 +41,13 @@ export function createApplying(d) {
     if (!ok || editor.value === text) {
       editor.setSelectionRange(sel[0], sel[1], sel[2]);
       [editor.scrollTop, editor.scrollLeft] = scroll;
-      d.notice(TEXT.refused);
+      d.notice(TEXT.refused, NOTICE.failure);
       return false;
     }
     if (d.revision() === revision) d.onTextInput();
     const undo = /Mac/.test(d.platform()) ? 'Cmd+Z' : 'Ctrl+Z';
-    d.notice(TEXT.applied(undo));
+    // Undone, the text is back as it was: the confirmation is no longer true.
+    d.notice(TEXT.applied(undo), NOTICE.done, () => editor.value === text);
     return true;
   }
 

@@ -16,6 +16,7 @@ import { drawCard, element, nameCard } from './review-card.js';
 import { createNoteList } from './review-list.js';
 import { createApplying } from './review-apply.js';
 import { PREFIX, keyNotes, pruneKeys, splitByDismissal, toggledKeys } from './dismissal-keys.js';
+import { NOTICE } from './notices.js';
 
 const marker = (from) => ({ from, ruleId: '', exactText: '' });
 const isMarker = (n) => !!n && n.ruleId === '' && n.exactText === '' && !('category' in n);
@@ -189,7 +190,7 @@ export function createInspector(d) {
     const words = Array.isArray(article.personalWords) ? article.personalWords : [];
     if (!words.includes(word)) {
       if (words.length >= PERSONAL_WORDS_LIMIT) {
-        d.notice(TEXT.wordLimit);
+        d.notice(TEXT.wordLimit, NOTICE.failure);
         return;
       }
       words.push(word);

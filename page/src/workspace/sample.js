@@ -4,6 +4,7 @@ import { getMode } from '../engine/profiles.js';
 import { PERSONAL_WORDS_LIMIT } from './model.js';
 import { CHANGE } from './changes.js';
 import { isBusy } from './state.js';
+import { askBlocking } from './focus.js';
 
 export const SAMPLE_TITLE = 'Sample';
 export const SAMPLE = [
@@ -69,7 +70,7 @@ export function wireSample(deps) {
 
   async function loadSample() {
     if (isBusy(records)) return false;
-    if (els.editor.value !== '' && !win.confirm(SAMPLE_QUESTION)) return false;
+    if (els.editor.value !== '' && !askBlocking(doc, () => win.confirm(SAMPLE_QUESTION))) return false;
     // Leaving first saves (or asks about) the current article, so neither its
     // unsaved edits nor a pending save of it meet the sample.
     records.transitioning = true;

@@ -4,6 +4,7 @@
 import { fallbackDownload, savedName } from './export.js';
 import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, droppedWordsText, isRecord, saneWords, sanitizePrefs, sanitizeOverrides } from './model.js';
 import { isBusy } from './state.js';
+import { NOTICE } from './notices.js';
 
 export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
 /** The settings file's own identity. */
@@ -74,7 +75,7 @@ export function importedPersonalWords(list, tally = null) {
  * @param {() => any} deps.getPrefs
  * @param {() => any} deps.getDoc
  * @param {() => any} deps.getBridge  the desktop bridge, or null in a browser
- * @param {(text: string) => void} deps.showNotice
+ * @param {(text: string, kind?: string) => void} deps.showNotice
  * @param {() => boolean} deps.isBusy  a library operation or close preparation runs
  * @param {() => number} deps.epoch
  * @param {(data: any) => number} deps.applyImport  lays the accepted file over the page; answers the word-list entries left out
@@ -100,7 +101,7 @@ export function createSettingsFile(deps) {
         const written = await bridge.saveFile(SETTINGS_FILE_NAME, text);
         deps.showNotice(written === false ? EXPORT_TEXTS.cancelled : EXPORT_TEXTS.saved(savedName(written, SETTINGS_FILE_NAME)));
       } catch (e) {
-        deps.showNotice(EXPORT_TEXTS.failed(typeof e === 'string' ? e : e?.message));
+        deps.showNotice(EXPORT_TEXTS.failed(typeof e === 'string' ? e : e?.message), NOTICE.failure);
       }
       return;
     }
@@ -117,14 +118,15 @@ export function createSettingsFile(deps) {
       text = await reading;
     } catch {
       els.settingsPick.value = '';
-      deps.showNotice(IMPORT_TEXTS.unreadable);
+      deps.showNotice(IMPORT_TEXTS.unreadable, NOTICE.failure);
       return;
     }
     if (deps.isBusy() || deps.epoch() !== epoch) return;
     const data = parseSettingsFile(text);
-    if (!data) { deps.showNotice(IMPORT_TEXTS.refused); return; }
-    const dropped = deps.applyImport(data);
-    deps.showNotice([IMPORT_TEXTS.imported, droppedWordsText(dropped)].filter(Boolean).join(' '));
+    if (!data) { deps.showNotice(IMPORT_TEXTS.refused, NOTICE.failure); return; }
+    const dropped = droppedWordsText(deps.applyImport(data));
+    // Entries left out are news the writer must not miss: that notice stays.
+    deps.showNotice([IMPORT_TEXTS.imported, dropped].filter(Boolean).join(' '), dropped ? NOTICE.failure : NOTICE.done);
   }
 
   els.btnExportSettings.addEventListener('click', () => { exportSettings(); });
@@ -176,7 +178,7 @@ export function wireSettingsFile(deps) {
     getPrefs: () => records.prefs,
     getDoc: () => records.state,
     getBridge: () => deps.bridge,
-    showNotice: (text) => deps.showNotice(text),
+    showNotice: (text, kind) => deps.showNotice(text, kind),
     isBusy: () => isBusy(records),
     epoch: () => records.persistenceEpoch,
     applyImport: (data) => applySettingsImport(data, {

@@ -7,6 +7,7 @@ import { cycleTabs } from './tab-cycle.js';
 import { createArticleLoad } from './article-load.js';
 import { SAVE_TEXT, locationText } from './status.js';
 import { CHANGE } from './changes.js';
+import { NOTICE } from './notices.js';
 
 export const STARTUP_TEXT = {
   unavailableNotice: 'Library could not be loaded. Export any new writing or retry the original location.',
@@ -49,6 +50,11 @@ export function registerShortcuts(deps) {
       return;
     }
     if (key === 'Escape') {
+      // In the notice itself, Escape closes it first.
+      if (els.noticeBox.contains(document.activeElement) && deps.dismissNotice()) {
+        event.preventDefault();
+        return;
+      }
       if (!els.findBar.hidden) {
         deps.closeFind();
         return;
@@ -59,7 +65,10 @@ export function registerShortcuts(deps) {
         const summary = open.querySelector(':scope > summary');
         if (summary) summary.focus();
         event.preventDefault();
+        return;
       }
+      // An open dialog takes Escape for itself.
+      if (!document.querySelector('dialog[open]') && deps.dismissNotice()) event.preventDefault();
     }
   });
 }
@@ -143,11 +152,11 @@ export function createStartup(deps) {
     if (result.recovered === true) {
       records.dirty = true;
       deps.setSaveState(SAVE_TEXT.recovered);
-      deps.showNotice(STARTUP_TEXT.recoveredNotice);
+      deps.showNotice(STARTUP_TEXT.recoveredNotice, NOTICE.failure);
       deps.scheduleSave();
     } else if (result.corrupt === true) {
       deps.setSaveState(SAVE_TEXT.draftUnreadable);
-      deps.showNotice(SAVE_TEXT.draftUnreadable);
+      deps.showNotice(SAVE_TEXT.draftUnreadable, NOTICE.failure);
     } else if (records.prefs.privateSession === true) {
       deps.setSaveState(SAVE_TEXT.private);
     } else {
@@ -159,7 +168,7 @@ export function createStartup(deps) {
     // Written last: of what start-up found, the lost seconds of writing matter most.
     if (result.viewRestarted === true) {
       const saving = records.prefs.autosave !== false && records.prefs.privateSession !== true;
-      deps.showNotice(saving ? STARTUP_TEXT.viewRestarted : STARTUP_TEXT.viewRestartedUnsaved);
+      deps.showNotice(saving ? STARTUP_TEXT.viewRestarted : STARTUP_TEXT.viewRestartedUnsaved, NOTICE.failure);
     }
 
     step('workspace', () => deps.restoreWorkspace());
@@ -170,7 +179,7 @@ export function createStartup(deps) {
     step('highlight layer', () => deps.syncScroll());
     step('analysis', () => deps.runAnalysis());
     if (records.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
-    if (failures.length) deps.showNotice(STARTUP_TEXT.stepFailed);
+    if (failures.length) deps.showNotice(STARTUP_TEXT.stepFailed, NOTICE.failure);
     return failures;
   }
 
@@ -194,7 +203,7 @@ export function createStartup(deps) {
       initWith(null);
       deps.setLibraryUnavailable(true, { details: failureText(e) });
       deps.setSaveState(SAVE_TEXT.libraryUnavailable);
-      deps.showNotice(STARTUP_TEXT.unavailableNotice);
+      deps.showNotice(STARTUP_TEXT.unavailableNotice, NOTICE.failure);
       return;
     }
     initWith(value);

@@ -1,6 +1,10 @@
 // The save status line, the storage notice, the preferences status line and
 // the library-unavailable banner: every text they show, in one table each.
 // All texts reach the page as text (textContent or text nodes).
+import { CHANGE } from './changes.js';
+import { createNotices, followSheet, NOTICE } from './notices.js';
+
+export { NOTICE };
 
 /**
  * Writes the text of a live region (a status line or announcement region) as
@@ -55,6 +59,8 @@ export const PREFS_TEXT = {
   failed: 'Settings could not be saved. Try changing a setting again. Your article is kept separately.',
   private: 'Private session: changes are temporary and are not saved.',
   unavailable: 'Settings cannot be saved while the library is unavailable.',
+  // Kept in memory, written again by the next save of a setting or of the article.
+  cleared: 'Stored settings were cleared from this device. The settings in use are stored again with your next change.',
 };
 
 export const NOTICE_TEXT = {
@@ -80,27 +86,43 @@ export function isFailedText(text) {
 }
 
 /**
- * @param {object} deps els and the records (the storage notice slot)
+ * @param {object} deps els, the records (the storage notice slot), the clock
  */
 export function createStatus(deps) {
   const { els, records } = deps;
+  const notices = createNotices({
+    box: els.noticeBox,
+    line: els.copyNote,
+    closeButton: els.noticeClose,
+    write: (text) => setLiveText(els.copyNote, text),
+    clock: deps.clock,
+    standing: () => records.storageNotice,
+    refocus: () => {
+      const view = els.readingPreview.hidden ? els.editor : els.readingPreview;
+      view.focus({ preventScroll: true });
+    },
+  });
 
-  /** Any message for the notice line; a storage notice keeps its slot. */
-  function showNotice(text) {
-    setLiveText(els.copyNote, text);
+  /**
+   * Any message for the notice line: a confirmation (NOTICE.done, the
+   * default) goes after its time, a failure (NOTICE.failure) stays until
+   * closed; a storage notice keeps its slot.
+   */
+  function showNotice(text, kind = NOTICE.done, staleWhen = null) {
+    notices.show(text, kind, staleWhen);
   }
 
   function showStorageNotice(message, kind) {
     records.storageNotice = { message: String(message), kind };
-    setLiveText(els.copyNote, message);
+    notices.show(message, NOTICE.failure);
   }
 
   function clearStorageNotice(kind) {
     const slot = records.storageNotice;
     if (!slot || slot.kind !== kind) return;
-    // A message written to the line since then stays.
-    if (els.copyNote.textContent === slot.message) setLiveText(els.copyNote, '');
     records.storageNotice = null;
+    // A message written to the line since then stays.
+    if (els.copyNote.textContent === slot.message) notices.show('');
   }
 
   function setSaveState(text) {
@@ -121,9 +143,24 @@ export function createStatus(deps) {
     setLiveText(els.srStatus, text);
   }
 
-  return { showNotice, showStorageNotice, clearStorageNotice, setSaveState, preferenceStatus, announceStatus };
+  return {
+    showNotice,
+    showStorageNotice,
+    clearStorageNotice,
+    setSaveState,
+    preferenceStatus,
+    announceStatus,
+    dismissNotice: notices.dismiss,
+    noticeArticleChanged: notices.articleChanged,
+    noticeTextChanged: notices.textChanged,
+  };
 }
 
+/** The status lines; the notice's time follows the article's changes. */
 export function wireStatus(deps) {
-  return createStatus(deps);
+  const status = createStatus(deps);
+  deps.changes.on(CHANGE.article, status.noticeArticleChanged);
+  deps.changes.on(CHANGE.text, status.noticeTextChanged);
+  followSheet(deps.els.reviewInspector);
+  return status;
 }

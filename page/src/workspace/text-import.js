@@ -5,6 +5,7 @@ import { ARTICLE_LIMIT, TITLE_LIMIT, sizeText } from './model.js';
 import { SAVE_TEXT } from './status.js';
 import { isBusy } from './state.js';
 import { libraryBridge } from './store.js';
+import { NOTICE } from './notices.js';
 
 const IMPORT_UNREADABLE = 'Could not read that article. Current writing was kept.';
 
@@ -99,7 +100,7 @@ export function wireTextImport(deps) {
     // A text far past the limit is not read at all: reading it would hold the window.
     if (file.size > READ_LIMIT) {
       picker.value = '';
-      deps.showNotice(tooLongNotice(file.name, file.size));
+      deps.showNotice(tooLongNotice(file.name, file.size), NOTICE.failure);
       return;
     }
     const reading = file.arrayBuffer();
@@ -108,18 +109,18 @@ export function wireTextImport(deps) {
     try {
       bytes = new Uint8Array(await reading);
     } catch {
-      deps.showNotice(IMPORT_UNREADABLE);
+      deps.showNotice(IMPORT_UNREADABLE, NOTICE.failure);
       return;
     }
     if (isBusy(records) || epoch !== records.persistenceEpoch) return;
     const decoded = decodeText(bytes);
     if (!decoded) {
-      deps.showNotice(notTextNotice(file.name));
+      deps.showNotice(notTextNotice(file.name), NOTICE.failure);
       return;
     }
     const body = toLf(decoded.text);
     if (body.length > ARTICLE_LIMIT) {
-      deps.showNotice(tooLongNotice(file.name, body.length));
+      deps.showNotice(tooLongNotice(file.name, body.length), NOTICE.failure);
       return;
     }
     // Text that was not UTF-8 says how it was read, so a wrong guess shows.

@@ -56,7 +56,7 @@ for (const palette of PALETTES) {
 // sections, the clear confirmation, the meter) and every disclosure open.
 const PANELS = [
   { name: 'review inspector', show: `document.body.dataset.review = 'review'; reveal(document.getElementById('reviewInspector'));` },
-  { name: 'find bar and notices', show: `reveal(document.getElementById('findBar')); reveal(document.getElementById('libraryRecovery')); reveal(document.getElementById('docNotice')); document.getElementById('docNotice').textContent = 'Notice'; document.getElementById('copyNote').textContent = 'Copied.';` },
+  { name: 'find bar and notices', show: `reveal(document.getElementById('findBar')); reveal(document.getElementById('libraryRecovery')); reveal(document.getElementById('docNotice')); document.getElementById('docNotice').textContent = 'Notice'; reveal(document.getElementById('noticeBox')); document.getElementById('copyNote').textContent = 'Copied.';` },
   ...['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog', 'leaveDialog'].map((id) => ({
     // Opened non-modally: axe cannot judge contrast through the modal backdrop.
     name: id, show: `const d = document.getElementById('${id}'); reveal(d); d.show();`,

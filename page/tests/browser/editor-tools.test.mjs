@@ -272,6 +272,19 @@ test('the outline and the section lengths', async () => {
   }));
   assert.deepEqual(seen.buttons, [['One', '0px'], ['Three', '24px']]);
   assert.deepEqual(seen.sections, ['Opening · 3 words', 'One · 1 words', 'Three · 0 words']);
+  // Shown in its panel, an indented entry stays within it: the panel never scrolls sideways.
+  const fit = await page.evaluate(() => {
+    const d = document.getElementById('workspaceDialog');
+    d.hidden = false;
+    d.showModal();
+    document.getElementById('navOutline').click();
+    const wide = [...document.querySelectorAll('#articleOutline button')].map((b) => Math.round(b.getBoundingClientRect().right));
+    const result = { scroll: d.scrollWidth - d.clientWidth, right: Math.max(...wide), panel: Math.round(document.getElementById('articleOutline').getBoundingClientRect().right) };
+    d.close();
+    return result;
+  });
+  assert.equal(fit.scroll, 0, JSON.stringify(fit));
+  assert.ok(fit.right <= fit.panel, JSON.stringify(fit));
   await page.evaluate(() => document.querySelectorAll('#articleOutline button')[1].click());
   assert.deepEqual(await selection(page), [34, 43]);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');

@@ -63,8 +63,8 @@ const entries = (page) => page.evaluate(() => [...document.querySelectorAll('#li
   if (!open) return { empty: li.textContent };
   return {
     // The name ends with the entry's date line; the tests read its title part.
-    name: open.getAttribute('aria-label').replace(open.querySelector('span').textContent, ''),
-    text: open.textContent,
+    name: open.getAttribute('aria-label').replace(` · ${open.querySelector('span').textContent}`, ''),
+    lines: [...open.children].map((c) => c.textContent),
     disabled: open.disabled,
     current: open.getAttribute('aria-current'),
     actions: [...li.querySelectorAll('.article-menu button')].map((b) => b.getAttribute('aria-label')),
@@ -127,8 +127,9 @@ test('the list: trash view, title search in any case, newest first with ties kep
   }, async (page) => {
     const shown = await entries(page);
     assert.deepEqual(shown.map((e) => e.name), ['Open Gamma', 'Open Beta', 'Open Untitled', 'Open alpha notes']);
-    assert.equal(shown[0].text, 'Gamma · Unknown date');
-    assert.match(shown[1].text, /^Beta · (?!Unknown date).+/);
+    assert.deepEqual(shown[0].lines, ['Gamma', 'Unknown date']);
+    assert.equal(shown[1].lines[0], 'Beta');
+    assert.match(shown[1].lines[1], /^(?!Unknown date)\d.+/);
     assert.deepEqual(shown.map((e) => e.current), ['false', 'true', 'false', 'false']);
     assert.ok(shown.every((e) => !e.disabled));
     assert.deepEqual(shown[1].actions, ['Rename Beta', 'Move to trash: Beta']);
@@ -139,7 +140,8 @@ test('the list: trash view, title search in any case, newest first with ties kep
       { search: 'a', trash: false, names: ['Open Gamma', 'Open Beta', 'Open alpha notes'] },
       { search: 'zzz', trash: false, empty: 'No matching articles. Create one to start writing.' },
       { search: '', trash: true, names: ['Open Old draft'] },
-      { search: 'beta', trash: true, empty: 'Trash is empty.' },
+      { search: 'beta', trash: true, empty: 'No matching articles in the trash.' },
+      { search: 'zzz', trash: true, empty: 'No matching articles in the trash.' },
     ];
     for (const c of cases) {
       await setField(page, 'libraryTrash', c.trash);
@@ -213,7 +215,7 @@ test('trashing the open article opens the first one left in list order; restore 
     assert.equal(await value(page, 'editor'), '');
     assert.equal(await value(page, 'docTitle'), '');
     assert.equal(await saveCount(page), 1);
-    assert.deepEqual(await entries(page), [{ empty: 'No matching articles. Create one to start writing.' }]);
+    assert.deepEqual(await entries(page), [{ empty: 'All your articles are in the trash. Create one to start writing.' }]);
   });
 });
 
@@ -390,6 +392,7 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
     const cases = [
       {
         name: 'copy', policy: 'copy', articles: [art('r1', long, 'x'), art('n1', 'New one', 'x')], existing: 1,
+        summary: '2 articles. 1 existing ID.',
         status: 'Import complete. 2 articles imported; 0 skipped. Current preferences retained.',
         check: (docs) => {
           assert.notEqual(docs[0].id, 'r1');
@@ -398,7 +401,7 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
         },
       },
       {
-        name: 'extra keys', policy: 'copy', existing: 0, saves: 1,
+        name: 'extra keys', policy: 'copy', existing: 0, saves: 1, summary: '1 article. 0 existing IDs.',
         articles: [art('e1', 'Extra', 'x', JSON.parse('{"__proto__":{"kept":[1]},"mine":"yes"}'))],
         status: 'Import complete. 1 articles imported; 0 skipped. Current preferences retained.',
         check: ([doc]) => {
@@ -415,20 +418,24 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
       },
       {
         name: 'skip', policy: 'skip', articles: [art('r1', 'Same id', 'x')], existing: 1, saves: 0,
+        summary: '1 article. 1 existing ID.',
         status: 'All articles skipped. 0 articles imported; 1 skipped. Current preferences retained.',
       },
       {
         name: 'the third save fails', policy: 'copy', answers: [{}, {}, { fail: 'disk full' }],
-        articles: [art('s1', 'A', 'x'), art('s2', 'B', 'x'), art('s3', 'C', 'x')], existing: 0, saves: 3, pending: true,
+        articles: [art('s1', 'A', 'x'), art('s2', 'B', 'x', { trashedAt: '2024-05-01T00:00:00.000Z' }), art('s3', 'C', 'x')],
+        existing: 0, saves: 3, pending: true, summary: '3 articles, including 1 in the trash. 0 existing IDs.',
         status: 'Import interrupted: 2 articles imported; 0 skipped. Saving failed. Existing articles were kept. Current preferences retained.',
       },
       {
         name: 'preferences fail', policy: 'copy', withPrefs: true, articles: [art('t2', 'T', 'x')], existing: 0,
+        summary: '1 article. 0 existing IDs. Settings are included; choose whether to restore them.',
         settings: { prefs: { theme: 'dark' } }, prefsAnswers: [{ fail: 'read-only' }], pending: true,
         status: '1 articles imported; 0 skipped. Preferences could not be saved. Current preferences retained.',
       },
       {
         name: 'preferences restored', policy: 'copy', withPrefs: true, articles: [art('t1', 'T', 'x')], existing: 0,
+        summary: '1 article. 0 existing IDs. Settings are included; choose whether to restore them.',
         settings: { prefs: { theme: 'dark', fontSize: 99 } }, prefsSent: 'dark',
         status: 'Import complete. 1 articles imported; 0 skipped. Writing preferences restored.',
       },
@@ -437,8 +444,7 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
       const before = await saveCount(page);
       await page.setInputFiles('#libraryPick', backupFile(c.articles, c.settings ? { settings: c.settings } : {}));
       await waitFor(page, () => !document.getElementById('restoreChoices').hidden);
-      assert.equal(await text(page, 'restoreSummary'), `${c.articles.length} articles, including trash. ${c.existing} existing IDs.`
-        + (c.settings ? ' Settings are included; choose whether to restore them.' : ''), c.name);
+      assert.equal(await text(page, 'restoreSummary'), c.summary, c.name);
       if (c.answers) await scriptBridge(page, 'saveDoc', ...c.answers);
       if (c.prefsAnswers) await scriptBridge(page, 'savePrefs', ...c.prefsAnswers);
       await page.evaluate(([policy, withPrefs]) => {

@@ -57,7 +57,9 @@ const ROWS = [
   ['statusWords', 'span', { text: '0 words' }],
   ['statusSave', 'span', { text: 'Ready', attrs: { role: 'status', 'data-failed': 'false' } }],
   ['docNotice', 'p', { hidden: true, text: EMPTY, attrs: { class: 'doc-notice', role: 'status' } }],
-  ['copyNote', 'p', { text: EMPTY, attrs: { class: 'notice', role: 'status', 'aria-live': 'polite' } }],
+  ['noticeBox', 'div', { hidden: true, attrs: { class: 'notice' } }],
+  ['copyNote', 'p', { text: EMPTY, attrs: { class: 'notice-text', role: 'status', 'aria-live': 'polite' } }],
+  ['noticeClose', 'button', { hidden: true, text: '×', name: 'Close notice', attrs: { type: 'button', class: 'notice-close' } }],
   ['reviewInspector', 'aside', { hidden: true, name: 'Editorial review', attrs: { class: 'inspector' } }],
   ['reviewerSel', 'select', { name: 'Reviewer', options: [['clarity', 'Clarity'], ['structure', 'Structure']] }],
   ['reviewOptions', 'button', { text: 'Options' }],
@@ -301,6 +303,8 @@ test('each element has its type, static text, hidden state, pressed state and co
 test('each named element has its accessible name', async () => {
   const { page, cdp } = await openStatic(shared.browser.context, shared.server.url);
   await revealAll(page);
+  // The toast, and its close button, show only with a notice on its line.
+  await page.evaluate(() => { document.getElementById('copyNote').textContent = 'A notice.'; });
   for (const [id, , want] of ROWS) {
     const expected = want.name ?? (/^(button)$/.test(ROWS.find((r) => r[0] === id)[1]) ? want.text : undefined);
     if (expected === undefined) continue;
@@ -381,7 +385,7 @@ test('the regions sit in their containers: page wrapper, masthead groups, menu a
       headRows: [...document.querySelectorAll('dialog > .panel-head')].map((h) => h.parentElement.id + ':' + h.querySelector('h2').id),
     };
   });
-  assert.deepEqual(parents.wrapperHolds, ['masthead', 'libraryRecovery', 'article-column', 'copyNote']);
+  assert.deepEqual(parents.wrapperHolds, ['masthead', 'libraryRecovery', 'article-column', 'noticeBox']);
   assert.deepEqual(parents.dialogs, ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog', 'leaveDialog']);
   assert.deepEqual(parents.closeButtons, [
     ['workspaceDialog', 'workspaceDialog', 'Close'], ['preferencesDialog', 'preferencesDialog', 'Close'],

@@ -78,7 +78,7 @@ for (const { width, rail } of INSPECTOR) {
       setup: `document.body.dataset.review = 'review'; $('reviewInspector').hidden = false;`,
       read: `const r = box('#reviewInspector');
         return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, shadow: css('#reviewInspector', 'box-shadow'),
-          pad: css('.article-column', 'padding-bottom'), toast: css('#copyNote', 'bottom'), columnTop: css('.article-column', 'margin-top') };`,
+          pad: css('.article-column', 'padding-bottom'), toast: css('#noticeBox', 'bottom'), columnTop: css('.article-column', 'margin-top') };`,
     });
     if (rail) {
       assert.equal(got.width, 288);
@@ -92,16 +92,15 @@ for (const { width, rail } of INSPECTOR) {
       assert.equal(got.bottom, 760 - 12);
       assert.equal(Math.round(got.left), Math.round((width - got.width) / 2), 'centred');
       assert.notEqual(got.shadow, 'none');
-      // The sheet covers 40 % of the window at most: the column and the toast keep clear of it.
+      // The sheet covers 40 % of the window at most: the column keeps clear of it.
       assert.equal(got.pad, `${0.4 * 760 + 32}px`);
-      assert.equal(got.toast, `${0.4 * 760 + 24}px`);
     }
     assert.equal(got.columnTop, '44px');
   });
 }
 
 test('in the Write view the bottom sheet makes no room: the column and toast keep their places', async () => {
-  const got = await inPage({ read: `return [css('.article-column', 'padding-bottom'), css('#copyNote', 'bottom')];` });
+  const got = await inPage({ read: `return [css('.article-column', 'padding-bottom'), css('#noticeBox', 'bottom')];` });
   assert.deepEqual(got, ['48px', '16px']);
 });
 
@@ -171,11 +170,12 @@ test('the Read view hides the title and the inspector', async () => {
 
 test('an empty toast takes no space and shows no border; a filled one shows', async () => {
   const got = await inPage({
-    read: `const empty = [css('#copyNote', 'display'), box('#copyNote').height];
+    read: `const empty = [css('#noticeBox', 'display'), box('#noticeBox').height];
+      $('noticeBox').hidden = false;
       $('copyNote').textContent = 'Copied.';
-      return { empty, filled: [css('#copyNote', 'display'), box('#copyNote').height > 0, css('#copyNote', 'border-top-width')] };`,
+      return { empty, filled: [css('#noticeBox', 'display'), box('#noticeBox').height > 0, css('#noticeBox', 'border-top-width')] };`,
   });
-  assert.deepEqual(got, { empty: ['none', 0], filled: ['block', true, '1px'] });
+  assert.deepEqual(got, { empty: ['none', 0], filled: ['flex', true, '1px'] });
 });
 
 test('a failed save and a failed preferences save stand out', async () => {

@@ -17,6 +17,8 @@ function fakeElement(id) {
     focus() { fakeDocument.activeElement = this; },
     setSelectionRange(a, b) { this.selectionStart = a; this.selectionEnd = b; },
     querySelectorAll: () => [],
+    matches: () => false,
+    contains(node) { return node === this; },
     replaceChildren(...nodes) { this.textContent = nodes.map((n) => (typeof n === 'string' ? n : n.textContent)).join(''); },
     ownerDocument: fakeDocument,
   };
