@@ -126,6 +126,11 @@ test('a first start asks for the folder; the library is used through its dialog;
     typeText(' notes');
     keys('Return');
     await until('the renamed entry', async () => (await entries(page)).some((e) => e.name === 'Open Field notes'));
+    // Ctrl+A and the keys typed in the prompts left nothing of the page selected.
+    assert.equal(await page.evaluate(`(() => {
+      const s = getSelection();
+      return s.rangeCount === 0 || s.isCollapsed || !document.getElementById('workspaceDialog').contains(s.anchorNode);
+    })()`), true, 'the articles dialog is not left selected');
     await until('the renamed file', () => libraryFiles(library).articles[id]?.title === 'Field notes');
     assert.equal(await valueOf(page, 'docTitle'), 'Field notes');
 

@@ -69,7 +69,8 @@ export function wireLibraryList(deps) {
       // The date is a line of its own under the title: no separator to show.
       const date = document.createElement('span');
       date.textContent = entryDate(article.updatedAt);
-      open.append(strong, date);
+      // A space between, so the words shown read as the name says them.
+      open.append(strong, ' ', date);
       // The name holds all the entry shows (its date too), so that the words
       // on screen open it and same-titled articles can be told apart.
       open.setAttribute('aria-label', `Open ${title} · ${date.textContent}`);

@@ -411,7 +411,7 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
         },
       },
       {
-        name: 'overlong words', policy: 'copy', existing: 0, saves: 1,
+        name: 'overlong words', policy: 'copy', existing: 0, saves: 1, summary: '1 article. 0 existing IDs.',
         articles: [art('w1', 'Words', 'x', { ignoredTerms: ['kept', 'x'.repeat(101)], personalWords: ['y'.repeat(5000), 'mine'] })],
         status: 'Import complete. 1 articles imported; 0 skipped. Left out 2 word-list entries longer than 100 characters. Current preferences retained.',
         check: ([doc]) => assert.deepEqual([doc.ignoredTerms, doc.personalWords], [['kept'], ['mine']]),
