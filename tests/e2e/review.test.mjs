@@ -85,6 +85,8 @@ test('Apply on "The the" edits the text undoably; Ctrl+Z restores it', { timeout
   await activate(display.display, win);
   key('ctrl+z');
   await until('Ctrl+Z to restore the text', () => page.evaluate(`document.getElementById('editor').value === ${JSON.stringify(SAMPLE)}`), 10000);
+  // Undone, the change it reported is gone: so is the confirmation, at once.
+  assert.equal(await text('copyNote'), '');
 });
 
 test('Apply on "Basically," at a sentence start leaves "You" with a capital, in the editor and in the article file', { timeout: 120000 }, async () => {
