@@ -78,6 +78,20 @@ test('Review, then F2: Orca says the note the card shows', { skip, timeout: 1200
   assert.ok(heard.toLowerCase().includes(category.trim().toLowerCase()), `the category "${category}" of the note shown`);
 }));
 
+test('F2 and Shift+F2 with the focus on the note each speak the new note and its position', { skip, timeout: 90000 }, () => step('stepping', async () => {
+  for (const [press, label] of [['F2', 'F2'], ['F2', 'F2 again'], ['shift+F2', 'Shift+F2']]) {
+    const from = orca.mark();
+    keys(press);
+    const heard = await said(`the note after ${label}`, (t) => / note \d+ of \d+/.test(t), from);
+    const shown = await dom(`(() => { const i = document.getElementById('issues');
+      return [i.querySelector('.note-category').textContent, i.querySelector('.note-excerpt').textContent,
+        document.getElementById('issuePosition').textContent]; })()`);
+    const [n, total] = shown[2].split(' / ');
+    assert.ok(heard.toLowerCase().includes(`${shown[0]}: ${shown[1]}, note ${n} of ${total}`.toLowerCase()),
+      `${label}: Orca said ${JSON.stringify(heard)} for the note shown, ${JSON.stringify(shown)}`);
+  }
+}));
+
 test('the word count and the Reviewer select are spoken as they show', { skip, timeout: 60000 }, () => step('controls', async () => {
   let from = orca.mark();
   await focusEl('#openMetrics');

@@ -112,27 +112,17 @@ for (const c of ANNOUNCED) {
   });
 }
 
-test('F2 and Shift+F2 put the focus on the card, named by its category and passage, described by its explanation', { skip, timeout: 120000 }, async () => {
+// What F2 and Shift+F2 say is asserted on Orca's speech (orca.test.mjs).
+test("a card button is described by the note it acts on", { skip, timeout: 120000 }, async () => {
   await waitReview();
-  for (const keys of ['F2', 'shift+F2']) {
-    const from = reader.mark();
-    await focusEl('#editor');
-    key(keys);
-    const card = await reader.focusWhere('the focus on the card', (s) => s.ids[0] === 'issues', { from, timeoutMs: 30000 });
-    const [category, excerpt, explanation] = await dom(`['category', 'excerpt', 'explanation']
-      .map((part) => document.querySelector('#issues .note-' + part).textContent)`);
-    assert.ok(explanation.length > 0);
-    // The category is shown in capitals, and read so.
-    assert.equal(card.name.toLowerCase(), `Current editorial note ${category} ${excerpt}`.toLowerCase(), keys);
-    assert.equal(card.description, explanation, keys);
-  }
-  // Its buttons say which note they act on.
+  await focusEl('#editor');
+  key('F2');
+  await until('the focus on the note', () => dom(`document.activeElement.id === 'noteCategory'`), 30000);
   const from = reader.mark();
   key('Tab');
   const button = await reader.focusWhere('a card button', (s) => s.role === 'push button', { from, timeoutMs: 30000 });
-  const note = await dom(`document.querySelector('#issues .note-category').textContent + ' '
-    + document.querySelector('#issues .note-excerpt').textContent`);
-  assert.equal(button.description.toLowerCase(), note.toLowerCase(), `${button.name} is described by its note`);
+  const note = await dom(`document.getElementById('noteCategory').getAttribute('aria-label')`);
+  assert.equal(button.description, note, `${button.name} is described by its note`);
 });
 
 // Controls that open a menu or a dialog are push buttons, not combo boxes.

@@ -48,12 +48,14 @@ export function element(doc, tag, props = {}) {
  * card's category and passage and described by its explanation, so the
  * focus put on it by F2 speaks the note itself.
  */
-export function nameCard(region, named) {
-  if (named) {
-    region.setAttribute('aria-labelledby', `issues ${CARD_IDS.category} ${CARD_IDS.excerpt}`);
+export function nameCard(region, note) {
+  // A name given as text: the web view does not read an aria-labelledby name
+  // again when the elements it names are drawn anew, and kept the first note's.
+  if (note) {
+    region.setAttribute('aria-label', `Current editorial note: ${categoryLabel(note)}, ${truncate(note.exactText, EXCERPT_LIMIT)}`);
     region.setAttribute('aria-describedby', CARD_IDS.explanation);
   } else {
-    region.removeAttribute('aria-labelledby');
+    region.setAttribute('aria-label', 'Current editorial note');
     region.removeAttribute('aria-describedby');
   }
 }
@@ -69,12 +71,21 @@ export function drawCard(region, note, { correction, inDismissed, on }) {
   // A card button is described by the note it acts on.
   const cardButton = (props, run) => {
     const b = el('button', { type: 'button', ...props });
-    b.setAttribute('aria-describedby', `${CARD_IDS.category} ${CARD_IDS.excerpt}`);
+    b.setAttribute('aria-describedby', CARD_IDS.category);
     b.addEventListener('click', run);
     return b;
   };
+  // The note's head is where stepping puts the focus: drawn anew for each
+  // note, it is a new object to a screen reader, which reads a focus that
+  // lands on it and says nothing when the focus stays on the same card. A
+  // region, since Orca passes over a focused group or paragraph in a page.
+  const head = el('div', { id: CARD_IDS.category, className: 'note-category', textContent: categoryLabel(note) });
+  head.tabIndex = -1;
+  head.setAttribute('role', 'region');
+  head.setAttribute('aria-label', `${categoryLabel(note)}: ${truncate(note.exactText, EXCERPT_LIMIT)}`);
+  head.setAttribute('aria-describedby', CARD_IDS.explanation);
   const card = [
-    el('div', { id: CARD_IDS.category, className: 'note-category', textContent: categoryLabel(note) }),
+    head,
     el('p', { id: CARD_IDS.excerpt, className: 'note-excerpt', textContent: truncate(note.exactText, EXCERPT_LIMIT) }),
     el('p', { id: CARD_IDS.explanation, className: 'note-explanation', textContent: note.explanation ?? '' }),
   ];
@@ -107,5 +118,5 @@ export function drawCard(region, note, { correction, inDismissed, on }) {
   actions.append(cardButton({ id: 'dismissNote', textContent: inDismissed ? 'Restore note' : 'Dismiss' }, on.dismiss));
   card.push(actions);
   region.append(...card);
-  nameCard(region, true);
+  nameCard(region, note);
 }

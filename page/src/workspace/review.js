@@ -109,7 +109,7 @@ export function createInspector(d) {
 
   function focusedId() {
     const id = doc.activeElement && doc.activeElement.id;
-    return id === 'applyNote' || id === 'dismissNote' || id === 'issues' ? id : null;
+    return id === 'applyNote' || id === 'dismissNote' || id === 'issues' || id === 'noteCategory' ? id : null;
   }
 
   const el = (tag, props) => element(doc, tag, props);
@@ -136,6 +136,8 @@ export function createInspector(d) {
     els.issues.setAttribute('aria-busy', 'false');
     if (inspection.activeNote) {
       drawNote(r, inspection.activeNote, g === 'dismissed');
+      const head = doc.getElementById('noteCategory');
+      if (head && notes.length) head.setAttribute('aria-label', `${head.getAttribute('aria-label')}, note ${inspection.selectedIssue + 1} of ${notes.length}`);
     } else {
       let text = TEXT.none;
       if (inspection.activeCatFilter !== 'all' && groupList.length) text = TEXT.filtered;
@@ -273,7 +275,8 @@ export function createInspector(d) {
     const target = (((inspection.selectedIssue + direction) % n) + n) % n;
     list.hide();
     selectIssue(target);
-    els.issues.focus();
+    const head = doc.getElementById('noteCategory');
+    (head && els.issues.contains(head) ? head : els.issues).focus();
   }
 
   /** The unavailable state of the card, the list and the navigation. */

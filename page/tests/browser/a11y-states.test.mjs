@@ -180,7 +180,7 @@ const STATES = [
       await waitFor(page, () => document.body.dataset.review === 'review' && document.querySelector('#issues .note-category'));
       await press(page, 'F2');
     },
-    focus: 'issues',
+    focus: 'noteCategory',
   },
   {
     name: 'All notes',
@@ -203,7 +203,7 @@ const STATES = [
       }
       assert.ok(await page.evaluate(() => !!document.getElementById('correctionChoice')), 'F2 reaches the spelling note');
     },
-    focus: 'issues',
+    focus: 'noteCategory',
     // Choosing another suggestion redraws the card, the focus back on the chooser.
     exit: async (page) => {
       const before = await page.evaluate(() => document.getElementById('correctionChoice').value);

@@ -34,7 +34,8 @@ test('stepping wraps at both ends, and stepping from Write switches to Review', 
   assert.equal(seen.mark, seen.exact, 'the highlight marks only the active passage');
   assert.equal(seen.back, '11 / 11', 'previous on the first goes to the last');
   assert.deepEqual(seen.views, ['review']);
-  assert.equal(seen.focus, 'issues');
+  // On the note's head inside the card: a new object for each note, which a screen reader reads.
+  assert.equal(seen.focus, 'noteCategory');
   assert.ok(seen.remembered >= 12);
 });
 
