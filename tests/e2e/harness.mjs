@@ -2,7 +2,7 @@
 // display of the test's own (Xvfb with a small window manager), HOME and the
 // XDG folders in a temporary directory, the page driven through the web
 // view's remote inspector, the desktop driven with xdotool and wmctrl.
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -380,6 +380,16 @@ export function imageStats(path) {
   const text = execFileSync('convert', [path, '-colorspace', 'gray', '-format', '%[fx:mean] %[fx:standard_deviation]', 'info:'], { encoding: 'utf8' });
   const [mean, sd] = text.trim().split(/\s+/).map(Number);
   return { mean, sd };
+}
+
+/** The share of pixels that differ between two screenshots of one size, past a small fuzz for antialiasing. */
+export function differingShare(a, b) {
+  // compare prints the count on stderr and exits 1 when the images differ.
+  const r = spawnSync('compare', ['-metric', 'AE', '-fuzz', '8%', a, b, 'null:'], { encoding: 'utf8' });
+  const count = Number.parseFloat(r.stderr);
+  if (!Number.isFinite(count)) throw new Error(`compare ${a} ${b}: ${r.stderr}`);
+  const [w, h] = execFileSync('identify', ['-format', '%w %h', a], { encoding: 'utf8' }).trim().split(' ').map(Number);
+  return count / (w * h);
 }
 
 /**

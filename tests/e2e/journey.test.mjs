@@ -9,7 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { IDENTIFIER, activate as activateWindow, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, imageStats, launchApp, libraryFiles, newHome, readJsonIf, screenshot, startDisplay, until, x } from './harness.mjs';
+import { IDENTIFIER, activate as activateWindow, confirmDialog as confirmNativeDialog, desktopInput, differingShare, focusDialog as focusNativeDialog, imageStats, launchApp, libraryFiles, newHome, readJsonIf, screenshot, startDisplay, until, x } from './harness.mjs';
 import { analyze } from '../../page/src/engine/index.js';
 
 const TITLE = 'A Guide to the Mill Path';
@@ -166,8 +166,9 @@ async function screenShows(name, what, holds) {
   let stats;
   try {
     return await until(what, () => {
-      stats = imageStats(screenshot(display.display, name));
-      return holds(stats) ? stats : null;
+      const path = screenshot(display.display, name);
+      stats = imageStats(path);
+      return holds(stats, path) ? stats : null;
     }, 15000, 300);
   } catch (e) {
     throw new Error(`${e.message}; build/test-artifacts/${name}.png shows ${J(stats)}`);
@@ -344,14 +345,16 @@ step('4. Ctrl+F finds a word, Escape; Read shows the article; Write keeps the ca
   const sel = await selection();
   assert.deepEqual([sel.start, sel.end], [at, at + 'garlic'.length], 'the match stays selected');
 
-  const plain = imageStats(screenshot(display.display, 'journey-04-write'));
+  const plainShot = screenshot(display.display, 'journey-04-write');
+  const plain = imageStats(plainShot);
   await click('#viewPreview');
   await until('the Read view', () => js("!document.getElementById('readingPreview').hidden && document.getElementById('editorWrap').hidden"), 10000);
   const read = await textOf('readingPreview');
   assert.ok(read.includes(TITLE), 'the Read view shows the title');
   for (const paragraph of FIXED.split('\n\n')) assert.ok(read.includes(paragraph), `the Read view shows "${paragraph.slice(0, 40)}…"`);
   await screenShows('journey-04-read', `the screen to change for the Read view from ${J(plain)}`,
-    (shown) => shown.sd > 0.05 && Math.abs(shown.mean - plain.mean) > 0.001);
+    // The same words drawn in another face and measure: a good share of the pixels change, whatever the mean does.
+    (shown, path) => shown.sd > 0.05 && differingShare(plainShot, path) > 0.02);
 
   await click('#viewWrite');
   await until('the Write view', () => js("document.body.dataset.review === 'write' && !document.getElementById('editorWrap').hidden"), 10000);
