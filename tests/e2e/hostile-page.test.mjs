@@ -24,9 +24,9 @@ before(async () => {
   home = newHome();
   // The documents folder, where a save dialog opens, two levels down: a
   // relative suggestion would climb out of it.
-  shown = join(home, 'work', 'deep');
+  shown = join(home, 'papers', 'deep');
   mkdirSync(shown, { recursive: true });
-  writeFileSync(join(home, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/work/deep"\n');
+  writeFileSync(join(home, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/papers/deep"\n');
   session = await startSession({ exe, home });
   ({ display, app, page } = session);
 });
@@ -154,7 +154,7 @@ test('Save As is given only the last component of the suggested name', TIME, asy
     }
     assert.ok(!existsSync(join(home, 'climbed.md')), 'nothing climbed out of the folder');
     assert.ok(!existsSync(join(home, 'homed.txt')) && !existsSync(join(shown, '~')), 'nothing went to HOME or a "~" folder');
-    assert.deepEqual(readdirSync(join(home, 'work')).sort(), ['deep']);
+    assert.deepEqual(readdirSync(join(home, 'papers')).sort(), ['deep']);
     ok = true;
   } finally {
     if (!ok) console.error(`screenshot: ${screenshot(display.display, 'hostile-save-as')}`);
