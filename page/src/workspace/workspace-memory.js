@@ -24,7 +24,10 @@ export function createWorkspaceMemory(deps) {
     return els.editor.selectionStart;
   }
 
-  const suspended = () => records.initializing || records.prefs.privateSession === true || records.clearing || records.importing;
+  // After a clear, the place is stored again only with the writer's next
+  // change: the fresh article's own load and scroll are not one.
+  const suspended = () => records.initializing || records.prefs.privateSession === true || records.clearing || records.importing
+    || records.localDataCleared;
 
   function setPosition(workspace, id, record) {
     Object.defineProperty(workspace.positions, id, { value: record, enumerable: true, writable: true, configurable: true });

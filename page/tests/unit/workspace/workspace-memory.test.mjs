@@ -43,8 +43,8 @@ test('one shared timer records 100 ms after the editor and 150 ms after the wind
   assert.equal(clock.pending(), 1, 'only the preferences save is left waiting');
 });
 
-test('nothing is recorded during start-up, a private session, clearing or a restore; a raised epoch drops the timer', async () => {
-  for (const flag of ['initializing', 'privateSession', 'clearing', 'importing', 'epoch']) {
+test('nothing is recorded during start-up, a private session, clearing, after a clear or during a restore; a raised epoch drops the timer', async () => {
+  for (const flag of ['initializing', 'privateSession', 'clearing', 'localDataCleared', 'importing', 'epoch']) {
     const { ctx, els, clock } = setup();
     els.editor.dispatch('keyup');
     if (flag === 'privateSession') ctx.prefs.privateSession = true;
