@@ -365,7 +365,19 @@ test('another name typed in the save dialog is the one reported, and a title nev
 test('a save dialog opens where that kind of file was last saved', { timeout: 90000 }, () => step('last-folder', async () => {
   // Markdown went to the exports folder last; the documents folder already
   // holds a Where.md, whose overwrite question would keep the dialog open.
+  // The new title's save fails in the unwritable library; its failure notice
+  // is let come first, since it would take the place of the export's notice.
+  await js(`(() => {
+    const el = document.getElementById('statusSave');
+    window.__saveTexts = [];
+    new MutationObserver(() => __saveTexts.push(el.textContent)).observe(el, { childList: true, characterData: true, subtree: true });
+    return 1;
+  })()`);
   await setTitle('Where');
+  await until('the new title\'s save to fail', () => js(`(() => {
+    const i = __saveTexts.indexOf('Saving…');
+    return i >= 0 && __saveTexts.slice(i + 1).some((t) => /fail|unavailable/i.test(t));
+  })()`), 15000);
   await saveWhereItOpens('btnDownload', 'Saved Where.md.');
   assert.equal(readFileSync(join(outDir, 'Where.md'), 'utf8'), '# Where\n\nKept only in the editor.');
   assert.equal(readFileSync(join(documents, 'Where.md'), 'utf8'), '# Where\n\nFiled.');
