@@ -107,7 +107,7 @@ async function main() {
     worker: entry('page/src/engine/worker.js'),
     proofWorker: entry('page/src/proofreader/worker.js'),
     proofClient: entry('page/src/proofreader/client.js'),
-    workspace: entry('page/src/workspace/index.js'),
+    workspace: entry('page/src/workspace/core/index.js'),
   };
   for (const part of ['page/ui/styles.css', 'page/ui/body.html', 'page/ui/desktop-adapter.js']) entry(part);
 

@@ -2,7 +2,7 @@
 // turns the host's two events into the page's own actions. In an ordinary
 // browser there is no shell object, nothing is defined and the page keeps to
 // its single-draft mode. The page build bundles it with the menu table.
-import { MENU_ITEMS } from '../src/workspace/menu.js';
+import { MENU_ITEMS } from '../src/workspace/core/menu.js';
 
 (function () {
   'use strict';

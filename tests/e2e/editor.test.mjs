@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { activate, boxMean, confirmDialog, desktopInput, libraryDir, libraryFiles, newHome, pageTop, painted, screenshot, startSession, until, windowShot, x } from './harness.mjs';
-import { SAMPLE } from '../../page/src/workspace/sample.js';
+import { SAMPLE } from '../../page/src/workspace/editor/sample.js';
 
 let session;
 let display;

@@ -15,7 +15,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { desktopInput, imageStats, launchApp, screenshot, startDisplay, until, x } from './harness.mjs';
-import { GOLDEN, requestFor } from '../../page/tests/unit/analyzer/golden/articles.mjs';
+import { GOLDEN, requestFor } from '../../page/tests/unit/engine/golden/articles.mjs';
 
 const ARTICLE = 'A short article.\n\nI recieved the letter yesterday. She have a red car.\n';
 

@@ -9,7 +9,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { writeFileSync } from 'node:fs';
 import { artifacts, confirmDialog, desktopInput, focusDialog, imageStats, libraryDir, libraryFiles, painted, sleep, startSession, until, x } from './harness.mjs';
-import { readingTime } from '../../page/src/workspace/notices.js';
+import { readingTime } from '../../page/src/workspace/core/notices.js';
 import { PALETTES, REVIEW_SCENE } from '../../page/tests/support/review-scene.mjs';
 
 let display;

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { desktopInput, libraryDir, libraryFiles, newHome, sleep, startApp, startDisplay, until, x } from './harness.mjs';
-import { ARTICLE_DELAY, ARTICLE_MAX_WAIT } from '../../page/src/workspace/store.js';
+import { ARTICLE_DELAY, ARTICLE_MAX_WAIT } from '../../page/src/workspace/persistence/store.js';
 
 const TIME = { timeout: 240000 };
 const SAVED_BUT_PREFS = 'Your article was saved, but preferences could not be saved.';

@@ -5,7 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { builtPageDir, serve, launch, openPage, standInChecker } from './harness.mjs';
-import { GOLDEN, requestFor } from '../unit/analyzer/golden/articles.mjs';
+import { GOLDEN, requestFor } from '../unit/engine/golden/articles.mjs';
 
 const requests = GOLDEN.map(requestFor);
 const names = GOLDEN.map((g) => g.name);

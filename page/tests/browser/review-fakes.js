@@ -1,8 +1,8 @@
 // Runs in the browser page of the review tests: the real markup and the
 // real engine, with the review wired against a scripted worker, a scripted
 // proofreader, a manual clock and a small stand-in for the rest of the page.
-import { wireAnalysis } from '../../src/workspace/analysis.js';
-import { createChanges } from '../../src/workspace/changes.js';
+import { wireAnalysis } from '../../src/workspace/review/analysis.js';
+import { createChanges } from '../../src/workspace/core/changes.js';
 
 /** Timers that run only when the test advances the time. */
 export function manualClock() {
@@ -173,7 +173,7 @@ export function setup(options = {}) {
   return h;
 }
 
-export { LARGE_DOC_NOTICE } from '../../src/workspace/pipeline.js';
-export { mergeNotes, PROOF_TEXT } from '../../src/workspace/proofreading.js';
-export { buildOverrides } from '../../src/workspace/analysis-request.js';
-export { TEXT } from '../../src/workspace/review-text.js';
+export { LARGE_DOC_NOTICE } from '../../src/workspace/review/pipeline.js';
+export { mergeNotes, PROOF_TEXT } from '../../src/workspace/review/proofreading.js';
+export { buildOverrides } from '../../src/workspace/review/analysis-request.js';
+export { TEXT } from '../../src/workspace/review/review-text.js';

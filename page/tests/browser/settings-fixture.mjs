@@ -11,11 +11,11 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 
 // Runs in the page as a module: the feature modules wired to fakes.
 const WIRING = `
-import { createSettings } from '/page/src/workspace/settings.js';
-import { applyPrefsToPage } from '/page/src/workspace/prefs-view.js';
-import { createPanels } from '/page/src/workspace/panels.js';
-import { createClearing } from '/page/src/workspace/clearing.js';
-import { createSettingsFile, applySettingsImport } from '/page/src/workspace/settings-file.js';
+import { createSettings } from '/page/src/workspace/settings/settings.js';
+import { applyPrefsToPage } from '/page/src/workspace/settings/prefs-view.js';
+import { createPanels } from '/page/src/workspace/settings/panels.js';
+import { createClearing } from '/page/src/workspace/persistence/clearing.js';
+import { createSettingsFile, applySettingsImport } from '/page/src/workspace/settings/settings-file.js';
 
 const els = Object.fromEntries([...document.querySelectorAll('[id]')].map((e) => [e.id, e]));
 const w = window.__w = {

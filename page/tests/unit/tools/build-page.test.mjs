@@ -9,11 +9,11 @@ import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');
 const PARTS = ['page/src/engine/page-engine.js', 'page/src/engine/worker.js', 'page/src/proofreader/worker.js',
-  'page/src/proofreader/client.js', 'page/src/workspace/index.js', 'page/ui/styles.css', 'page/ui/body.html',
+  'page/src/proofreader/client.js', 'page/src/workspace/core/index.js', 'page/ui/styles.css', 'page/ui/body.html',
   'page/ui/desktop-adapter.js'];
 
 test('a missing entry module fails the build and writes no page', () => {
-  for (const missing of ['page/src/workspace/index.js', 'page/src/engine/worker.js', 'page/ui/body.html']) {
+  for (const missing of ['page/src/workspace/core/index.js', 'page/src/engine/worker.js', 'page/ui/body.html']) {
     const dir = mkdtempSync(join(tmpdir(), 'quorlin-build-'));
     try {
       mkdirSync(join(dir, 'tools'));

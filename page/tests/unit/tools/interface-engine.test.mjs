@@ -17,7 +17,7 @@ const bundleInterface = (options) => build({
 });
 
 test('the interface bundle carries no engine or structure-tool module and reads those names off QuorlinEngine', async () => {
-  const out = await bundleInterface({ entryPoints: [join(workspace, 'index.js')] });
+  const out = await bundleInterface({ entryPoints: [join(workspace, 'core', 'index.js')] });
   const carried = Object.keys(out.metafile.inputs).filter((p) => /page\/src\/(engine|writer)\//.test(p) && !p.startsWith('engine-global:'));
   assert.deepEqual(carried, []);
   const text = out.outputFiles[0].text;

@@ -1,9 +1,9 @@
 // Fakes for the workspace's persistence tests: page elements with just the
 // members the modules touch, a manual clock, a scripted desktop bridge and a
 // browser storage that can be made to fail.
-import { ELEMENT_IDS } from '../../../src/workspace/dom.js';
-import { createParts, wireFeatures } from '../../../src/workspace/wiring.js';
-import { FEATURES } from '../../../src/workspace/features.js';
+import { ELEMENT_IDS } from '../../../src/workspace/core/dom.js';
+import { createParts, wireFeatures } from '../../../src/workspace/core/wiring.js';
+import { FEATURES } from '../../../src/workspace/core/features.js';
 import { fakeDesktopBridge } from '../../support/desktop-bridge.mjs';
 
 function fakeElement(id) {

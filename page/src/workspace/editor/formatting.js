@@ -1,0 +1,95 @@
+// Markdown formatting of the selection: bold and italic wrap it, heading and
+// list prefix each of its lines. The edit goes in as typed text so that it is
+// one step of the editor's undo history.
+import { isBusy } from '../core/state.js';
+
+const WRAP = { bold: '**', italic: '*' };
+const PREFIX = { heading: '## ', list: '- ' };
+
+/**
+ * The edit a format makes: the range to replace and its replacement.
+ * @param {string} text
+ * @param {number} start selection start
+ * @param {number} end selection end
+ * @param {'bold'|'italic'|'heading'|'list'} kind
+ * @returns {{from: number, to: number, replacement: string}}
+ */
+export function formatEdit(text, start, end, kind) {
+  if (WRAP[kind]) {
+    const marker = WRAP[kind];
+    return { from: start, to: end, replacement: marker + (text.slice(start, end) || 'text') + marker };
+  }
+  const prefix = PREFIX[kind];
+  const from = text.lastIndexOf('\n', start - 1) + 1;
+  const replacement = text.slice(from, end).split('\n').map((line) => prefix + line).join('\n');
+  return { from, to: end, replacement };
+}
+
+/**
+ * Replaces `from`–`to` of a text field with `text`, undoably when the web view
+ * allows it, else directly; the caret ends after the inserted text.
+ * @param {HTMLTextAreaElement|HTMLInputElement} field
+ */
+export function insertAsTyped(field, from, to, text) {
+  field.focus();
+  field.setSelectionRange(from, to);
+  if (text === '' && from === to) return 'typed';
+  let done = false;
+  try {
+    const doc = field.ownerDocument;
+    // An empty insertion is reported as refused by some engines; deleting is
+    // the typed equivalent.
+    done = text === '' ? doc.execCommand('delete', false) : doc.execCommand('insertText', false, text);
+  } catch {
+    done = false;
+  }
+  if (done) return 'typed';
+  try {
+    field.setRangeText(text, from, to, 'end');
+    return 'range';
+  } catch {
+    const value = field.value;
+    field.value = value.slice(0, from) + text + value.slice(to);
+    field.setSelectionRange(from + text.length, from + text.length);
+    return 'value';
+  }
+}
+
+/** Cmd/Ctrl+B and +I in the editor, never with Alt. */
+export function formatKey(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
+  const key = String(event.key || '').toLowerCase();
+  if (key === 'b') return 'bold';
+  if (key === 'i') return 'italic';
+  return null;
+}
+
+/**
+ * Wires Bold, Italic, Heading and List and their keys. Owns
+ * formatMarkdown.
+ */
+export function wireFormatting(deps) {
+  const { els, records } = deps;
+  const { editor } = els;
+
+  function formatMarkdown(kind) {
+    deps.closeMoreMenu();
+    if (isBusy(records)) return;
+    deps.closePreview();
+    const e = formatEdit(editor.value, editor.selectionStart, editor.selectionEnd, kind);
+    insertAsTyped(editor, e.from, e.to, e.replacement);
+    deps.onTextInput();
+  }
+
+  for (const [kind, id] of [['bold', 'formatBold'], ['italic', 'formatItalic'], ['heading', 'formatHeading'], ['list', 'formatList']]) {
+    deps.actions.define(`format-${kind}`, { run: () => formatMarkdown(kind) });
+    deps.actions.bind(els[id], `format-${kind}`);
+  }
+  editor.addEventListener('keydown', (event) => {
+    const kind = formatKey(event);
+    if (!kind) return;
+    event.preventDefault();
+    deps.actions.dispatch(`format-${kind}`);
+  });
+  return { formatMarkdown };
+}

@@ -1,0 +1,250 @@
+// The library backup file "quorlin-library.json" and its restore: a backup
+// holds every article (trash included) and the preferences; a restore adds
+// the backup's articles one by one, never overwriting one that exists.
+import { focusControl } from '../core/focus.js';
+import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../../writer/backup.js';
+import { savedName } from '../editor/export.js';
+import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, isTrashed, saneWords, sanitizePrefs, sizeText, TITLE_LIMIT } from '../core/model.js';
+import { isBusy } from '../core/state.js';
+import { CHANGE } from '../core/changes.js';
+
+export const BACKUP_NAME = 'quorlin-library.json';
+export const COPY_SUFFIX = ' (imported copy)';
+
+export const BACKUP_TEXT = {
+  saved: 'Library backup saved, including trash and settings.',
+  // Saved under another name than suggested: the notice names the file.
+  savedAs: (name) => `Library backup saved as ${name}, including trash and settings.`,
+  cancelled: 'Backup cancelled.',
+  failed: 'Backup failed. Your library is still on this device.',
+  unreadable: 'Could not read this backup. Nothing changed.',
+  readError: 'Could not read the backup. Nothing changed.',
+  importing: 'Importing articles…',
+  notStarted: 'Import did not start. 0 articles imported; 0 skipped. Current preferences retained.',
+  interrupted: 'Import interrupted: ',
+  saveFailed: 'Saving failed. Existing articles were kept. Current preferences retained.',
+  prefsFailed: 'Preferences could not be saved. Current preferences retained.',
+  prefsRestored: 'Writing preferences restored.',
+  prefsKept: 'Current preferences retained.',
+  // The longest article the page takes holds for a restored one too.
+  tooLong: (units) => `Backup holds an article of ${sizeText(units)}, and an article can hold at most ${sizeText(ARTICLE_LIMIT)}. Nothing was imported.`,
+};
+
+/** The first article body of a valid backup longer than an article can be, or null. */
+export function overlongArticle(backup) {
+  return backup.articles.find((a) => a.body.length > ARTICLE_LIMIT) ?? null;
+}
+
+export function backupText(articles, prefs, exportedAt) {
+  return JSON.stringify({
+    app: BACKUP_APP,
+    version: BACKUP_VERSION,
+    exportedAt,
+    articles,
+    settings: { prefs },
+  }, null, 2);
+}
+
+const hasSettings = (backup) => backup.settings !== null && typeof backup.settings === 'object'
+  && backup.settings.prefs !== null && typeof backup.settings.prefs === 'object' && !Array.isArray(backup.settings.prefs);
+
+const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+
+/** What the chosen backup holds: only the trash it really has, and the settings when it has them. */
+export function restoreSummary(backup, existingIds) {
+  const existing = backup.articles.filter((a) => existingIds.has(a.id)).length;
+  const trashed = backup.articles.filter(isTrashed).length;
+  const held = counted(backup.articles.length, 'article', 'articles')
+    + (trashed > 0 ? `, including ${trashed} in the trash` : '');
+  return `${held}. ${counted(existing, 'existing ID', 'existing IDs')}.`
+    + (hasSettings(backup) ? ' Settings are included; choose whether to restore them.' : '');
+}
+
+/** The copy's title keeps its suffix within the title limit. */
+export const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SUFFIX.length) + COPY_SUFFIX;
+
+const countText = (imported, skipped) => `${imported} articles imported; ${skipped} skipped. `;
+
+export function createLibraryBackup(deps) {
+  const { els, records } = deps;
+  const status = (text) => { els.libraryStatus.textContent = text; };
+  const importStatus = (text) => { els.importStatus.textContent = text; };
+  const dialogOpen = () => els.workspaceDialog.open && !els.libraryPanel.hidden;
+
+  function dropPending() {
+    records.pendingRestore = null;
+    els.restoreChoices.hidden = true;
+  }
+
+  async function backupLibrary() {
+    if (isBusy(records)) return;
+    importStatus('');
+    if (!await deps.leaveArticle({ staysOpen: true })) return;
+    await deps.queue.drain();
+    const text = backupText(records.articles, records.prefs, isoNow(deps.clock.now));
+    try {
+      const bridge = deps.bridge;
+      const written = await bridge.saveFile(BACKUP_NAME, text);
+      const name = savedName(written, BACKUP_NAME);
+      status(!written ? BACKUP_TEXT.cancelled : name === BACKUP_NAME ? BACKUP_TEXT.saved : BACKUP_TEXT.savedAs(name));
+    } catch {
+      status(BACKUP_TEXT.failed);
+    }
+  }
+
+  /** A file chosen in "Restore backup". */
+  async function readBackup(file) {
+    if (isBusy(records)) return;
+    records.restoreReadRevision += 1;
+    const revision = records.restoreReadRevision;
+    if (!file) return;
+    dropPending();
+    // The backup's own line says nothing of a restore.
+    status('');
+    importStatus('');
+    let reading;
+    try {
+      reading = file.text();
+    } catch {
+      reading = Promise.reject(new Error(''));
+    }
+    els.libraryPick.value = '';
+    let text;
+    try {
+      text = await reading;
+    } catch {
+      if (revision === records.restoreReadRevision && !records.transitioning) importStatus(BACKUP_TEXT.readError);
+      return;
+    }
+    if (revision !== records.restoreReadRevision || isBusy(records)) return;
+    let backup;
+    try {
+      backup = JSON.parse(text);
+      validateLibraryBackup(backup);
+    } catch (e) {
+      importStatus((e && e.message) || BACKUP_TEXT.unreadable);
+      return;
+    }
+    const overlong = overlongArticle(backup);
+    if (overlong) {
+      importStatus(BACKUP_TEXT.tooLong(overlong.body.length));
+      return;
+    }
+    records.pendingRestore = backup;
+    els.restoreChoices.hidden = false;
+    els.restoreSummary.textContent = restoreSummary(backup, new Set(records.articles.map((a) => a.id)));
+    if (dialogOpen()) els.restoreConflict.focus();
+  }
+
+  function cancelRestore() {
+    if (isBusy(records)) return;
+    records.restoreReadRevision += 1;
+    dropPending();
+    if (!focusControl(els.libraryRestore)) els.librarySearch.focus();
+  }
+
+  /** The articles dialog closed: a choice not confirmed is dropped; a running restore goes on. */
+  function onDialogClosed() {
+    records.restoreReadRevision += 1;
+    if (!records.transitioning) dropPending();
+    importStatus('');
+  }
+
+  async function restoreBackup() {
+    if (!records.pendingRestore || isBusy(records)) return;
+    const backup = copy(records.pendingRestore);
+    const policy = els.restoreConflict.value === 'skip' ? 'skip' : 'copy';
+    const withPrefs = els.restoreSettings.checked;
+    records.restoreReadRevision += 1;
+    records.persistenceEpoch += 1;
+    records.importing = true;
+    deps.cancelPrefs();
+    // The pending workspace record would find the epoch moved; it goes now.
+    deps.cancelWorkspaceTimer();
+    let imported = 0;
+    let skipped = 0;
+    // Word-list entries too long to be words, left out of the restored articles.
+    let dropped = 0;
+    const statusEl = els.importStatus;
+    const droppedText = () => (dropped ? `${droppedWordsText(dropped)} ` : '');
+    try {
+      await deps.runExclusive(async () => {
+        importStatus(BACKUP_TEXT.importing);
+        statusEl.setAttribute('aria-busy', 'true');
+        if (els.workspaceDialog.open) statusEl.focus();
+        try {
+          if (!await deps.leaveArticle({ staysOpen: true })) {
+            importStatus(BACKUP_TEXT.notStarted);
+            return null;
+          }
+          for (const raw of backup.articles) {
+            const article = deps.cleanArticle(raw);
+            if (records.articles.some((a) => a.id === article.id)) {
+              if (policy === 'skip') { skipped += 1; continue; }
+              article.id = articleId({ randomUUID: deps.randomUUID, now: deps.clock.now });
+              article.title = copyTitle(article.title);
+            }
+            for (const key of ['ignoredTerms', 'personalWords']) {
+              const words = saneWords(article[key]);
+              article[key] = words.kept;
+              dropped += words.dropped;
+            }
+            if (!await deps.saveLibraryArticle(article)) {
+              importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.saveFailed);
+              return null;
+            }
+            imported += 1;
+          }
+          let prefsText = BACKUP_TEXT.prefsKept;
+          if (withPrefs && hasSettings(backup)) {
+            const restored = sanitizePrefs(backup.settings.prefs, records.prefs);
+            try {
+              await deps.queueNativePreferences(restored);
+            } catch {
+              importStatus(countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsFailed);
+              return null;
+            }
+            // Adopted only now that they are stored.
+            records.prefs = restored;
+            deps.changes.emit(CHANGE.prefs);
+            deps.renderProfileControls();
+            deps.setReview(restored.review === 'review' ? 'review' : 'write');
+            deps.runAnalysis();
+            prefsText = BACKUP_TEXT.prefsRestored;
+          }
+          dropPending();
+          importStatus((imported === 0 && skipped > 0 ? 'All articles skipped. ' : 'Import complete. ')
+            + countText(imported, skipped) + droppedText() + prefsText);
+        } catch {
+          importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsKept);
+        }
+        return null;
+      });
+    } finally {
+      deps.renderLibrary();
+      statusEl.setAttribute('aria-busy', 'false');
+      records.importing = false;
+      // The list just grew above the result: the result stays in sight.
+      if (dialogOpen() && typeof statusEl.scrollIntoView === 'function') statusEl.scrollIntoView({ block: 'nearest' });
+    }
+  }
+
+  function wire() {
+    els.libraryBackup.addEventListener('click', () => { backupLibrary(); });
+    els.libraryRestore.addEventListener('click', () => {
+      if (!isBusy(records)) els.libraryPick.click();
+    });
+    els.libraryPick.addEventListener('change', () => { readBackup(els.libraryPick.files && els.libraryPick.files[0]); });
+    els.restoreCancel.addEventListener('click', cancelRestore);
+    els.restoreConfirm.addEventListener('click', () => { restoreBackup(); });
+    els.workspaceDialog.addEventListener('close', onDialogClosed);
+  }
+
+  return { backupLibrary, readBackup, cancelRestore, restoreBackup, onDialogClosed, wire };
+}
+
+export function wireLibraryBackup(deps) {
+  const backup = createLibraryBackup(deps);
+  backup.wire();
+  return backup;
+}

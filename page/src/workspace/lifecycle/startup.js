@@ -1,0 +1,219 @@
+// Start-up: the document shortcuts first, editing off until the stored state
+// is adopted, the load, adoption in isolated steps (one failing step leaves
+// the others working), and the report of what the load found.
+import { copy, defaultPrefs, isTrashed, prepareForEditor, sanitizePrefs } from '../core/model.js';
+import { ARTICLE_MAX_WAIT, failureText, libraryBridge } from '../persistence/store.js';
+import { cycleTabs } from '../core/tab-cycle.js';
+import { createArticleLoad } from '../core/article-load.js';
+import { SAVE_TEXT, locationText } from '../core/status.js';
+import { CHANGE } from '../core/changes.js';
+import { NOTICE } from '../core/notices.js';
+
+export const STARTUP_TEXT = {
+  unavailableNotice: 'Library could not be loaded. Export any new writing or retry the original location.',
+  recoveredNotice: 'Recovered your draft from a local backup — the main save was unreadable. Download a copy to be safe.',
+  stepFailed: 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.',
+  unreadable: 'Some articles could not be read and were left as they are on disk: ',
+  // Steady typing is saved at least every ARTICLE_MAX_WAIT; that is all a crash can take.
+  viewRestarted: `The view stopped unexpectedly and was restarted. At most the last ${ARTICLE_MAX_WAIT / 1000} seconds of typing before it stopped may be missing.`,
+  // With autosave off or in a private session nothing bounds it.
+  viewRestartedUnsaved: 'The view stopped unexpectedly and was restarted. Writing that was not saved before it stopped is missing.',
+};
+
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const EDITING = ['editor', 'docTitle', 'btnNew', 'btnOpen'];
+
+/** The page-wide keys; registered before any control is wired so they outlive a failed wiring. */
+export function registerShortcuts(deps) {
+  const { els } = deps;
+  cycleTabs(document);
+  document.addEventListener('keydown', (event) => {
+    const mod = event.metaKey || event.ctrlKey;
+    const key = event.key;
+    if (key === 'F2') {
+      event.preventDefault();
+      // The inspector's own arrows step through the notes (and open Review when needed).
+      (event.shiftKey ? els.prevIssue : els.nextIssue).click();
+      return;
+    }
+    if (mod && (key === 's' || key === 'S')) {
+      // With the desktop bridge the native menu's "Save As…" owns this key.
+      if (deps.bridge) return;
+      event.preventDefault();
+      els.btnDownload.click();
+      return;
+    }
+    if (mod && (key === 'f' || key === 'F')) {
+      event.preventDefault();
+      if (els.findBar.hidden) deps.openFind();
+      else { els.findInput.focus(); els.findInput.select(); }
+      return;
+    }
+    if (key === 'Escape') {
+      // In the notice itself, Escape closes it first.
+      if (els.noticeBox.contains(document.activeElement) && deps.dismissNotice()) {
+        event.preventDefault();
+        return;
+      }
+      if (!els.findBar.hidden) {
+        deps.closeFind();
+        return;
+      }
+      const open = document.querySelector('details[open]');
+      if (open) {
+        open.open = false;
+        const summary = open.querySelector(':scope > summary');
+        if (summary) summary.focus();
+        event.preventDefault();
+        return;
+      }
+      // An open dialog takes Escape for itself.
+      if (!document.querySelector('dialog[open]') && deps.dismissNotice()) event.preventDefault();
+    }
+  });
+}
+
+export function createStartup(deps) {
+  const { els, records } = deps;
+  const articleLoad = createArticleLoad(deps);
+
+  function setEditing(on) {
+    for (const id of EDITING) els[id].disabled = !on;
+  }
+
+  /** The article start-up opens: the remembered one, else the newest not in trash, else none. */
+  function chooseArticle(articles, storedPrefs) {
+    const workspace = isObject(storedPrefs) && isObject(storedPrefs.workspace) ? storedPrefs.workspace : null;
+    const activeId = workspace && typeof workspace.activeId === 'string' ? workspace.activeId : null;
+    const remembered = activeId !== null && articles.find((a) => a.id === activeId && !isTrashed(a));
+    if (remembered) return remembered;
+    let newest = null;
+    for (const a of articles) {
+      if (isTrashed(a)) continue;
+      if (!newest || String(a.updatedAt) > String(newest.updatedAt)) newest = a;
+    }
+    return newest;
+  }
+
+  /** Stores each recovered article once more, so its damaged main file is replaced and the notice does not return. */
+  function rewriteRecovered(ids) {
+    if (records.prefs.privateSession) return;
+    for (const id of ids) {
+      if (id === records.state.id) continue;  // the open article is saved by the scheduled save
+      const entry = records.articles.find((a) => a.id === id);
+      if (entry) deps.saveLibraryArticle(entry);
+    }
+  }
+
+  function initWith(loaded) {
+    const failures = [];
+    const step = (name, fn) => {
+      try {
+        fn();
+      } catch (e) {
+        failures.push(name);
+        console.error(`start-up step "${name}" failed:`, e);
+      }
+    };
+    const result = isObject(loaded) ? loaded : {};
+    let doc = null;
+    if (libraryBridge(deps) !== null && Array.isArray(result.articles)) {
+      records.articles.splice(0, records.articles.length, ...result.articles.filter(isObject).map((a) => deps.cleanArticle(a)));
+      records.libraryReady = true;
+      const chosen = chooseArticle(records.articles, result.prefs);
+      // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
+      doc = chosen ? copy(chosen) : deps.freshDoc();
+      els.libraryPanel.hidden = false;
+      els.portableLibrary.hidden = true;
+      els.saveLocation.textContent = locationText(result.location);
+    } else if (isObject(result.doc) && typeof result.doc.body === 'string') {
+      doc = result.doc;
+    }
+    setEditing(true);
+
+    step('preferences', () => {
+      if (isObject(result.prefs)) records.prefs = sanitizePrefs(result.prefs, defaultPrefs());
+      if (!records.loadFailed) records.storedPrefsAdopted = true;
+    });
+    step('article', () => {
+      if (!doc) return;
+      records.state = prepareForEditor(deps.cleanArticle(doc));
+      deps.migrateLegacyRuleOverrides();
+    });
+    // Drawn once the open article is known, so the list marks it current.
+    if (records.libraryReady) step('library list', () => deps.renderLibrary());
+    step('apply preferences', () => deps.changes.emit(CHANGE.prefs));
+    step('editor font', () => {
+      if (!document.body.dataset.font) document.body.dataset.font = records.prefs.fontFamily || 'serif';
+    });
+    step('view', () => deps.setReview(records.prefs.review === 'review' ? 'review' : 'write'));
+    articleLoad.showArticle(step);
+
+    if (result.recovered === true) {
+      records.dirty = true;
+      deps.setSaveState(SAVE_TEXT.recovered);
+      deps.showNotice(STARTUP_TEXT.recoveredNotice, NOTICE.failure);
+      deps.scheduleSave();
+    } else if (result.corrupt === true) {
+      deps.setSaveState(SAVE_TEXT.draftUnreadable);
+      deps.showNotice(SAVE_TEXT.draftUnreadable, NOTICE.failure);
+    } else if (records.prefs.privateSession === true) {
+      deps.setSaveState(SAVE_TEXT.private);
+    } else {
+      deps.setSaveState(doc || libraryBridge(deps) !== null ? SAVE_TEXT.saved : SAVE_TEXT.ready);
+    }
+    if (Array.isArray(result.unreadable) && result.unreadable.length) {
+      deps.showStorageNotice(STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
+    }
+    // Written last: of what start-up found, the lost seconds of writing matter most.
+    if (result.viewRestarted === true) {
+      const saving = records.prefs.autosave !== false && records.prefs.privateSession !== true;
+      deps.showNotice(saving ? STARTUP_TEXT.viewRestarted : STARTUP_TEXT.viewRestartedUnsaved, NOTICE.failure);
+    }
+
+    step('workspace', () => deps.restoreWorkspace());
+    // The first key typed lands where the writer left off, with no click first.
+    step('focus', () => deps.focusWriting());
+    records.initializing = false;
+    deps.schedulePrefs();
+    step('highlight layer', () => deps.syncScroll());
+    step('analysis', () => deps.runAnalysis());
+    if (records.libraryReady && Array.isArray(result.recoveredIds)) rewriteRecovered(result.recoveredIds);
+    if (failures.length) deps.showNotice(STARTUP_TEXT.stepFailed, NOTICE.failure);
+    return failures;
+  }
+
+  async function init() {
+    setEditing(false);
+    let loaded = null;
+    try {
+      loaded = deps.store.load();
+    } catch {
+      loaded = null;
+    }
+    if (!loaded || typeof loaded.then !== 'function') {
+      initWith(loaded);
+      return;
+    }
+    let value;
+    try {
+      value = await loaded;
+    } catch (e) {
+      records.loadFailed = true;
+      initWith(null);
+      deps.setLibraryUnavailable(true, { details: failureText(e) });
+      deps.setSaveState(SAVE_TEXT.libraryUnavailable);
+      deps.showNotice(STARTUP_TEXT.unavailableNotice, NOTICE.failure);
+      return;
+    }
+    initWith(value);
+  }
+
+  return { init, initWith, chooseArticle };
+}
+
+/** Start-up runs as `init`, once the document has loaded. */
+export function wireStartup(deps) {
+  const startup = createStartup(deps);
+  return { init: startup.init, initWith: startup.initWith };
+}

@@ -1,0 +1,137 @@
+// The page's panels: four modal dialogs of which one is open at a time, plus
+// the leave question that opens above them. Each panel remembers what had
+// the focus when it opened and gives it back on closing when that element
+// is still shown; otherwise the focus goes to the Write button.
+
+import { libraryBridge } from '../persistence/store.js';
+
+export const PANELS = ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog'];
+export const LEAVE_DIALOG = 'leaveDialog';
+
+/** Whether an element can still take the focus: connected, laid out, enabled. */
+export function canTakeFocus(el) {
+  if (!el || !el.isConnected || typeof el.focus !== 'function' || el.disabled) return false;
+  // Inside a closed disclosure an element may keep its boxes while it is not
+  // shown; checkVisibility sees that where the engine offers it.
+  if (typeof el.checkVisibility === 'function'
+    && !el.checkVisibility({ contentVisibilityAuto: true, visibilityProperty: true })) return false;
+  return el.getClientRects().length > 0;
+}
+
+/**
+ * @param {object} deps
+ * @param {Document} [deps.document]
+ * @param {Record<string, HTMLElement>} deps.els  panels, `moreMenu`, `viewWrite`,
+ *   and for the articles dialog `libraryPanel`, `portableLibrary`, `outlinePanel`,
+ *   `navArticles`, `navOutline`, `workspaceHeading`
+ * @param {() => boolean} deps.isInitializing   start-up still running
+ * @param {(id: string) => boolean} [deps.beforeClose]  answers false to keep the panel open
+ * @param {() => boolean} [deps.libraryReady]
+ * @param {() => boolean} [deps.desktopLibrary]
+ * @param {() => void} [deps.renderLibrary]
+ */
+export function createPanels(deps) {
+  const { els } = deps;
+  const doc = deps.document || document;
+  const openers = new Map();
+
+  const isOpen = (dialog) => dialog.open === true;
+
+  function hide(dialog) {
+    if (isOpen(dialog)) dialog.close();
+    dialog.hidden = true;
+  }
+
+  function openPanel(id, focusEl) {
+    const dialog = els[id];
+    if (!dialog) return;
+    openers.set(id, doc.activeElement);
+    if (els.moreMenu) els.moreMenu.open = false;
+    if (id !== LEAVE_DIALOG) {
+      for (const other of PANELS) {
+        if (other !== id && els[other] && (isOpen(els[other]) || !els[other].hidden)) {
+          hide(els[other]);
+          openers.delete(other);
+        }
+      }
+    }
+    dialog.hidden = false;
+    if (!isOpen(dialog)) dialog.showModal();
+    const target = typeof focusEl === 'string' ? els[focusEl] || doc.getElementById(focusEl) : focusEl;
+    target?.focus?.();
+  }
+
+  function closePanel(id) {
+    const dialog = els[id];
+    if (!dialog) return;
+    if (deps.beforeClose && deps.beforeClose(id) === false) return;
+    hide(dialog);
+    const opener = openers.get(id);
+    openers.delete(id);
+    if (canTakeFocus(opener)) opener.focus();
+    if (opener && doc.activeElement === opener) return;
+    if (!deps.isInitializing()) els.viewWrite?.focus();
+  }
+
+  function showNavigation(tab) {
+    const outline = tab === 'outline';
+    const ready = deps.libraryReady ? deps.libraryReady() : false;
+    const desktop = deps.desktopLibrary ? deps.desktopLibrary() : false;
+    els.libraryPanel.hidden = outline || !ready;
+    els.portableLibrary.hidden = outline || desktop;
+    els.outlinePanel.hidden = !outline;
+    els.navArticles.setAttribute('aria-pressed', String(!outline));
+    els.navOutline.setAttribute('aria-pressed', String(outline));
+    els.workspaceHeading.textContent = outline ? 'Article outline' : 'Your articles';
+    if (!outline) deps.renderLibrary?.();
+  }
+
+  // "Close" buttons name their panel; Escape on a panel closes it the same way.
+  for (const button of doc.querySelectorAll('[data-close]')) {
+    button.addEventListener('click', () => closePanel(button.getAttribute('data-close')));
+  }
+  for (const id of PANELS) {
+    els[id]?.addEventListener('cancel', (event) => {
+      event.preventDefault();
+      closePanel(id);
+    });
+  }
+
+  return { openPanel, closePanel, showNavigation, isOpen: (id) => !!els[id] && isOpen(els[id]) };
+}
+
+/**
+ * Wires the panels into the page: closing the settings dialog answers an open
+ * clearing question first, and closing the articles dialog drops a backup
+ * read or a restore not yet under way.
+ * @param {object} deps  bridge, document, els, records, and the functions of others it calls
+ */
+export function wirePanels(deps) {
+  const { els, records } = deps;
+  const panels = createPanels({
+    els,
+    document: deps.document,
+    isInitializing: () => records.initializing === true,
+    beforeClose(id) {
+      if (id === 'preferencesDialog') {
+        if (deps.isClearConfirmationOpen()) { deps.closeClearConfirmation(); return false; }
+        els.clearStatus.textContent = '';
+      }
+      if (id === 'workspaceDialog') {
+        // A backup read still under way is dropped; a pending one is
+        // dropped too unless a restore already runs with it.
+        records.restoreReadRevision += 1;
+        if (!records.transitioning && !records.importing) {
+          records.pendingRestore = null;
+          els.restoreChoices.hidden = true;
+        }
+        els.importStatus.textContent = '';
+      }
+      return true;
+    },
+    libraryReady: () => records.libraryReady === true,
+    desktopLibrary: () => libraryBridge(deps) !== null,
+    renderLibrary: () => deps.renderLibrary(),
+  });
+  return { openPanel: panels.openPanel, closePanel: panels.closePanel, showNavigation: panels.showNavigation };
+}
