@@ -228,7 +228,7 @@ TEST_F(StorageArticles, UnpairedSurrogateIsStoredAsReplacementCharacter) {
   EXPECT_TRUE(storage::read_article_file(articles_ / "a1.json"));
 }
 
-TEST_F(StorageArticles, HugeArticleSavesAndReadsBack) {
+TEST_F(StorageArticles, HugeArticleSavesAndReadsBackAndListsByItsSize) {
   std::string body;
   while (body.size() < 10 * 1024 * 1024) body += "A sentence of a long article, with \"quotes\" and \xC3\xA9.\n";
   save(article("big", body));
@@ -237,9 +237,11 @@ TEST_F(StorageArticles, HugeArticleSavesAndReadsBack) {
   ASSERT_TRUE(read);
   EXPECT_EQ((*read)["body"], body + "more");
   EXPECT_EQ(body_of(articles_ / "big.backup.1.json"), body);
+  // Larger than an article the page takes: the listing names it by its size
+  // instead of reading it.
   const Json listing = storage::list_library(library_);
-  ASSERT_EQ(listing["articles"].size(), 1u);
-  EXPECT_EQ(listing["articles"][0]["body"], body + "more");
+  EXPECT_EQ(listing["articles"], Json::array());
+  EXPECT_EQ(listing["tooLong"], Json::array({{{"id", "big"}, {"size", fs::file_size(articles_ / "big.json")}}}));
 }
 
 TEST_F(StorageArticles, ReadArticleFileIsSilentOnEveryFailure) {

@@ -140,6 +140,31 @@ TEST_F(StorageListing, RecoveryFromEachBackup) {
   }
 }
 
+// An article file larger than any article the page stores is measured, not
+// read: listed under "tooLong" with its size, its usable backups left unused
+// (a repair would write over it), the other articles listed, nothing changed.
+TEST_F(StorageListing, AnOversizedArticleFileIsMeasuredNotRead) {
+  const std::uintmax_t limit = storage::kLargestArticleFile;
+  put_article("b.json", article("b", "b"));
+  put("big.json", "");
+  fs::resize_file(articles_ / "big.json", limit + 1);  // zeros: reading it would call it not JSON
+  put_article("big.backup.1.json", article("big", "older"));
+  // At the bound exactly, an article file is read as ever.
+  std::string edge = R"({"body":"x","id":"edge","title":"t"})";
+  edge.insert(edge.size() - 1, std::string(limit - edge.size(), ' '));
+  put("edge.json", edge);
+  const auto before = snapshot(library_);
+  const Json listing = list();
+  ASSERT_TRUE(listing.is_object()) << listing;
+  std::vector<std::string> ids;
+  for (const auto& a : listing["articles"]) ids.push_back(a["id"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"b", "edge"}));
+  EXPECT_EQ(listing["tooLong"], Json::parse(R"([{"id":"big","size":)" + std::to_string(limit + 1) + "}]"));
+  EXPECT_EQ(listing["recovered"], Json::array());
+  EXPECT_FALSE(listing.contains("unreadable")) << listing;
+  EXPECT_EQ(snapshot(library_), before);
+}
+
 // A writer's copy of an article, next to it and others: the others list, the
 // copy is named and stays.
 TEST_F(StorageListing, ACopiedArticleFileHidesNothing) {

@@ -42,6 +42,8 @@ import { MENU_ITEMS } from '../src/workspace/core/menu.js';
             // Which articles came from a backup, and which could not be read at all.
             recoveredIds: recoveredIds.slice(),
             unreadable: listing && Array.isArray(listing.unreadable) ? listing.unreadable.slice() : [],
+            // Article files too large to read, each { id, size }.
+            tooLong: listing && Array.isArray(listing.tooLong) ? listing.tooLong.slice() : [],
             viewRestarted: viewRestarted || state.view_restarted === true,
           };
         });

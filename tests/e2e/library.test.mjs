@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, otherWindows, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
@@ -198,22 +198,27 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.equal(await valueOf(page, 'docTitle'), 'notes', 'a restore leaves the open article alone');
 
     // A FIFO under a text's or a backup's name is refused before anything
-    // reads it (a read would wait for a writer that never comes), at once.
-    for (const { chooser, name, line, notice } of [
-      { chooser: 'btnOpen', name: 'x.md', line: 'copyNote', notice: 'Could not read that article. Current writing was kept.' },
-      { chooser: 'libraryRestore', name: 'quorlin-library.json', line: 'importStatus', notice: 'Could not read the backup. Nothing changed.' },
-    ]) {
-      const fifo = join(home, 'fifo', name);
-      mkdirSync(join(home, 'fifo'), { recursive: true });
-      execFileSync('mkfifo', [fifo]);
+    // reads it (a read would wait for a writer that never comes), and a
+    // backup too large to read by its size, unread: each at once.
+    const fifo = (path) => execFileSync('mkfifo', [path]);
+    const rows = [
+      { chooser: 'btnOpen', name: 'x.md', make: fifo, line: 'copyNote', notice: 'Could not read that article. Current writing was kept.' },
+      { chooser: 'libraryRestore', name: 'quorlin-library.json', make: fifo, line: 'importStatus', notice: 'Could not read the backup. Nothing changed.' },
+      { chooser: 'libraryRestore', name: 'big/quorlin-library.json', make: (path) => truncateSync((writeFileSync(path, ''), path), 100e6),
+        line: 'importStatus', notice: 'Could not read the backup. Nothing changed. It is 100.0 MB, and a backup can be at most 50.0 MB.' },
+    ];
+    for (const { chooser, name, make, line, notice } of rows) {
+      const path = join(home, 'odd', name);
+      mkdirSync(dirname(path), { recursive: true });
+      make(path);
       await act(page, `document.getElementById(${JSON.stringify(chooser)}).click()`);
       await focusDialog(win);
       keys('ctrl+l');
-      typeText(fifo);
+      typeText(path);
       assert.ok(await confirmNativeDialog(display.display, win), `${name}: the file chooser closed`);
       const chosenAt = Date.now();
       await until(`${name}: the notice within 2 s`, async () => (await textOf(page, line)) === notice, 2000, 20);
-      console.log(`a FIFO named ${name}: the notice ${Date.now() - chosenAt} ms after the chooser closed`);
+      console.log(`${name}: the notice ${Date.now() - chosenAt} ms after the chooser closed`);
     }
     assert.equal(await valueOf(page, 'docTitle'), 'notes', 'the open article stays');
 
@@ -349,11 +354,31 @@ test('a copied and a cut article file: the rest of the library lists, the notice
   writeFileSync(join(dir, 'first-copy.json'), readFileSync(join(dir, 'first.json')));
   const cut = stored('cut', 'Cut', 'The writer\'s text, cut short.').slice(0, 40);
   writeFileSync(join(dir, 'cut.json'), cut);
+  // Articles longer than the page takes, written by hand or an older copy:
+  // one the host measures too large to read, one the page finds too long.
+  const overlong = { huge: stored('huge', 'Huge', 'x'.repeat(4500000)), long: stored('long', 'Long', 'y'.repeat(300000)) };
+  for (const [id, text] of Object.entries(overlong)) writeFileSync(join(dir, `${id}.json`), text);
+  // Remembered as the open article: start-up opens another.
+  writeFileSync(join(library, 'prefs.json'), JSON.stringify({ workspace: { activeId: 'long', positions: {} } }));
   const { page, finish } = await startApp(display.display, { home });
   let ok = false;
   try {
     await waitText(page, 'copyNote', 'Some articles could not be read and were left as they are on disk: '
-      + 'cut.json is not JSON, first-copy.json holds the article first');
+      + 'cut.json is not JSON, first-copy.json holds the article first. '
+      + 'Some articles are longer than an article can hold (at most 250 KB) and were not opened; their files were '
+      + 'left as they are: “Long” (300 KB), huge.json (4.6 MB).');
+    assert.ok(['First', 'Second'].includes(await valueOf(page, 'docTitle')));
+    // Writing in the library goes on and saves; the long ones stay as they were.
+    await act(page, `(() => { const e = document.getElementById('editor'); e.focus();
+      e.setSelectionRange(e.value.length, e.value.length); document.execCommand('insertText', false, ' More.'); })()`);
+    await until('the open article saved', () => {
+      const stored = libraryFiles(library).articles;
+      return [stored.first, stored.second].some((a) => a && a.body.endsWith(' More.'));
+    }, 20000);
+    for (const [id, text] of Object.entries(overlong)) {
+      assert.equal(readFileSync(join(dir, `${id}.json`), 'utf8'), text, `${id}.json is left as it was`);
+      assert.ok(!existsSync(join(dir, `${id}.backup.1.json`)), `${id}.json was not saved over`);
+    }
     await act(page, "document.getElementById('openArticles').click()");
     await until('the two readable articles listed', async () => {
       const names = (await entries(page)).map((e) => e.name).sort();

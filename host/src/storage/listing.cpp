@@ -6,6 +6,20 @@
 #include "storage/location.h"
 
 namespace storage {
+namespace {
+
+// The size of an article file too large to be read for the listing, else
+// nullopt. Only a regular file itself is measured: a link is the reader's
+// to refuse.
+std::optional<std::uintmax_t> oversized(const fs::path& file) {
+  struct stat st;
+  if (sys_lstat(file, st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size <= kLargestArticleFile) return std::nullopt;
+  return size;
+}
+
+}  // namespace
 
 std::optional<std::string> id_of_entry(std::string_view name) {
   constexpr std::string_view kJson = ".json";
@@ -36,8 +50,16 @@ Json list_library(const fs::path& library) {
   // is the writer's: no backup stands in for it, or the save that repairs a
   // recovered article would take its name.
   Json unreadable = Json::array();
+  Json too_long = Json::array();
   for (const std::string& id : ids) {
     const std::string own_name = id + ".json";
+    // Measured before it is read: reading and parsing a file that size whole
+    // would hold the start-up. It is the writer's: no backup stands in for
+    // it, since the save that repairs a recovered article would replace it.
+    if (const auto size = oversized(articles / own_name)) {
+      too_long.push_back({{"id", id}, {"size", *size}});
+      continue;
+    }
     ArticleEntry entry = read_article_entry(articles / own_name, id);
     std::string problem = entry.missing ? "" : own_name + " " + entry.problem;
     if (!entry.article && !entry.other_article) {
@@ -55,6 +77,7 @@ Json list_library(const fs::path& library) {
     listing["articles"].push_back(std::move(*entry.article));
   }
   if (!unreadable.empty()) listing["unreadable"] = std::move(unreadable);
+  if (!too_long.empty()) listing["tooLong"] = std::move(too_long);
   return listing;
 }
 

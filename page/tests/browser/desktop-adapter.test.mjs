@@ -163,7 +163,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
       answers: { quorlin_load: [{ ok: true, value: STATE({ doc: { body: 'old' } }), delay: 20 }],
         quorlin_library_load: [{ ok: true, value: LISTING(), delay: 5 }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: false, recoveredIds: [], unreadable: [], viewRestarted: false },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: false, recoveredIds: [], unreadable: [], tooLong: [], viewRestarted: false },
     },
     {
       name: 'no folder yet: the dialog comes first, the second load replaces the first',
@@ -174,7 +174,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING({ articles: [] }) }],
       },
       calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: null, articles: [], location: '/lib/chosen', recovered: false, recoveredIds: [], unreadable: [], viewRestarted: false },
+      result: { doc: null, prefs: null, articles: [], location: '/lib/chosen', recovered: false, recoveredIds: [], unreadable: [], tooLong: [], viewRestarted: false },
     },
     {
       name: 'the folder dialog cancelled: the default library is listed',
@@ -184,15 +184,15 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING() }],
       },
       calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
-      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/default', recovered: false, recoveredIds: [], unreadable: [], viewRestarted: false },
+      result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/default', recovered: false, recoveredIds: [], unreadable: [], tooLong: [], viewRestarted: false },
     },
     {
-      name: 'one recovered article id',
+      name: 'one recovered article id, unreadable and too large files',
       answers: { quorlin_load: [{ ok: true, value: STATE() }],
-        quorlin_library_load: [{ ok: true, value: LISTING({ recovered: ['a'], unreadable: ['b', 'c'] }) }] },
+        quorlin_library_load: [{ ok: true, value: LISTING({ recovered: ['a'], unreadable: ['b', 'c'], tooLong: [{ id: 'd', size: 5000001 }] }) }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
       result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true,
-        recoveredIds: ['a'], unreadable: ['b', 'c'], viewRestarted: false },
+        recoveredIds: ['a'], unreadable: ['b', 'c'], tooLong: [{ id: 'd', size: 5000001 }], viewRestarted: false },
     },
     {
       name: 'the legacy draft came from a backup',
@@ -200,7 +200,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
         quorlin_library_load: [{ ok: true, value: LISTING() }] },
       calls: ['quorlin_load', 'quorlin_library_load'],
       result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/one', recovered: true,
-        recoveredIds: [], unreadable: [], viewRestarted: false },
+        recoveredIds: [], unreadable: [], tooLong: [], viewRestarted: false },
     },
     {
       name: 'the page came back after its view process ended: the host tells the first load only',
@@ -212,7 +212,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
       },
       calls: ['quorlin_load', 'quorlin_choose_folder', 'quorlin_load', 'quorlin_library_load'],
       result: { doc: null, prefs: { theme: 'light' }, articles: [{ id: 'a' }], location: '/lib/chosen', recovered: false,
-        recoveredIds: [], unreadable: [], viewRestarted: true },
+        recoveredIds: [], unreadable: [], tooLong: [], viewRestarted: true },
     },
     {
       name: 'the first load fails',
@@ -248,7 +248,7 @@ test('loadDoc runs one command after the other and answers the load result', asy
       assert.equal(out.reason, c.rejected, c.name);
     } else {
       assert.deepEqual(out.value, c.result, c.name);
-      assert.deepEqual(out.keys, ['doc', 'prefs', 'articles', 'location', 'recovered', 'recoveredIds', 'unreadable', 'viewRestarted'], c.name);
+      assert.deepEqual(out.keys, ['doc', 'prefs', 'articles', 'location', 'recovered', 'recoveredIds', 'unreadable', 'tooLong', 'viewRestarted'], c.name);
     }
     assert.deepEqual(errors, [], c.name);
     await page.close();

@@ -361,7 +361,9 @@ test('the library backup: every article with trash and the preferences; its outc
 });
 
 test('restoring a backup: refusals, copy and skip, an early stop keeps it pending, preferences adopted only once saved', async () => {
-  await withApp({ articles: [art('r1', 'Existing', '2024-05-01T00:00:00.000Z')], prefs: { theme: 'light' } }, async (page) => {
+  // An article too long to open: left out of the library, its id still taken.
+  const held = art('h1', 'Held', '2024-04-01T00:00:00.000Z', { body: 'x'.repeat(250001) });
+  await withApp({ articles: [art('r1', 'Existing', '2024-05-01T00:00:00.000Z'), held], prefs: { theme: 'light' } }, async (page) => {
     const refusals = [
       [backupFile([art('a', 'A', 'x')], { version: 2 }), 'Not a supported quorlin library backup.'],
       [backupFile([art('a', 'A', 'x'), art('a', 'B', 'x')]), 'Backup contains an invalid or duplicate article. Nothing was imported.'],
@@ -415,6 +417,12 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
         articles: [art('w1', 'Words', 'x', { ignoredTerms: ['kept', 'x'.repeat(101)], personalWords: ['y'.repeat(5000), 'mine'] })],
         status: 'Import complete. 1 articles imported; 0 skipped. Left out 2 word-list entries longer than 100 characters. Current preferences retained.',
         check: ([doc]) => assert.deepEqual([doc.ignoredTerms, doc.personalWords], [['kept'], ['mine']]),
+      },
+      {
+        name: 'the id of an article too long to open', policy: 'copy', articles: [art('h1', 'Backed up', 'x')], existing: 1,
+        saves: 1, summary: '1 article. 1 existing ID.',
+        status: 'Import complete. 1 articles imported; 0 skipped. Current preferences retained.',
+        check: ([doc]) => assert.deepEqual([doc.id === 'h1', doc.title], [false, 'Backed up (imported copy)']),
       },
       {
         name: 'skip', policy: 'skip', articles: [art('r1', 'Same id', 'x')], existing: 1, saves: 0,

@@ -37,7 +37,7 @@ export const FEATURES = [
   ['store', wireStore, ['bridge', 'changes', 'clock', 'queue', 'records', 'storage'], ['setSaveState',
     'showStorageNotice', 'clearStorageNotice', 'preferenceStatus', 'setLibraryUnavailable', 'hideLibraryUnavailable']],
   ['availability', wireAvailability, ['actions', 'bridge', 'changes', 'document', 'els', 'queue', 'records'], [
-    'renderLibrary', 'setSaveState', 'announceStatus', 'schedulePrefs', 'scheduleSave']],
+    'renderLibrary', 'setSaveState', 'announceStatus', 'schedulePrefs', 'scheduleSave', 'showStorageNotice']],
   ['workspace memory', wireWorkspaceMemory, ['actions', 'clock', 'els', 'records', 'window'], ['schedulePrefs',
     'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo']],
   ['clearing', wireClearing, ['bridge', 'els', 'queue', 'records', 'storage', 'store'], ['cancelSave', 'cancelPrefs',
@@ -50,7 +50,7 @@ export const FEATURES = [
     'renderLibrary']],
   ['openers', wireOpeners, ['actions', 'els', 'records'], ['openPanel', 'showNavigation', 'showSettings']],
   ['editor', wireEditor, ['actions', 'changes', 'els', 'records'], ['closePanel', 'readingAnchor', 'rememberWorkspace',
-    'renderIssues', 'schedulePrefs', 'scrollActiveNoteIntoView', 'scrollToOffset', 'setSaveState']],
+    'renderIssues', 'schedulePrefs', 'scrollActiveNoteIntoView', 'scrollToOffset', 'setSaveState', 'showNotice']],
   ['formatting', wireFormatting, ['actions', 'els', 'records'], ['closeMoreMenu', 'closePreview', 'onTextInput']],
   ['find', wireFind, ['actions', 'changes', 'clock', 'els', 'records'], ['scrollReadingTo', 'scrollToOffset']],
   ['export', wireExport, ['actions', 'bridge', 'els', 'records'], ['schedulePrefs', 'scheduleSave', 'showNotice']],

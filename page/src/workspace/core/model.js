@@ -32,6 +32,37 @@ export const ARTICLE_LIMIT = 250000;
  * limit never reads as the limit itself.
  */
 export const sizeText = (n) => (n < 1e6 ? `${Math.ceil(n / 1e3)} KB` : `${(Math.ceil(n / 1e5) / 10).toFixed(1)} MB`);
+
+/**
+ * A library listing's articles split by the article limit: `kept` to open,
+ * and `held` (too long to open, with the name the writer knows each by and
+ * its size) from the articles themselves and from `tooLong`, the files the
+ * host measured too large to read.
+ * @param {any[]} articles
+ * @param {any} tooLong  [{ id, size }] in bytes, or anything else for none
+ */
+export function splitOverlong(articles, tooLong) {
+  const kept = [];
+  const held = [];
+  for (const a of articles) {
+    if (isRecord(a) && typeof a.body === 'string' && a.body.length > ARTICLE_LIMIT) {
+      const title = typeof a.title === 'string' ? a.title.slice(0, TITLE_LIMIT) : '';
+      held.push({ id: String(a.id), name: title ? `“${title}”` : `${a.id}.json`, size: a.body.length });
+    } else kept.push(a);
+  }
+  for (const t of Array.isArray(tooLong) ? tooLong : []) {
+    if (isRecord(t) && typeof t.id === 'string') held.push({ id: t.id, name: `${t.id}.json`, size: Number(t.size) || 0 });
+  }
+  return { kept, held };
+}
+
+/** The notice for articles too long to open, or '' for none. */
+export const overlongText = (held) => (held.length === 0 ? ''
+  : `${held.length === 1 ? 'An article is' : 'Some articles are'} longer than an article can hold (at most `
+    + `${sizeText(ARTICLE_LIMIT)}) and ${held.length === 1 ? 'was' : 'were'} not opened; `
+    + `${held.length === 1 ? 'its file was left as it is' : 'their files were left as they are'}: `
+    + `${held.map((h) => `${h.name} (${sizeText(h.size)})`).join(', ')}.`);
+
 export const WORKSPACE_LIMIT = 1000;
 export const POSITION_CAP = 100000000;
 

@@ -18,6 +18,11 @@ export function createState(deps = {}) {
     state: freshDoc({ ...deps, prefs }),
     /** Every article of the library, trashed ones included, in listing order. */
     articles: [],
+    /**
+     * The ids of library articles too long to open, left out of `articles`
+     * and left as they are on disk; no restored article takes one.
+     */
+    overlongIds: [],
     /** The one preferences record. Replaced by every adoption. */
     prefs,
 

@@ -28,7 +28,17 @@ export const BACKUP_TEXT = {
   prefsKept: 'Current preferences retained.',
   // The longest article the page takes holds for a restored one too.
   tooLong: (units) => `Backup holds an article of ${sizeText(units)}, and an article can hold at most ${sizeText(ARTICLE_LIMIT)}. Nothing was imported.`,
+  tooLarge: (bytes) => `Could not read the backup. Nothing changed. It is ${sizeText(bytes)}, and a backup can be at most `
+    + `${sizeText(BACKUP_READ_LIMIT)}.`,
 };
+
+/**
+ * The largest backup file read: room for some 200 articles at the article
+ * limit, or thousands of ordinary ones, while reading and parsing it stays
+ * well under a second. A larger file is refused by its size, unread, since
+ * reading and parsing it whole would hold the window.
+ */
+export const BACKUP_READ_LIMIT = 50000000;
 
 /** The first article body of a valid backup longer than an article can be, or null. */
 export function overlongArticle(backup) {
@@ -102,6 +112,11 @@ export function createLibraryBackup(deps) {
     // The backup's own line says nothing of a restore.
     status('');
     importStatus('');
+    if (file.size > BACKUP_READ_LIMIT) {
+      els.libraryPick.value = '';
+      importStatus(BACKUP_TEXT.tooLarge(file.size));
+      return;
+    }
     let reading;
     try {
       reading = file.text();
@@ -132,7 +147,7 @@ export function createLibraryBackup(deps) {
     }
     records.pendingRestore = backup;
     els.restoreChoices.hidden = false;
-    els.restoreSummary.textContent = restoreSummary(backup, new Set(records.articles.map((a) => a.id)));
+    els.restoreSummary.textContent = restoreSummary(backup, new Set([...records.articles.map((a) => a.id), ...records.overlongIds]));
     if (dialogOpen()) els.restoreConflict.focus();
   }
 
@@ -179,7 +194,8 @@ export function createLibraryBackup(deps) {
           }
           for (const raw of backup.articles) {
             const article = deps.cleanArticle(raw);
-            if (records.articles.some((a) => a.id === article.id)) {
+            // An article too long to open keeps its id: its file is the writer's.
+            if (records.articles.some((a) => a.id === article.id) || records.overlongIds.includes(article.id)) {
               if (policy === 'skip') { skipped += 1; continue; }
               article.id = articleId({ randomUUID: deps.randomUUID, now: deps.clock.now });
               article.title = copyTitle(article.title);

@@ -1,7 +1,7 @@
 // Start-up: the document shortcuts first, editing off until the stored state
 // is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
-import { copy, defaultPrefs, isTrashed, prepareForEditor, sanitizePrefs } from '../core/model.js';
+import { copy, defaultPrefs, isTrashed, overlongText, prepareForEditor, sanitizePrefs, splitOverlong } from '../core/model.js';
 import { ARTICLE_MAX_WAIT, failureText, libraryBridge } from '../persistence/store.js';
 import { cycleTabs } from '../core/tab-cycle.js';
 import { createArticleLoad } from '../core/article-load.js';
@@ -117,8 +117,14 @@ export function createStartup(deps) {
     };
     const result = isObject(loaded) ? loaded : {};
     let doc = null;
+    let overlong = '';
     if (libraryBridge(deps) !== null && Array.isArray(result.articles)) {
-      records.articles.splice(0, records.articles.length, ...result.articles.filter(isObject).map((a) => deps.cleanArticle(a)));
+      // An article too long to open stays out of the editor and the list,
+      // its file as it is; the rest of the library opens.
+      const { kept, held } = splitOverlong(result.articles.filter(isObject), result.tooLong);
+      records.overlongIds = held.map((h) => h.id);
+      overlong = overlongText(held);
+      records.articles.splice(0, records.articles.length, ...kept.map((a) => deps.cleanArticle(a)));
       records.libraryReady = true;
       const chosen = chooseArticle(records.articles, result.prefs);
       // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
@@ -162,9 +168,9 @@ export function createStartup(deps) {
     } else {
       deps.setSaveState(doc || libraryBridge(deps) !== null ? SAVE_TEXT.saved : SAVE_TEXT.ready);
     }
-    if (Array.isArray(result.unreadable) && result.unreadable.length) {
-      deps.showStorageNotice(STARTUP_TEXT.unreadable + result.unreadable.join(', '), 'library');
-    }
+    const unreadable = Array.isArray(result.unreadable) && result.unreadable.length
+      ? STARTUP_TEXT.unreadable + result.unreadable.join(', ') : '';
+    if (unreadable || overlong) deps.showStorageNotice(unreadable && overlong ? `${unreadable}. ${overlong}` : unreadable || overlong, 'library');
     // Written last: of what start-up found, the lost seconds of writing matter most.
     if (result.viewRestarted === true) {
       const saving = records.prefs.autosave !== false && records.prefs.privateSession !== true;

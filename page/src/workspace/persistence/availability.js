@@ -1,7 +1,7 @@
 // Library-unavailable mode and "Retry library": the banner, the block on
 // writes, and the retry that brings the library back without touching the
 // writing in the editor.
-import { cleanArticle, sanitizePrefs } from '../core/model.js';
+import { cleanArticle, overlongText, sanitizePrefs, splitOverlong } from '../core/model.js';
 import { BANNER_TEXT, DETAILS_LIMIT, SAVE_TEXT } from '../core/status.js';
 import { failureText, libraryBridge } from './store.js';
 import { CHANGE } from '../core/changes.js';
@@ -62,7 +62,9 @@ export function createAvailability(deps) {
         if (epoch !== records.persistenceEpoch) return;
         stored = loaded && typeof loaded === 'object' ? loaded.prefs : null;
       }
-      records.articles = listing.articles.map((a) => cleanArticle(a));
+      const { kept, held } = splitOverlong(listing.articles, listing.tooLong);
+      records.overlongIds = held.map((h) => h.id);
+      records.articles = kept.map((a) => cleanArticle(a));
       if (!records.storedPrefsAdopted) {
         if (stored && typeof stored === 'object') {
           records.prefs = sanitizePrefs(stored, records.prefs);
@@ -81,6 +83,7 @@ export function createAvailability(deps) {
       deps.renderLibrary();
       deps.setSaveState(records.dirty ? SAVE_TEXT.availableUnsaved : SAVE_TEXT.available);
       deps.announceStatus(RETRY_ANNOUNCEMENT);
+      if (held.length) deps.showStorageNotice(overlongText(held), 'library');
       if (hadFocus) refocusEditor();
       deps.schedulePrefs();
       if (records.dirty) deps.scheduleSave();

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createStartup } from '../../../../src/workspace/lifecycle/startup.js';
-import { defaultPrefs } from '../../../../src/workspace/core/model.js';
+import { ARTICLE_LIMIT, defaultPrefs } from '../../../../src/workspace/core/model.js';
 import { CHANGE, createChanges } from '../../../../src/workspace/core/changes.js';
 
 const FAILURE = 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.';
@@ -36,6 +36,7 @@ function fakeContext(breaks) {
     libraryReady: false,
     loadFailed: false,
     storedPrefsAdopted: false,
+    overlongIds: [],
   };
   const ctx = {
     els,
@@ -151,6 +152,47 @@ test('a load the store refuses enters the unavailable mode with the store\'s own
     assert.equal(ctx.loadFailed, true, label);
     assert.ok(calls.includes('status:Library unavailable — changes will not be saved'), label);
     assert.equal(ctx.els.editor.disabled, false, `${label}: the editor stays usable`);
+  }
+  delete globalThis.document;
+});
+
+test('an article too long to open stays out of the editor and the list, named with its size and the limit', () => {
+  const cases = [
+    {
+      name: 'the remembered article too long, and a file the host measured',
+      articles: [{ id: 'a2', title: 'Two', body: 'x'.repeat(ARTICLE_LIMIT + 1), updatedAt: '2024-01-03' }],
+      tooLong: [{ id: 'big', size: 52428800 }],
+      unreadable: ['c.json is not JSON'],
+      open: 'a1', ids: ['a1'], held: ['a2', 'big'],
+      notice: 'Some articles could not be read and were left as they are on disk: c.json is not JSON. '
+        + 'Some articles are longer than an article can hold (at most 250 KB) and were not opened; their files were '
+        + 'left as they are: “Two” (251 KB), big.json (52.5 MB).',
+    },
+    {
+      name: 'one untitled article too long',
+      articles: [{ id: 'a3', title: '', body: 'y'.repeat(ARTICLE_LIMIT + 5000), updatedAt: '2024-01-03' }],
+      open: 'a2', ids: ['a1', 'a2'], held: ['a3'],
+      notice: 'An article is longer than an article can hold (at most 250 KB) and was not opened; its file was left '
+        + 'as it is: a3.json (255 KB).',
+    },
+    {
+      name: 'an article at the limit opens',
+      articles: [{ id: 'a3', title: 'Full', body: 'z'.repeat(ARTICLE_LIMIT), updatedAt: '2024-01-03' }],
+      open: 'a2', ids: ['a1', 'a2', 'a3'], held: [], notice: null,
+    },
+  ];
+  for (const c of cases) {
+    globalThis.document = { body: { dataset: {} } };
+    const { ctx } = fakeContext(null);
+    const notices = [];
+    ctx.showStorageNotice = (text, kind) => { notices.push([text, kind]); };
+    const base = loaded(null);
+    const articles = c.name.startsWith('the remembered') ? [base.articles[0], ...c.articles] : [...base.articles, ...c.articles];
+    createStartup(ctx).initWith({ ...base, articles, tooLong: c.tooLong, unreadable: c.unreadable });
+    assert.equal(ctx.state.id, c.open, c.name);
+    assert.deepEqual(ctx.articles.map((a) => a.id), c.ids, c.name);
+    assert.deepEqual(ctx.overlongIds, c.held, c.name);
+    assert.deepEqual(notices, c.notice ? [[c.notice, 'library']] : [], c.name);
   }
   delete globalThis.document;
 });
