@@ -349,3 +349,61 @@ test('without the bridge: a browser download and the copy fallbacks', async () =
   assert.deepEqual(await page.evaluate(() => window.__copied), ['con\n\nBody.']);
   await page.close();
 });
+
+test('typing, pasting or dropping past the article limit is refused whole, with the sizes', async () => {
+  const { page } = await fresh();
+  const { ARTICLE_LIMIT } = await import('../../src/workspace/core/model.js');
+  const { LIMIT_TEXT } = await import('../../src/workspace/editor/editor.js');
+  const near = 'a'.repeat(ARTICLE_LIMIT - 2);
+  await setBody(page, near);
+  const state = () => page.evaluate(() => ({
+    length: document.getElementById('editor').value.length,
+    notice: document.getElementById('copyNote').textContent,
+  }));
+  const caretAtEnd = () => page.evaluate(() => {
+    const e = document.getElementById('editor');
+    e.focus();
+    e.setSelectionRange(e.value.length, e.value.length);
+  });
+  // Two keys fit; the third finds the article full.
+  await caretAtEnd();
+  await page.keyboard.type('bcd');
+  assert.deepEqual(await state(), { length: ARTICLE_LIMIT, notice: LIMIT_TEXT.typed() });
+  await page.keyboard.press('Enter');
+  assert.equal((await state()).length, ARTICLE_LIMIT);
+
+  // Each insertion as the web view hands it over; a replacement of as many
+  // units as it removes still fits.
+  const insert = (kind, text, select) => page.evaluate(([k, t, s]) => {
+    const e = document.getElementById('editor');
+    e.focus();
+    e.setSelectionRange(...s);
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    const event = k === 'paste'
+      ? new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true })
+      : new InputEvent('beforeinput', { inputType: 'insertFromDrop', dataTransfer: data, bubbles: true, cancelable: true });
+    const kept = e.dispatchEvent(event);
+    return { refused: !kept && k === 'drop', value: e.value.slice(-5) };
+  }, [kind, text, select]);
+  const cases = [
+    // kind, text, selection, notice expected
+    ['paste', 'xyz', [0, 0], LIMIT_TEXT.paste(ARTICLE_LIMIT + 3)],
+    ['drop', 'x'.repeat(1200), [5, 10], LIMIT_TEXT.drop(ARTICLE_LIMIT + 1195)],
+    ['paste', 'WXYZ', [ARTICLE_LIMIT - 4, ARTICLE_LIMIT], null],
+  ];
+  for (const [kind, text, select, notice] of cases) {
+    await page.evaluate(() => { document.getElementById('copyNote').textContent = ''; });
+    const seen = await insert(kind, text, select);
+    const after = await state();
+    if (notice) {
+      assert.equal(after.length, ARTICLE_LIMIT, kind);
+      assert.equal(after.notice, notice, kind);
+      if (kind === 'drop') assert.equal(seen.refused, true);
+    } else {
+      assert.equal(seen.value, 'aWXYZ');
+      assert.equal(after.notice, '');
+    }
+  }
+  assert.match(LIMIT_TEXT.drop(ARTICLE_LIMIT + 1195), /would be 252 KB, and an article can hold at most 250 KB/);
+});

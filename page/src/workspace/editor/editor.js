@@ -7,10 +7,41 @@ import { SAVE_TEXT } from '../core/status.js';
 import { CHANGE } from '../core/changes.js';
 import { isBusy } from '../core/state.js';
 import { renderReading, scrollReadingTo } from './reading.js';
+import { ARTICLE_LIMIT, sizeText } from '../core/model.js';
+import { NOTICE } from '../core/notices.js';
 
 /** The save status an edit shows. */
 export function editingStatus(prefs) {
   return prefs?.privateSession ? SAVE_TEXT.private : SAVE_TEXT.editing;
+}
+
+/** What the editor says when an edit would take the article past its limit. */
+export const LIMIT_TEXT = {
+  paste: (size) => `Could not paste: the article would be ${sizeText(size)}, and an article can hold at most `
+    + `${sizeText(ARTICLE_LIMIT)}. Your writing was kept.`,
+  drop: (size) => `Could not drop that text: the article would be ${sizeText(size)}, and an article can hold at most `
+    + `${sizeText(ARTICLE_LIMIT)}. Your writing was kept.`,
+  typed: () => `The article holds ${sizeText(ARTICLE_LIMIT)}, the most an article can hold: nothing more can be added. `
+    + 'Your writing was kept.',
+};
+
+/**
+ * The length the text would have once `added` units replace its `from`–`to`,
+ * or null when that stays within the article limit.
+ */
+export function lengthPastLimit(length, from, to, added) {
+  const next = length - Math.max(0, to - from) + added;
+  return next > ARTICLE_LIMIT ? next : null;
+}
+
+/** What a cancellable insertion adds, in units, by the kind of input. */
+function insertedLength(event) {
+  if (typeof event.data === 'string') return event.data.length;
+  if (event.inputType === 'insertFromDrop' || event.inputType === 'insertFromPaste') {
+    const text = event.dataTransfer ? event.dataTransfer.getData('text/plain') : '';
+    return text.length;
+  }
+  return event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph' ? 1 : 0;
 }
 
 /**
@@ -56,12 +87,30 @@ export function wireEditor(deps) {
     deps.changes.emit(CHANGE.text, { field: 'title' });
   }
 
+  // An edit that would take the article past its limit is refused whole:
+  // the writer keeps what they have and is told why, nothing is cut.
+  function refusedPastLimit(added, text) {
+    const past = lengthPastLimit(editor.value.length, editor.selectionStart, editor.selectionEnd, added);
+    if (past === null) return false;
+    deps.showNotice(text(past), NOTICE.failure);
+    return true;
+  }
+
+  function onBeforeInput(event) {
+    if (!event.cancelable || !String(event.inputType).startsWith('insert')) return;
+    const added = insertedLength(event);
+    const text = event.inputType === 'insertFromDrop' ? LIMIT_TEXT.drop
+      : event.inputType === 'insertFromPaste' ? LIMIT_TEXT.paste : LIMIT_TEXT.typed;
+    if (refusedPastLimit(added, text)) event.preventDefault();
+  }
+
   function onPaste(event) {
     const data = event.clipboardData;
     if (!data) return;
     event.preventDefault();
     const text = data.getData('text/plain');
     if (!text) return;
+    if (refusedPastLimit(text.length, LIMIT_TEXT.paste)) return;
     insertAsTyped(editor, editor.selectionStart, editor.selectionEnd, text);
     onTextInput();
   }
@@ -199,6 +248,7 @@ export function wireEditor(deps) {
 
   editor.addEventListener('input', onTextInput);
   editor.addEventListener('paste', onPaste);
+  editor.addEventListener('beforeinput', onBeforeInput);
   editor.addEventListener('scroll', syncScroll);
   docTitle.addEventListener('input', onTitleInput);
   win.addEventListener('resize', syncScroll);
