@@ -3,6 +3,7 @@
 // lets go of the claim when the holder dies, and the commands then work.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,37 @@ TEST(InstanceId, OneHomeOneNameOnTheBusHoweverItsFolderIsNamed) {
   EXPECT_EQ(shell::instance_id("app.quorlin.writer", root / "b" / ".." / "a" / ".config"), a);
   EXPECT_NE(shell::instance_id("app.quorlin.writer", root / "b" / ".config"), a);
   fs::remove_all(root);
+}
+
+// A file system without locks: the library is worked in, unclaimed, and that
+// is said in one line per folder, not at every command.
+std::vector<std::string> said;
+bool locks_work = true;
+int locks_as_set(int fd, int operation) {
+  if (locks_work) return ::flock(fd, operation);
+  errno = ENOLCK;
+  return -1;
+}
+void record(const std::string& line) { said.push_back(line); }
+
+TEST_F(LibraryClaim, AFolderThatCannotBeLockedIsWorkedInAndSaidSoOnce) {
+  said.clear();
+  locks_work = true;
+  const fs::path first = make_folder("first");
+  const fs::path second = make_folder("second");
+  storage::LibraryClaim claim(locks_as_set, record);
+  storage::LibraryClaim other;  // another open of the claim file locks as another app's would
+  claim.claim(first);
+  EXPECT_THROW(other.claim(first), storage::Failure);
+  locks_work = false;
+  for (int time = 0; time < 3; ++time) EXPECT_NO_THROW(claim.claim(second));
+  EXPECT_EQ(said, (std::vector<std::string>{"The library folder " + second.string() +
+                                            " cannot be locked (No locks available (os error 37)): it is used "
+                                            "without the check that no other quorlin window has it open."}));
+  // The folder held before is let go, and the one it cannot lock was not taken either.
+  EXPECT_NO_THROW(other.claim(first));
+  EXPECT_NO_THROW(other.claim(second));
+  locks_work = true;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "storage/fs.h"
 
@@ -32,6 +33,15 @@ std::string open_elsewhere_text(const fs::path& library) {
          ". Nothing is saved here while it is open there; close it there, then retry.";
 }
 
+int LibraryClaim::default_lock(int fd, int operation) { return ::flock(fd, operation); }
+
+void LibraryClaim::say_on_stderr(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+std::string LibraryClaim::unlocked_text(const fs::path& library, int error_number) {
+  return "The library folder " + path_text(library) + " cannot be locked (" + os_text(error_number) +
+         "): it is used without the check that no other quorlin window has it open.";
+}
+
 void LibraryClaim::claim(const fs::path& library) {
   const int fd = open_claim_file(library);
   if (fd < 0) return;
@@ -41,11 +51,15 @@ void LibraryClaim::claim(const fs::path& library) {
     ::close(fd);
     return;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (lock_(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) fail(open_elsewhere_text(library));
-    return;  // a file system without locks
+    // A file system without locks.
+    if (told_unlocked_ != library) say_(unlocked_text(library, error));
+    told_unlocked_ = library;
+    release();  // the library moved here: the one before is no longer this app's
+    return;
   }
   release();
   fd_ = fd;
@@ -56,7 +70,7 @@ void LibraryClaim::check_not_held_elsewhere(const fs::path& folder) const {
   const int fd = sys_open(folder / kClaimFile, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
   const bool own = fd_ >= 0 && same_file(fd, fd_);
-  const bool held = !own && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool held = !own && lock_(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // lets go of the probe's own lock with it
   if (held) fail(open_elsewhere_text(folder));
 }
