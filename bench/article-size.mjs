@@ -1,8 +1,9 @@
 // The largest article the page can take: for each size, a generated text is
-// imported through the article import control in the real window (sizes
-// over the page's limit are refused there, so they are put on disk as an
-// article of the library and opened at start-up instead), then typed into at
-// its end. Reported per size: the import (change event to the text in the
+// imported through the article import control in the real window, then
+// typed into at its end. A size over the page's limit is refused there and
+// is not opened at start-up either: it is put on disk as an article of the
+// library, and only the start-up (launch to an editable editor, the article
+// named in the notice, not opened) is reported for it. Reported per size: the import (change event to the text in the
 // editor and the save answered), the start-up (launch to an editable
 // editor), the keystroke latency (a key's keydown handler to the first frame
 // after it, on the page's own clock), the longest stretch the page's thread
@@ -14,10 +15,10 @@ import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import * as harness from '../tests/e2e/harness.mjs';
 import { benchText } from './engine-text.mjs';
+import { ARTICLE_LIMIT as LIMIT } from '../page/src/workspace/core/model.js';
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
 if (sizes.length === 0) sizes.push(0.1, 0.25, 0.3, 0.4, 0.5, 1);
-const LIMIT = 250000;
 
 function textOf(mb) {
   const unit = benchText(2000);
@@ -77,8 +78,15 @@ try {
       const page = await app.loadedPage("!document.getElementById('editor').disabled && !document.getElementById('editor').readOnly", 600000);
       const startup = Date.now() - started;
       await ask(page, INSTRUMENT);
+      if (!viaImport) {
+        const notice = await ask(page, "document.getElementById('copyNote').textContent");
+        const opened = await ask(page, "document.getElementById('editor').value.length");
+        console.log(`${mb} MB (${text.length} units, load ${load}): over the limit, start-up ${startup} ms, `
+          + `${opened === 0 ? 'not opened' : `OPENED (${opened} units)`}; the notice: ${notice}`);
+        continue;
+      }
       let imported = null;
-      if (viaImport) {
+      {
         await ask(page, 'window.__parts = []');
         for (let i = 0; i < text.length; i += 1 << 20) await ask(page, `window.__parts.push(${JSON.stringify(text.slice(i, i + (1 << 20)))})`);
         const t0 = Date.now();
@@ -115,7 +123,7 @@ try {
         JSON.stringify({ ...copied, body: null });
         return Math.round((performance.now() - t) * 10) / 10;
       })()`);
-      console.log(`${mb} MB (${text.length} units, load ${load}): ${viaImport ? `import ${imported} ms` : 'over the limit: opened at start-up'}, `
+      console.log(`${mb} MB (${text.length} units, load ${load}): import ${imported} ms, `
         + `start-up ${startup} ms; keys ${lat.length}: latency median ${pct(lat, 0.5)} ms, p90 ${pct(lat, 0.9)} ms, max ${pct(lat, 1)} ms; `
         + `page thread held at most ${held} ms while typing; a save's copy ${copyMs} ms, `
         + `handed over in ${Math.round(saves[0].handed)} ms, answered in ${Math.round(saves[0].answered)} ms`);
