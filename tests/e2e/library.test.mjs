@@ -9,6 +9,8 @@ import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import { ARTICLE_LIMIT } from '../../page/src/workspace/core/model.js';
+import { LIMIT_TEXT } from '../../page/src/workspace/editor/editor.js';
 import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, otherWindows, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };
@@ -64,6 +66,18 @@ const entryAction = (page, label) => act(page, `(() => {
   if (!b) throw new Error('no action');
   b.click();
 })()`);
+
+/**
+ * Pastes `text` with the key at the end of the editor: the host's own
+ * clipboard is given it first. Answers when the key went.
+ */
+async function paste(page, text) {
+  const copied = await page.evaluateAsync(`window.__QUORLIN_DESKTOP__.copyText(${JSON.stringify(text)})`);
+  assert.ok(!copied || !copied.rejected, `the clipboard took the text: ${JSON.stringify(copied)}`);
+  await page.evaluate("(() => { const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length); })()");
+  keys('ctrl+v');
+  return Date.now();
+}
 
 async function focusEditor(app, page, win) {
   await activate(display.display, win);
@@ -458,6 +472,19 @@ test('a long text imports whole; apart from the editor\'s one layout of it the p
       'Large document: analysis may lag behind typing. Typing itself stays responsive; Copy and Download always work.');
     assert.equal(await textOf(page, 'statusSave'), 'Saved');
 
+    // Filled to one below the limit, the article takes one more key and then
+    // no more; a paste of the whole of it is refused with both sizes.
+    await focusEditor(null, page, win);
+    await page.evaluate(`document.execCommand('insertText', false, 'z'.repeat(${ARTICLE_LIMIT - 1 - body.length}))`);
+    assert.equal(await page.evaluate("document.getElementById('editor').value.length"), ARTICLE_LIMIT - 1);
+    typeText('ab');
+    await waitText(page, 'copyNote', LIMIT_TEXT.typed());
+    assert.equal(await valueOf(page, 'editor'), `${body}${'z'.repeat(ARTICLE_LIMIT - 1 - body.length)}a`);
+    const pasted = 'A pasted line of the writer\'s notes.\n'.repeat(5000);
+    await paste(page, pasted);
+    await waitText(page, 'copyNote', LIMIT_TEXT.paste(ARTICLE_LIMIT + pasted.length));
+    assert.equal(await page.evaluate("document.getElementById('editor').value.length"), ARTICLE_LIMIT);
+
     // Text that is not UTF-8, and texts longer than an article can be: each
     // through the chooser, with the notice it ends in.
     const french = 'Cher ami,\n\nÀ l\'été, naïve et déjà sûre, « elle » paie 5 € — voilà tout.\n';
@@ -488,6 +515,17 @@ test('a long text imports whole; apart from the editor\'s one layout of it the p
         assert.equal(await valueOf(page, 'docTitle'), shown, `${row.name}: the open article stays`);
       }
     }
+
+    // A paste of many lines within the limit goes in at once: typed in, line
+    // by line, it held the window for minutes.
+    const start = (await valueOf(page, 'editor')).length;
+    await pageThread.start(page);
+    const keyed = await paste(page, pasted);
+    await until('the paste in the editor', async () => (await page.evaluate("document.getElementById('editor').value.length")) === start + pasted.length, 60000);
+    const took = Date.now() - keyed;
+    const held = await pageThread.longest(page);
+    console.log(`a paste of ${pasted.length} characters over 5000 lines: in the editor ${took} ms after the key, the page held at most ${held} ms`);
+    assert.ok(took < 5000, `the paste took ${took} ms`);
     ok = true;
   } finally {
     await finish(ok, 'library-long-import');

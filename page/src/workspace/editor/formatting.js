@@ -26,24 +26,47 @@ export function formatEdit(text, start, end, kind) {
 }
 
 /**
+ * The most line breaks a text inserted as typed may hold. The web view's
+ * typed insertion lays a text's lines out one by one, in a time that grows
+ * faster than the text: in the real window 10,000 characters over 220 lines
+ * took 0.7 s and 100,000 took 12 s, while setting the same range directly
+ * took a few milliseconds. A text of more lines goes in directly, at once,
+ * though then not as one step of the editor's undo history.
+ */
+export const TYPED_LINES_LIMIT = 100;
+
+/** True when `text` holds more than TYPED_LINES_LIMIT line breaks. */
+export function tooManyLinesToType(text) {
+  let at = -1;
+  for (let n = 0; n <= TYPED_LINES_LIMIT; n += 1) {
+    at = text.indexOf('\n', at + 1);
+    if (at < 0) return false;
+  }
+  return true;
+}
+
+/**
  * Replaces `from`–`to` of a text field with `text`, undoably when the web view
- * allows it, else directly; the caret ends after the inserted text.
+ * allows it and the text is not of too many lines, else directly; the caret
+ * ends after the inserted text.
  * @param {HTMLTextAreaElement|HTMLInputElement} field
  */
 export function insertAsTyped(field, from, to, text) {
   field.focus();
   field.setSelectionRange(from, to);
   if (text === '' && from === to) return 'typed';
-  let done = false;
-  try {
-    const doc = field.ownerDocument;
-    // An empty insertion is reported as refused by some engines; deleting is
-    // the typed equivalent.
-    done = text === '' ? doc.execCommand('delete', false) : doc.execCommand('insertText', false, text);
-  } catch {
-    done = false;
+  if (!tooManyLinesToType(text)) {
+    let done = false;
+    try {
+      const doc = field.ownerDocument;
+      // An empty insertion is reported as refused by some engines; deleting is
+      // the typed equivalent.
+      done = text === '' ? doc.execCommand('delete', false) : doc.execCommand('insertText', false, text);
+    } catch {
+      done = false;
+    }
+    if (done) return 'typed';
   }
-  if (done) return 'typed';
   try {
     field.setRangeText(text, from, to, 'end');
     return 'range';

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { formatEdit, formatKey } from '../../../../src/workspace/editor/formatting.js';
+import { formatEdit, formatKey, TYPED_LINES_LIMIT, tooManyLinesToType } from '../../../../src/workspace/editor/formatting.js';
 
 // Rows: kind, text with the selection marked by [ and ], expected text.
 function apply(kind, marked) {
@@ -41,4 +41,16 @@ test('formatKey: Ctrl or Cmd with B or I, Shift allowed, never Alt', () => {
     [{ ctrlKey: true, key: 'u' }, null],
   ];
   for (const [event, expected] of rows) assert.equal(formatKey(event), expected, JSON.stringify(event));
+});
+
+test('a text of more lines than the limit is not inserted as typed', () => {
+  const rows = [
+    ['', false],
+    ['one line', false],
+    ['\n'.repeat(TYPED_LINES_LIMIT), false],
+    [`a${'\nline'.repeat(TYPED_LINES_LIMIT)}`, false],
+    ['\n'.repeat(TYPED_LINES_LIMIT + 1), true],
+    [`${'x'.repeat(5000)}${'\r\n'.repeat(TYPED_LINES_LIMIT + 1)}`, true],
+  ];
+  for (const [text, many] of rows) assert.equal(tooManyLinesToType(text), many, JSON.stringify(text.slice(0, 20)));
 });
