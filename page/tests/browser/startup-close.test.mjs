@@ -210,3 +210,43 @@ test('New and Import with one draft in browser storage: asked only over text, no
     });
   }
 });
+
+test('a start-up that fails is told in the console and on the notice line, not dropped', async () => {
+  const STEP_FAILED = 'Some preferences or controls could not be initialized. Keyboard shortcuts remain available.';
+  const cases = [
+    // Start-up itself throws: it turns editing off first.
+    ['start-up', () => {
+      const { set, get } = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'disabled');
+      Object.defineProperty(HTMLTextAreaElement.prototype, 'disabled', {
+        configurable: true, get,
+        set(on) { if (this.id === 'editor') throw new Error('editing cannot be turned off'); set.call(this, on); },
+      });
+    }, 'editing cannot be turned off'],
+    // The wiring throws at its first feature, the page-wide keys, before the notices are wired.
+    ['wiring', () => {
+      const add = Document.prototype.addEventListener;
+      Document.prototype.addEventListener = function (type, ...rest) {
+        if (type === 'keydown') throw new Error('no keys for the document');
+        return add.call(this, type, ...rest);
+      };
+    }, 'no keys for the document'],
+  ];
+  for (const [what, breakIt, cause] of cases) {
+    const page = await shared.browser.context.newPage();
+    const errors = [];
+    const logged = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') logged.push(m.text()); });
+    try {
+      await page.addInitScript(install, {});
+      await page.addInitScript(breakIt);
+      await page.goto(shared.server.url, { waitUntil: 'load' });
+      await page.waitForFunction((t) => document.getElementById('copyNote').textContent === t, STEP_FAILED, { timeout: 30000 });
+      assert.equal(await page.evaluate(() => document.getElementById('noticeBox').hidden), false, what);
+      assert.ok(logged.some((t) => t.startsWith('quorlin could not start:') && t.includes(cause)), `${what}: ${JSON.stringify(logged)}`);
+      assert.deepEqual(errors, [], `${what}: nothing thrown past the report`);
+    } finally {
+      await page.close();
+    }
+  }
+});

@@ -1,9 +1,11 @@
-// Who calls whom, in one table: each feature of the interface controller in
-// the order it is wired, the parts it uses (the page's own, or the store an
-// earlier feature answered), and the functions of the others that it calls.
-// A function may come from a feature wired later, which it then reaches late;
-// every one must be there once all are wired. The page-wide keys come first,
-// so they work even when wiring a control fails.
+// Who offers what and who calls whom, in one table: each feature of the
+// interface controller in the order it is wired, with its job (the folder it
+// lives in), the parts it uses (the page's own, or the store an earlier
+// feature answered), the functions it offers the others, and the functions
+// of the others that it calls. A function may come from a feature wired
+// later, which it then reaches late; every one must be there once all are
+// wired. The page-wide keys come first, so they work even when wiring a
+// control fails.
 import { wireModel } from './model.js';
 import { wireStatus } from './status.js';
 import { wireStore } from '../persistence/store.js';
@@ -30,54 +32,202 @@ import { wireClose } from '../lifecycle/close.js';
 import { wireAnalysis } from '../review/analysis.js';
 
 export const FEATURES = [
-  ['shortcuts', registerShortcuts, ['els', 'bridge'], ['openFind', 'closeFind', 'dismissNotice']],
-  ['model', wireModel, ['clock', 'randomUUID', 'records'], []],
-  ['status', wireStatus, ['changes', 'clock', 'els', 'records'], []],
-  ['busy', wireBusy, ['document', 'els', 'records'], []],
-  ['store', wireStore, ['bridge', 'changes', 'clock', 'queue', 'records', 'storage'], ['setSaveState',
-    'showStorageNotice', 'clearStorageNotice', 'preferenceStatus', 'setLibraryUnavailable', 'hideLibraryUnavailable']],
-  ['availability', wireAvailability, ['actions', 'bridge', 'changes', 'document', 'els', 'queue', 'records'], [
-    'renderLibrary', 'setSaveState', 'announceStatus', 'schedulePrefs', 'scheduleSave', 'showStorageNotice']],
-  ['workspace memory', wireWorkspaceMemory, ['actions', 'clock', 'els', 'records', 'window'], ['schedulePrefs',
-    'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo']],
-  ['clearing', wireClearing, ['bridge', 'els', 'queue', 'records', 'storage', 'store'], ['cancelSave', 'cancelPrefs',
-    'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'runAnalysis', 'setSaveState', 'preferenceStatus']],
-  ['settings', wireSettings, ['changes', 'els', 'records'], ['runAnalysis', 'scheduleSave', 'schedulePrefs',
-    'setSaveState', 'syncScroll']],
-  ['settings file', wireSettingsFile, ['bridge', 'els', 'records'], ['applyPrefs', 'loadDocIntoUI',
-    'migrateLegacyRuleOverrides', 'renderProfileControls', 'runAnalysis', 'scheduleSave', 'setReview', 'showNotice']],
-  ['panels', wirePanels, ['bridge', 'document', 'els', 'records'], ['closeClearConfirmation', 'isClearConfirmationOpen',
-    'renderLibrary']],
-  ['openers', wireOpeners, ['actions', 'els', 'records'], ['openPanel', 'showNavigation', 'showSettings']],
-  ['editor', wireEditor, ['actions', 'changes', 'els', 'records'], ['closePanel', 'readingAnchor', 'rememberWorkspace',
-    'renderIssues', 'schedulePrefs', 'scrollActiveNoteIntoView', 'scrollToOffset', 'setSaveState', 'showNotice']],
-  ['formatting', wireFormatting, ['actions', 'els', 'records'], ['closeMoreMenu', 'closePreview', 'onTextInput']],
-  ['find', wireFind, ['actions', 'changes', 'clock', 'els', 'records'], ['scrollReadingTo', 'scrollToOffset']],
-  ['export', wireExport, ['actions', 'bridge', 'els', 'records'], ['schedulePrefs', 'scheduleSave', 'showNotice']],
-  ['sample', wireSample, ['actions', 'changes', 'els', 'records', 'store'], ['freshDoc', 'leaveArticle',
-    'loadDocIntoUI', 'persistProfileField', 'renderProfileControls', 'runAnalysis', 'scheduleSave', 'setReview',
-    'setWorkspaceBusy', 'updateCustomNote']],
-  ['library list', wireLibraryList, ['document', 'els', 'records'], ['switchArticle', 'renameArticle', 'setTrashed']],
-  ['library', wireLibrary, ['actions', 'bridge', 'changes', 'clock', 'els', 'records', 'store'], ['announceStatus',
-    'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle', 'renderLibrary', 'restoreWorkspace', 'runAnalysis',
-    'runExclusive', 'setLibraryUnavailable', 'setReview', 'setSaveState', 'closePreview', 'renderProfileControls',
-    'updateCustomNote', 'updateSampleVisibility']],
-  ['text import', wireTextImport, ['actions', 'bridge', 'els', 'records', 'store'], ['confirmReplace', 'freshDoc',
-    'leaveArticle', 'loadDocIntoUI', 'renderLibrary', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview',
-    'setSaveState', 'showNotice']],
-  ['leave', wireLeave, ['els', 'queue', 'records', 'store'], ['cancelSave', 'freshDoc', 'loadDocIntoUI',
-    'rememberWorkspace', 'runAnalysis', 'schedulePrefs', 'showNotice']],
-  ['library backup', wireLibraryBackup, ['bridge', 'changes', 'clock', 'els', 'queue', 'randomUUID', 'records'], [
-    'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle', 'leaveArticle', 'queueNativePreferences', 'renderLibrary',
-    'renderProfileControls', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview']],
-  ['start-up', wireStartup, ['bridge', 'changes', 'els', 'records', 'store'], ['cleanArticle',
-    'focusWriting', 'freshDoc', 'migrateLegacyRuleOverrides', 'renderLibrary', 'restoreWorkspace', 'runAnalysis',
-    'saveLibraryArticle', 'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview', 'setSaveState',
-    'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview', 'renderProfileControls', 'updateCustomNote',
-    'updateSampleVisibility']],
-  ['close', wireClose, ['bridge', 'els', 'queue', 'records', 'store'], ['cancelPrefs', 'chooseLeave',
-    'closeClearConfirmation', 'isClearConfirmationOpen', 'leaveArticle', 'queueNativePreferences', 'rememberWorkspace',
-    'showNotice']],
-  ['analysis', wireAnalysis, ['actions', 'changes', 'clock', 'els', 'records'], ['closePreview', 'onTextInput',
-    'rememberWorkspace', 'scheduleSave', 'setReview', 'showNotice']],
+  {
+    job: 'lifecycle', feature: 'shortcuts', wire: registerShortcuts,
+    uses: ['els', 'bridge'],
+    offers: [],
+    calls: ['openFind', 'closeFind', 'dismissNotice'],
+  },
+  {
+    job: 'core', feature: 'model', wire: wireModel,
+    uses: ['clock', 'randomUUID', 'records'],
+    offers: ['freshDoc', 'cleanArticle', 'migrateLegacyRuleOverrides'],
+    calls: [],
+  },
+  {
+    job: 'core', feature: 'status', wire: wireStatus,
+    uses: ['changes', 'clock', 'els', 'records'],
+    offers: [
+      'showNotice', 'showStorageNotice', 'clearStorageNotice', 'setSaveState', 'preferenceStatus', 'announceStatus',
+      'dismissNotice', 'noticeArticleChanged', 'noticeTextChanged',
+    ],
+    calls: [],
+  },
+  {
+    job: 'library', feature: 'busy', wire: wireBusy,
+    uses: ['document', 'els', 'records'],
+    offers: ['setWorkspaceBusy', 'runExclusive'],
+    calls: [],
+  },
+  {
+    job: 'persistence', feature: 'store', wire: wireStore,
+    uses: ['bridge', 'changes', 'clock', 'queue', 'records', 'storage'],
+    offers: [
+      'store', 'scheduleSave', 'schedulePrefs', 'cancelSave', 'cancelPrefs', 'queueNativeArticle',
+      'queueNativePreferences',
+    ],
+    calls: [
+      'setSaveState', 'showStorageNotice', 'clearStorageNotice', 'preferenceStatus', 'setLibraryUnavailable',
+      'hideLibraryUnavailable',
+    ],
+  },
+  {
+    job: 'persistence', feature: 'availability', wire: wireAvailability,
+    uses: ['actions', 'bridge', 'changes', 'document', 'els', 'queue', 'records'],
+    offers: ['setLibraryUnavailable', 'hideLibraryUnavailable', 'retryLibrary'],
+    calls: ['renderLibrary', 'setSaveState', 'announceStatus', 'schedulePrefs', 'scheduleSave', 'showStorageNotice'],
+  },
+  {
+    job: 'persistence', feature: 'workspace memory', wire: wireWorkspaceMemory,
+    uses: ['actions', 'clock', 'els', 'records', 'window'],
+    offers: ['rememberWorkspace', 'restoreWorkspace', 'focusWriting', 'readingAnchor', 'cancelWorkspaceTimer'],
+    calls: ['schedulePrefs', 'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo'],
+  },
+  {
+    job: 'persistence', feature: 'clearing', wire: wireClearing,
+    uses: ['bridge', 'els', 'queue', 'records', 'storage'],
+    offers: ['closeClearConfirmation', 'isClearConfirmationOpen'],
+    calls: [
+      'cancelSave', 'cancelPrefs', 'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'runAnalysis',
+      'setSaveState', 'preferenceStatus',
+    ],
+  },
+  {
+    job: 'settings', feature: 'settings', wire: wireSettings,
+    uses: ['changes', 'els', 'records'],
+    offers: ['applyPrefs', 'renderProfileControls', 'updateCustomNote', 'persistProfileField', 'showSettings'],
+    calls: ['runAnalysis', 'scheduleSave', 'schedulePrefs', 'setSaveState', 'syncScroll'],
+  },
+  {
+    job: 'settings', feature: 'settings file', wire: wireSettingsFile,
+    uses: ['bridge', 'els', 'records'],
+    offers: [],
+    calls: [
+      'applyPrefs', 'loadDocIntoUI', 'migrateLegacyRuleOverrides', 'renderProfileControls', 'runAnalysis',
+      'scheduleSave', 'setReview', 'showNotice',
+    ],
+  },
+  {
+    job: 'settings', feature: 'panels', wire: wirePanels,
+    uses: ['bridge', 'document', 'els', 'records'],
+    offers: ['openPanel', 'closePanel', 'showNavigation'],
+    calls: ['closeClearConfirmation', 'isClearConfirmationOpen', 'renderLibrary'],
+  },
+  {
+    job: 'settings', feature: 'openers', wire: wireOpeners,
+    uses: ['actions', 'els', 'records'],
+    offers: [],
+    calls: ['openPanel', 'showNavigation', 'showSettings'],
+  },
+  {
+    job: 'editor', feature: 'editor', wire: wireEditor,
+    uses: ['actions', 'changes', 'els', 'records'],
+    offers: [
+      'onTextInput', 'setReview', 'openPreview', 'closePreview', 'scrollReadingTo', 'renderReading', 'syncScroll',
+      'closeMoreMenu',
+    ],
+    calls: [
+      'closePanel', 'readingAnchor', 'rememberWorkspace', 'renderIssues', 'schedulePrefs',
+      'scrollActiveNoteIntoView', 'scrollToOffset', 'setSaveState', 'showNotice',
+    ],
+  },
+  {
+    job: 'editor', feature: 'formatting', wire: wireFormatting,
+    uses: ['actions', 'els', 'records'],
+    offers: ['formatMarkdown'],
+    calls: ['closeMoreMenu', 'closePreview', 'onTextInput'],
+  },
+  {
+    job: 'editor', feature: 'find', wire: wireFind,
+    uses: ['actions', 'changes', 'clock', 'els', 'records'],
+    offers: ['openFind', 'closeFind', 'recomputeFind', 'findOpen'],
+    calls: ['scrollReadingTo', 'scrollToOffset'],
+  },
+  {
+    job: 'editor', feature: 'export', wire: wireExport,
+    uses: ['actions', 'bridge', 'els', 'records'],
+    offers: ['copyText', 'exportArticle'],
+    calls: ['schedulePrefs', 'scheduleSave', 'showNotice'],
+  },
+  {
+    job: 'editor', feature: 'sample', wire: wireSample,
+    uses: ['actions', 'changes', 'els', 'records', 'store'],
+    offers: ['loadSample', 'updateSampleVisibility'],
+    calls: [
+      'freshDoc', 'leaveArticle', 'loadDocIntoUI', 'persistProfileField', 'renderProfileControls', 'runAnalysis',
+      'scheduleSave', 'setReview', 'setWorkspaceBusy', 'updateCustomNote',
+    ],
+  },
+  {
+    job: 'library', feature: 'library list', wire: wireLibraryList,
+    uses: ['document', 'els', 'records'],
+    offers: ['renderLibrary'],
+    calls: ['switchArticle', 'renameArticle', 'setTrashed'],
+  },
+  {
+    job: 'library', feature: 'library', wire: wireLibrary,
+    uses: ['actions', 'bridge', 'changes', 'clock', 'els', 'records', 'store'],
+    offers: ['loadDocIntoUI', 'saveLibraryArticle', 'switchArticle', 'renameArticle', 'setTrashed', 'confirmReplace'],
+    calls: [
+      'announceStatus', 'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle', 'renderLibrary',
+      'restoreWorkspace', 'runAnalysis', 'runExclusive', 'setLibraryUnavailable', 'setReview', 'setSaveState',
+      'closePreview', 'renderProfileControls', 'updateCustomNote', 'updateSampleVisibility',
+    ],
+  },
+  {
+    job: 'library', feature: 'text import', wire: wireTextImport,
+    uses: ['actions', 'bridge', 'els', 'records', 'store'],
+    offers: [],
+    calls: [
+      'confirmReplace', 'freshDoc', 'leaveArticle', 'loadDocIntoUI', 'renderLibrary', 'runAnalysis', 'runExclusive',
+      'saveLibraryArticle', 'setReview', 'setSaveState', 'showNotice',
+    ],
+  },
+  {
+    job: 'lifecycle', feature: 'leave', wire: wireLeave,
+    uses: ['els', 'queue', 'records', 'store'],
+    offers: ['chooseLeave', 'finishLeave', 'leaveArticle'],
+    calls: [
+      'cancelSave', 'freshDoc', 'loadDocIntoUI', 'rememberWorkspace', 'runAnalysis', 'schedulePrefs', 'showNotice',
+    ],
+  },
+  {
+    job: 'library', feature: 'library backup', wire: wireLibraryBackup,
+    uses: ['bridge', 'changes', 'clock', 'els', 'queue', 'randomUUID', 'records'],
+    offers: ['backupLibrary', 'readBackup', 'cancelRestore', 'restoreBackup', 'onDialogClosed', 'wire'],
+    calls: [
+      'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle', 'leaveArticle', 'queueNativePreferences',
+      'renderLibrary', 'renderProfileControls', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview',
+    ],
+  },
+  {
+    job: 'lifecycle', feature: 'start-up', wire: wireStartup,
+    uses: ['bridge', 'changes', 'els', 'records', 'store'],
+    offers: ['init', 'initWith'],
+    calls: [
+      'cleanArticle', 'focusWriting', 'freshDoc', 'migrateLegacyRuleOverrides', 'renderLibrary', 'restoreWorkspace',
+      'runAnalysis', 'saveLibraryArticle', 'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview',
+      'setSaveState', 'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview', 'renderProfileControls',
+      'updateCustomNote', 'updateSampleVisibility',
+    ],
+  },
+  {
+    job: 'lifecycle', feature: 'close', wire: wireClose,
+    uses: ['bridge', 'els', 'queue', 'records', 'store'],
+    offers: ['prepareClose', 'onBeforeUnload'],
+    calls: [
+      'cancelPrefs', 'chooseLeave', 'closeClearConfirmation', 'isClearConfirmationOpen', 'leaveArticle',
+      'queueNativePreferences', 'rememberWorkspace', 'showNotice',
+    ],
+  },
+  {
+    job: 'review', feature: 'analysis', wire: wireAnalysis,
+    uses: ['actions', 'changes', 'clock', 'els', 'records'],
+    offers: [
+      'pipeline', 'inspector', 'score', 'invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset',
+      'offsetY', 'selectIssue', 'stepIssue', 'renderIssues', 'currentNote', 'renderBackdrop', 'renderScore',
+      'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer',
+    ],
+    calls: ['closePreview', 'onTextInput', 'rememberWorkspace', 'scheduleSave', 'setReview', 'showNotice'],
+  },
 ];

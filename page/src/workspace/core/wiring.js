@@ -42,17 +42,19 @@ export function createParts(env) {
  * page's own, or an object an earlier feature answered, such as the store)
  * and the functions of others it calls: as they are when the other was
  * wired earlier, or late, looked up at each call, when it is wired later.
- * Then every function a feature calls must have been answered by one; a
- * missing one fails start-up with its name instead of a call that quietly
- * does nothing.
+ * What a feature answers must be what its row says it offers, name for name,
+ * so the table shows who offers each function. Then every function a
+ * feature calls must have been answered by one; a missing one fails
+ * start-up with its name instead of a call that quietly does nothing.
  * @param {object} parts  what createParts answers
- * @param {Array<[string, (given: object) => object | void, string[], string[]]>} features
- *   each feature's name, its wiring, the parts it uses and the functions of others it calls
+ * @param {Array<{ job: string, feature: string, wire: (given: object) => object | void,
+ *   uses: string[], offers: string[], calls: string[] }>} features
+ *   each feature's job, its name, its wiring, the parts it uses, what it offers and the functions of others it calls
  * @returns {Record<string, unknown>} everything the features answered, by name
  */
 export function wireFeatures(parts, features) {
   const offered = {};
-  for (const [feature, wire, uses, calls] of features) {
+  for (const { feature, wire, uses, offers, calls } of features) {
     const given = {};
     for (const name of uses) {
       const from = name in parts ? parts : name in offered ? offered : null;
@@ -66,11 +68,14 @@ export function wireFeatures(parts, features) {
     const answered = wire(Object.freeze(given)) ?? {};
     for (const [name, value] of Object.entries(answered)) {
       if (name in offered) throw new Error(`${name} is answered twice, the second time by ${feature}`);
+      if (!offers.includes(name)) throw new Error(`${feature} offers ${name}, which its row does not declare`);
       offered[name] = value;
     }
+    const unanswered = offers.filter((name) => !(name in answered));
+    if (unanswered.length) throw new Error(`${feature} declares ${unanswered.join(', ')}, which it does not offer`);
   }
   const missing = [];
-  for (const [feature, , , calls] of features) {
+  for (const { feature, calls } of features) {
     for (const name of calls) {
       if (typeof offered[name] !== 'function') missing.push(`${feature} needs ${name}`);
     }

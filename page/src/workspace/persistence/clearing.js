@@ -182,7 +182,7 @@ export function wireClearing(deps, inject = {}) {
     },
     setWorkspaceBusy: (busy) => deps.setWorkspaceBusy(busy),
     waitForQueue: () => Promise.resolve(deps.queue.drain()).catch(() => {}),
-    clearStore: () => deps.store.clear(),
+    clearStore: () => clearStore(deps),
     onCleared() {
       const client = proofreader();
       if (client && typeof client.reset === 'function') client.reset();
@@ -215,7 +215,6 @@ export function wireClearing(deps, inject = {}) {
     markDirty,
   });
 
-  deps.store.clear = () => clearStore(deps);
   return {
     closeClearConfirmation: () => { if (clearing.isConfirmationOpen()) clearing.closeClearConfirmation(); },
     isClearConfirmationOpen: () => clearing.isConfirmationOpen(),

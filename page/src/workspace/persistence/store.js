@@ -314,7 +314,7 @@ export function createStore(deps) {
   }
 
   return {
-    store: { load, save, clear: async () => false },
+    store: { load, save },
     scheduleSave, schedulePrefs, cancelSave, cancelPrefs, queueNativeArticle, queueNativePreferences,
   };
 }

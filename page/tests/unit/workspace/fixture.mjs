@@ -103,16 +103,21 @@ export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manual
   });
   const { records } = parts;
   const offered = wireFeatures(parts, [
-    ...FEATURES.filter(([name]) => ['model', 'status', 'store', 'availability'].includes(name)),
+    ...FEATURES.filter(({ feature }) => ['model', 'status', 'store', 'availability'].includes(feature)),
     // Stand-ins for the features these call that are not wired here.
-    ['stand-ins', () => ({
-      renderLibrary: () => {},
-      setReviewer: (name) => { els.reviewerSel.value = name === 'structure' ? 'structure' : 'clarity'; },
-      startInspectorAt: () => {},
-      currentNote: () => null,
-      syncScroll: () => {},
-      scrollReadingTo: () => {},
-    }), [], []],
+    {
+      job: 'test', feature: 'stand-ins', wire: () => ({
+        renderLibrary: () => {},
+        setReviewer: (name) => { els.reviewerSel.value = name === 'structure' ? 'structure' : 'clarity'; },
+        startInspectorAt: () => {},
+        currentNote: () => null,
+        syncScroll: () => {},
+        scrollReadingTo: () => {},
+      }),
+      uses: [],
+      offers: ['renderLibrary', 'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo'],
+      calls: [],
+    },
   ]);
   const ctx = new Proxy({}, {
     get: (_, name) => (name in parts ? parts[name] : name in records ? records[name] : offered[name]),
