@@ -1,14 +1,22 @@
 // The change channel: what several features react to, told once by the
 // feature where it happens. The editor tells of a change of the text or the
 // title, a load of a new article into the editor, and the review of a result
-// on screen; the pipeline, the save scheduler, find and the sample listen.
-// Start-up, the library's retry and a backup's restore tell of preferences
-// adopted from the store; the settings apply them to the page.
+// on screen; the pipeline, the save scheduler, find and the sample listen,
+// and what follows a load (the profile controls and note, the sample button,
+// the library list, the view, the review and its analysis) is each one's own
+// listener. Start-up, the library's retry and a backup's restore tell of
+// preferences adopted from the store; the settings apply them to the page.
+
+const inTurn = (name, fn) => fn();
 
 export const CHANGE = Object.freeze({
   /** The body or the title changed in the editor; detail: { field: 'body' | 'title' }. */
   text: 'text',
-  /** Another article is now the one in the editor. */
+  /**
+   * Another article is now the one in the editor, its fields filled; detail:
+   * { view?: 'write' } the view it opens in, { analyse?: false } when the one
+   * who loaded it starts the analysis itself, later.
+   */
   article: 'article',
   /** A review result was drawn; detail: the result. */
   review: 'review',
@@ -24,10 +32,14 @@ export function createChanges() {
     return list;
   };
   return {
-    /** Calls `fn(detail)` at each change of this kind, in the order listeners came. */
-    on(kind, fn) { listOf(kind).push(fn); },
-    emit(kind, detail) {
-      for (const fn of listOf(kind)) fn(detail);
+    /**
+     * Calls `fn(detail)` at each change of this kind, in the order listeners
+     * came; `name` is what the listener is called when a change is told step by step.
+     */
+    on(kind, fn, name = kind) { listOf(kind).push({ fn, name }); },
+    /** Tells every listener; `step(name, run)` runs each one (start-up isolates them). */
+    emit(kind, detail, step = inTurn) {
+      for (const { fn, name } of listOf(kind)) step(name, () => fn(detail));
     },
   };
 }

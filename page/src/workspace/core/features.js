@@ -88,8 +88,8 @@ export const FEATURES = [
     uses: ['bridge', 'els', 'queue', 'records', 'storage'],
     offers: ['closeClearConfirmation', 'isClearConfirmationOpen'],
     calls: [
-      'cancelSave', 'cancelPrefs', 'setWorkspaceBusy', 'renderLibrary', 'loadDocIntoUI', 'freshDoc', 'runAnalysis',
-      'setSaveState', 'preferenceStatus',
+      'cancelSave', 'cancelPrefs', 'setWorkspaceBusy', 'loadDocIntoUI', 'freshDoc', 'setSaveState',
+      'preferenceStatus',
     ],
   },
   {
@@ -155,12 +155,12 @@ export const FEATURES = [
     offers: ['loadSample', 'updateSampleVisibility'],
     calls: [
       'freshDoc', 'leaveArticle', 'loadDocIntoUI', 'persistProfileField', 'renderProfileControls', 'runAnalysis',
-      'scheduleSave', 'setReview', 'setWorkspaceBusy', 'updateCustomNote',
+      'scheduleSave', 'setWorkspaceBusy', 'updateCustomNote',
     ],
   },
   {
     job: 'library', feature: 'library list', wire: wireLibraryList,
-    uses: ['document', 'els', 'records'],
+    uses: ['changes', 'document', 'els', 'records'],
     offers: ['renderLibrary'],
     calls: ['switchArticle', 'renameArticle', 'setTrashed'],
   },
@@ -170,8 +170,7 @@ export const FEATURES = [
     offers: ['loadDocIntoUI', 'saveLibraryArticle', 'switchArticle', 'renameArticle', 'setTrashed', 'confirmReplace'],
     calls: [
       'announceStatus', 'closePanel', 'freshDoc', 'leaveArticle', 'queueNativeArticle', 'renderLibrary',
-      'restoreWorkspace', 'runAnalysis', 'runExclusive', 'setLibraryUnavailable', 'setReview', 'setSaveState',
-      'closePreview', 'renderProfileControls', 'updateCustomNote', 'updateSampleVisibility',
+      'restoreWorkspace', 'runExclusive', 'setLibraryUnavailable', 'setSaveState', 'closePreview',
     ],
   },
   {
@@ -179,17 +178,15 @@ export const FEATURES = [
     uses: ['actions', 'bridge', 'els', 'records', 'store'],
     offers: [],
     calls: [
-      'confirmReplace', 'freshDoc', 'leaveArticle', 'loadDocIntoUI', 'renderLibrary', 'runAnalysis', 'runExclusive',
-      'saveLibraryArticle', 'setReview', 'setSaveState', 'showNotice',
+      'confirmReplace', 'freshDoc', 'leaveArticle', 'loadDocIntoUI', 'runExclusive', 'saveLibraryArticle',
+      'setSaveState', 'showNotice',
     ],
   },
   {
     job: 'lifecycle', feature: 'leave', wire: wireLeave,
     uses: ['els', 'queue', 'records', 'store'],
     offers: ['chooseLeave', 'finishLeave', 'leaveArticle'],
-    calls: [
-      'cancelSave', 'freshDoc', 'loadDocIntoUI', 'rememberWorkspace', 'runAnalysis', 'schedulePrefs', 'showNotice',
-    ],
+    calls: ['cancelSave', 'freshDoc', 'loadDocIntoUI', 'rememberWorkspace', 'schedulePrefs', 'showNotice'],
   },
   {
     job: 'library', feature: 'library backup', wire: wireLibraryBackup,
@@ -205,10 +202,9 @@ export const FEATURES = [
     uses: ['bridge', 'changes', 'els', 'records', 'store'],
     offers: ['init', 'initWith'],
     calls: [
-      'cleanArticle', 'focusWriting', 'freshDoc', 'migrateLegacyRuleOverrides', 'renderLibrary', 'restoreWorkspace',
-      'runAnalysis', 'saveLibraryArticle', 'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview',
-      'setSaveState', 'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview', 'renderProfileControls',
-      'updateCustomNote', 'updateSampleVisibility',
+      'cleanArticle', 'focusWriting', 'freshDoc', 'migrateLegacyRuleOverrides', 'restoreWorkspace', 'runAnalysis',
+      'saveLibraryArticle', 'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview', 'setSaveState',
+      'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview',
     ],
   },
   {

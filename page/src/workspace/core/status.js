@@ -159,7 +159,7 @@ export function createStatus(deps) {
 /** The status lines; the notice's time follows the article's changes. */
 export function wireStatus(deps) {
   const status = createStatus(deps);
-  deps.changes.on(CHANGE.article, status.noticeArticleChanged);
+  deps.changes.on(CHANGE.article, status.noticeArticleChanged, 'notice');
   deps.changes.on(CHANGE.text, status.noticeTextChanged);
   followSheet(deps.els.reviewInspector);
   return status;

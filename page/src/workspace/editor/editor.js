@@ -276,6 +276,8 @@ export function wireEditor(deps) {
   deps.actions.bind(els.btnPrint, 'print');
 
   deps.changes.on(CHANGE.review, (r) => renderOutline(r.structure));
+  // An article opened from the library, a file or the sample opens in Write.
+  deps.changes.on(CHANGE.article, (detail) => { if (detail?.view) setReview(detail.view); }, 'view');
 
   return {
     onTextInput,

@@ -80,21 +80,20 @@ export function wireSample(deps) {
       const fresh = deps.freshDoc();
       fresh.title = SAMPLE_TITLE;
       fresh.body = SAMPLE;
-      deps.loadDocIntoUI(fresh);
+      deps.loadDocIntoUI(fresh, { view: 'write' });
       if (records.state !== fresh || els.editor.value !== SAMPLE) {
         // Loading is the library's; the sample must be in the editor either way.
         records.state = fresh;
         els.editor.value = SAMPLE;
         els.docTitle.value = SAMPLE_TITLE;
+        updateSampleVisibility();
+        deps.runAnalysis();
       }
-      deps.setReview('write');
       records.dirty = true;
-      updateSampleVisibility();
     } finally {
       records.transitioning = false;
       deps.setWorkspaceBusy(false);
     }
-    deps.runAnalysis();
     return deps.store.save();
   }
 
@@ -176,6 +175,7 @@ export function wireSample(deps) {
     els.btnSample.hidden = els.editor.value.length > 0;
   }
   deps.changes.on(CHANGE.text, updateSampleVisibility);
+  deps.changes.on(CHANGE.article, updateSampleVisibility, 'sample');
 
   return { loadSample, updateSampleVisibility };
 }

@@ -2,6 +2,7 @@
 // search, newest first, each entry opening its article and offering its
 // actions (Rename, Move to trash, or Restore).
 import { isTrashed } from '../core/model.js';
+import { CHANGE } from '../core/changes.js';
 
 export const LIST_TEXT = Object.freeze({
   emptyTrash: 'Trash is empty.',
@@ -104,6 +105,8 @@ export function wireLibraryList(deps) {
     }
   }
 
+  // The list marks the article in the editor as the current one.
+  deps.changes.on(CHANGE.article, renderLibrary, 'library list');
   els.librarySearch.addEventListener('input', renderLibrary);
   els.libraryTrash.addEventListener('change', renderLibrary);
   return { renderLibrary };

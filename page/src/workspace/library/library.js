@@ -63,12 +63,10 @@ export function wireLibrary(deps) {
       if (!await leave()) return null;
       const entry = records.articles.find((a) => a.id === id && !isTrashed(a));
       if (!entry) return null;
-      loadDocIntoUI(copy(entry));
+      loadDocIntoUI(copy(entry), { view: 'write' });
       // Opened from the library, it is stored there: a clear before is past news.
       if (els.statusSave.textContent === SAVE_TEXT.cleared) deps.setSaveState(SAVE_TEXT.saved);
-      deps.setReview('write');
       deps.restoreWorkspace();
-      deps.runAnalysis();
       deps.closePanel('workspaceDialog');
       deps.announceStatus(`Opened ${displayTitle(records.state)}`);
       // The caret and scroll just restored are the writer's; focusing the
@@ -87,11 +85,8 @@ export function wireLibrary(deps) {
       if (!await leave()) return null;
       const fresh = deps.freshDoc();
       if (!records.prefs.privateSession && !await saveLibraryArticle(fresh)) return null;
-      loadDocIntoUI(fresh);
-      deps.setReview('write');
+      loadDocIntoUI(fresh, { view: 'write' });
       deps.restoreWorkspace();
-      deps.runAnalysis();
-      deps.renderLibrary();
       deps.closePanel('workspaceDialog');
       return els.docTitle;
     });
@@ -105,9 +100,7 @@ export function wireLibrary(deps) {
 
   function newSingleDraft() {
     if (isBusy(records) || !confirmReplace()) return;
-    loadDocIntoUI(deps.freshDoc());
-    deps.setReview('write');
-    deps.runAnalysis();
+    loadDocIntoUI(deps.freshDoc(), { view: 'write' });
     deps.store.save();
   }
 
@@ -147,9 +140,7 @@ export function wireLibrary(deps) {
       if (!await saveLibraryArticle(changed)) return null;
       if (toTrash && records.state.id === id) {
         const next = records.articles.find((a) => !isTrashed(a));
-        loadDocIntoUI(next ? copy(next) : deps.freshDoc());
-        deps.setReview('write');
-        deps.runAnalysis();
+        loadDocIntoUI(next ? copy(next) : deps.freshDoc(), { view: 'write' });
       }
       status(toTrash ? LIBRARY_TEXT.moved : LIBRARY_TEXT.restored);
       deps.renderLibrary();

@@ -129,10 +129,8 @@ export function wireTextImport(deps) {
     doc.body = body;
     doc.title = importTitle(file.name);
     if (!inLibrary) {
-      deps.loadDocIntoUI(doc);
+      deps.loadDocIntoUI(doc, { view: 'write' });
       records.dirty = true;
-      deps.setReview('write');
-      deps.runAnalysis();
       deps.store.save();
       told();
       return;
@@ -140,11 +138,8 @@ export function wireTextImport(deps) {
     await deps.runExclusive(async () => {
       if (!await deps.leaveArticle()) return null;
       if (!await deps.saveLibraryArticle(doc)) return null;
-      deps.loadDocIntoUI(doc);
-      deps.setReview('write');
-      deps.runAnalysis();
+      deps.loadDocIntoUI(doc, { view: 'write' });
       deps.setSaveState(SAVE_TEXT.saved);
-      deps.renderLibrary();
       told();
       return null;
     });

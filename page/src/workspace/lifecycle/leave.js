@@ -64,7 +64,6 @@ export function createLeave(deps) {
       || records.articles.find((a) => a.id === records.state.id);
     const doc = stored ? copy(stored) : { ...deps.freshDoc(), id: records.state.id };
     deps.loadDocIntoUI(doc);
-    deps.runAnalysis();
   }
 
   /**

@@ -146,14 +146,13 @@ export function createStartup(deps) {
       records.state = prepareForEditor(deps.cleanArticle(doc));
       deps.migrateLegacyRuleOverrides();
     });
-    // Drawn once the open article is known, so the list marks it current.
-    if (records.libraryReady) step('library list', () => deps.renderLibrary());
     step('apply preferences', () => deps.changes.emit(CHANGE.prefs));
     step('editor font', () => {
       if (!document.body.dataset.font) document.body.dataset.font = records.prefs.fontFamily || 'serif';
     });
     step('view', () => deps.setReview(records.prefs.review === 'review' ? 'review' : 'write'));
-    articleLoad.showArticle(step);
+    // Its analysis starts last, once the writer's place is restored.
+    articleLoad.showArticle(step, { analyse: false });
 
     if (result.recovered === true) {
       records.dirty = true;

@@ -187,9 +187,7 @@ export function wireClearing(deps, inject = {}) {
       const client = proofreader();
       if (client && typeof client.reset === 'function') client.reset();
       records.articles.splice(0);
-      deps.renderLibrary();
       deps.loadDocIntoUI(deps.freshDoc());
-      deps.runAnalysis();
       // The preferences in memory stay, and are not written back at exit.
       records.localDataCleared = true;
       deps.setSaveState(SAVE_TEXT.cleared);

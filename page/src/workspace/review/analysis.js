@@ -137,11 +137,13 @@ export function wireAnalysis(deps, inject = {}) {
     pipeline.invalidateAnalysis();
     pipeline.scheduleAnalysis();
   });
-  // Analyses still in flight belong to the article that left.
-  deps.changes.on(CHANGE.article, () => {
+  // Analyses still in flight belong to the article that left; the one shown
+  // is analysed at once, unless whoever loaded it starts that itself.
+  deps.changes.on(CHANGE.article, (detail) => {
     inspector.reset();
     pipeline.forgetResult();
-  });
+    if (detail?.analyse !== false) pipeline.runAnalysis();
+  }, 'review');
   els.editor.addEventListener('compositionstart', () => pipeline.compositionStart());
   els.editor.addEventListener('compositionend', () => pipeline.compositionEnd());
   g.addEventListener?.('resize', () => {

@@ -191,7 +191,8 @@ export function wireSettingsFile(deps) {
       applyPrefs: () => deps.applyPrefs(),
       renderProfileControls: () => deps.renderProfileControls(),
       showView: (view) => deps.setReview(view),
-      loadDocIntoUI: (article) => deps.loadDocIntoUI(article),
+      // Analysed below, once the article is marked changed.
+      loadDocIntoUI: (article) => deps.loadDocIntoUI(article, { analyse: false }),
       markDirty: () => { records.dirty = true; },
       runAnalysis: () => deps.runAnalysis(),
       scheduleSave: () => deps.scheduleSave(),

@@ -32,6 +32,9 @@ export function wireSettings(deps) {
   });
 
   deps.changes.on(CHANGE.prefs, applyPrefs);
+  // Every article shown in the editor gets its profile's controls and note.
+  deps.changes.on(CHANGE.article, () => settings.renderProfileControls(), 'profile controls');
+  deps.changes.on(CHANGE.article, () => settings.updateCustomNote(), 'profile note');
 
   return {
     applyPrefs,

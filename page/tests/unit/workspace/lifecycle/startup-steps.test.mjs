@@ -65,6 +65,11 @@ function fakeContext(breaks) {
   };
   // The settings apply the adopted preferences when told so.
   ctx.changes.on(CHANGE.prefs, ctx.applyPrefs);
+  // What follows the article shown listens to its change, as each feature does.
+  ctx.changes.on(CHANGE.article, ctx.renderProfileControls, 'profile controls');
+  ctx.changes.on(CHANGE.article, ctx.updateCustomNote, 'profile note');
+  ctx.changes.on(CHANGE.article, ctx.updateSampleVisibility, 'sample');
+  ctx.changes.on(CHANGE.article, ctx.renderLibrary, 'library list');
   // The records read by name, as the checks below read them.
   for (const name of Object.keys(records)) Object.defineProperty(ctx, name, { get: () => records[name] });
   return { ctx, calls };
