@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { ARTICLE_LIMIT } from '../../page/src/workspace/core/model.js';
-import { LIMIT_TEXT } from '../../page/src/workspace/editor/editor.js';
+import { LIMIT_TEXT } from '../../page/src/workspace/editor/formatting.js';
 import { IDENTIFIER, activate, confirmDialog as confirmNativeDialog, desktopInput, focusDialog as focusNativeDialog, libraryDir, libraryFiles, newHome, otherWindows, pageThread, startApp, startDisplay, until, within, x } from './harness.mjs';
 
 const TIME = { timeout: 480000 };

@@ -353,7 +353,7 @@ test('without the bridge: a browser download and the copy fallbacks', async () =
 test('typing, pasting or dropping past the article limit is refused whole, with the sizes', async () => {
   const { page } = await fresh();
   const { ARTICLE_LIMIT } = await import('../../src/workspace/core/model.js');
-  const { LIMIT_TEXT } = await import('../../src/workspace/editor/editor.js');
+  const { LIMIT_TEXT } = await import('../../src/workspace/editor/formatting.js');
   const near = 'a'.repeat(ARTICLE_LIMIT - 2);
   await setBody(page, near);
   const state = () => page.evaluate(() => ({
@@ -371,6 +371,13 @@ test('typing, pasting or dropping past the article limit is refused whole, with 
   assert.deepEqual(await state(), { length: ARTICLE_LIMIT, notice: LIMIT_TEXT.typed() });
   await page.keyboard.press('Enter');
   assert.equal((await state()).length, ARTICLE_LIMIT);
+  // Formatting that would lengthen it is refused the same way.
+  await page.evaluate(() => {
+    document.getElementById('copyNote').textContent = '';
+    document.getElementById('editor').setSelectionRange(0, 3);
+    document.getElementById('formatBold').click();
+  });
+  assert.deepEqual(await state(), { length: ARTICLE_LIMIT, notice: LIMIT_TEXT.typed() });
 
   // Each insertion as the web view hands it over; a replacement of as many
   // units as it removes still fits.

@@ -135,7 +135,7 @@ export const FEATURES = [
     job: 'editor', feature: 'formatting', wire: wireFormatting,
     uses: ['actions', 'els', 'records'],
     offers: ['formatMarkdown'],
-    calls: ['closeMoreMenu', 'closePreview', 'onTextInput'],
+    calls: ['closeMoreMenu', 'closePreview', 'onTextInput', 'showNotice'],
   },
   {
     job: 'editor', feature: 'find', wire: wireFind,

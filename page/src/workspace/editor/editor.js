@@ -1,37 +1,17 @@
 // The editor column: what follows every change of the text or the title,
 // plain-text paste, the Write / Review / Read views, the outline with the
 // section lengths, the More menu and the highlight layer's plain text.
-import { insertAsTyped } from './formatting.js';
+import { LIMIT_TEXT, insertAsTyped, lengthPastLimit } from './formatting.js';
 import { alignLayer, createPlainLayer } from '../core/highlight.js';
 import { SAVE_TEXT } from '../core/status.js';
 import { CHANGE } from '../core/changes.js';
 import { isBusy } from '../core/state.js';
 import { renderReading, scrollReadingTo } from './reading.js';
-import { ARTICLE_LIMIT, sizeText } from '../core/model.js';
 import { NOTICE } from '../core/notices.js';
 
 /** The save status an edit shows. */
 export function editingStatus(prefs) {
   return prefs?.privateSession ? SAVE_TEXT.private : SAVE_TEXT.editing;
-}
-
-/** What the editor says when an edit would take the article past its limit. */
-export const LIMIT_TEXT = {
-  paste: (size) => `Could not paste: the article would be ${sizeText(size)}, and an article can hold at most `
-    + `${sizeText(ARTICLE_LIMIT)}. Your writing was kept.`,
-  drop: (size) => `Could not drop that text: the article would be ${sizeText(size)}, and an article can hold at most `
-    + `${sizeText(ARTICLE_LIMIT)}. Your writing was kept.`,
-  typed: () => `The article holds ${sizeText(ARTICLE_LIMIT)}, the most an article can hold: nothing more can be added. `
-    + 'Your writing was kept.',
-};
-
-/**
- * The length the text would have once `added` units replace its `from`–`to`,
- * or null when that stays within the article limit.
- */
-export function lengthPastLimit(length, from, to, added) {
-  const next = length - Math.max(0, to - from) + added;
-  return next > ARTICLE_LIMIT ? next : null;
 }
 
 /** What a cancellable insertion adds, in units, by the kind of input. */

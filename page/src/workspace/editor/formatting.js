@@ -1,7 +1,29 @@
 // Markdown formatting of the selection: bold and italic wrap it, heading and
 // list prefix each of its lines. The edit goes in as typed text so that it is
-// one step of the editor's undo history.
+// one step of the editor's undo history. Here too the article limit every
+// edit of the editor keeps, and its texts.
 import { isBusy } from '../core/state.js';
+import { ARTICLE_LIMIT, sizeText } from '../core/model.js';
+import { NOTICE } from '../core/notices.js';
+
+/** What the editor says when an edit would take the article past its limit. */
+export const LIMIT_TEXT = {
+  paste: (size) => `Could not paste: the article would be ${sizeText(size)}, and an article can hold at most `
+    + `${sizeText(ARTICLE_LIMIT)}. Your writing was kept.`,
+  drop: (size) => `Could not drop that text: the article would be ${sizeText(size)}, and an article can hold at most `
+    + `${sizeText(ARTICLE_LIMIT)}. Your writing was kept.`,
+  typed: () => `The article holds ${sizeText(ARTICLE_LIMIT)}, the most an article can hold: nothing more can be added. `
+    + 'Your writing was kept.',
+};
+
+/**
+ * The length the text would have once `added` units replace its `from`–`to`,
+ * or null when that stays within the article limit.
+ */
+export function lengthPastLimit(length, from, to, added) {
+  const next = length - Math.max(0, to - from) + added;
+  return next > ARTICLE_LIMIT ? next : null;
+}
 
 const WRAP = { bold: '**', italic: '*' };
 const PREFIX = { heading: '## ', list: '- ' };
@@ -100,6 +122,12 @@ export function wireFormatting(deps) {
     if (isBusy(records)) return;
     deps.closePreview();
     const e = formatEdit(editor.value, editor.selectionStart, editor.selectionEnd, kind);
+    // Refused before the edit, as a key at the limit is: the direct
+    // insertion of many lines passes no input event that could refuse it.
+    if (lengthPastLimit(editor.value.length, e.from, e.to, e.replacement.length) !== null) {
+      deps.showNotice(LIMIT_TEXT.typed(), NOTICE.failure);
+      return;
+    }
     insertAsTyped(editor, e.from, e.to, e.replacement);
     deps.onTextInput();
   }
