@@ -546,6 +546,18 @@ test('start-up reports recovered and unreadable articles, rewrites each recovere
     assert.equal(await closing, false);
     await page.waitForTimeout(300);
     assert.deepEqual(await bridgeCalls(page, 'savePrefs'), [], 'no preferences are written over the stored ones');
+
+    // The retry lists the library: an article too long to open stays out of it and is named.
+    await scriptBridge(page, 'loadDoc', { value: { prefs: null } });
+    await scriptBridge(page, 'retryLibrary', { value: {
+      articles: [art('k1', 'Kept', 'x'), art('k2', 'Too long', 'x', { body: 'x'.repeat(250001) })],
+      tooLong: [{ id: 'big', size: 5000001 }], recovered: [], location: '/lib',
+    } });
+    await click(page, 'retryLibrary');
+    await waitText(page, 'copyNote', 'Some articles are longer than an article can hold (at most 250 KB) and were not opened; '
+      + 'their files were left as they are: “Too long” (251 KB), big.json (5.1 MB).');
+    await page.evaluate(() => window.QuorlinWorkspace && document.getElementById('openArticles').click());
+    assert.deepEqual((await entries(page)).map((e) => e.name), ['Open Kept']);
   });
 });
 
