@@ -53,7 +53,7 @@ export function formatEdit(text, start, end, kind) {
  * faster than the text: in the real window 10,000 characters over 220 lines
  * took 0.7 s and 100,000 took 12 s, while setting the same range directly
  * took a few milliseconds. A text of more lines goes in directly, at once,
- * though then not as one step of the editor's undo history.
+ * though then Undo takes back neither it nor the typing before it.
  */
 export const TYPED_LINES_LIMIT = 100;
 
