@@ -153,7 +153,7 @@ TEST_F(Dispatcher, AJsonNullDocumentPassesTheArgumentStep) {
   EXPECT_EQ(a.value.find("invalid args"), std::string::npos) << a.value;
 }
 
-TEST_F(Dispatcher, ThreeCommandsRunOnTheMainThreadAndEightAsOneTaskEach) {
+TEST_F(Dispatcher, FourCommandsRunOnTheMainThreadAndEightAsOneTaskEach) {
   const std::thread::id main = std::this_thread::get_id();
   const struct {
     const char* name;
@@ -162,6 +162,7 @@ TEST_F(Dispatcher, ThreeCommandsRunOnTheMainThreadAndEightAsOneTaskEach) {
   } rows[] = {
       {"quorlin_load", Json::object(), true},
       {"quorlin_copy", {{"text", "t"}}, true},
+      {"quorlin_announce", {{"text", "Saved"}}, true},
       {"quorlin_library_load", Json::object(), false},
       {"quorlin_library_retry", Json::object(), false},
       {"quorlin_library_save", {{"doc", nullptr}, {"prefs", nullptr}}, false},
@@ -194,6 +195,42 @@ TEST_F(Dispatcher, ThreeCommandsRunOnTheMainThreadAndEightAsOneTaskEach) {
   const auto& shown = app_->dialogs_.shown;
   EXPECT_NE(std::find(shown.begin(), shown.end(), "open:Text & Markdown:txt:md:markdown"), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), "save:a.md"), shown.end());
+}
+
+TEST_F(Dispatcher, AnAnnouncementIsOneNonEmptyTextOfAtMostAThousandCharacters) {
+  const std::string prefix = "invalid args `text` for command `quorlin_announce`: ";
+  const std::string at_limit = std::string(998, 'a') + "é";  // 999 characters, 1000 bytes
+  const struct {
+    Json args;
+    const char* error;  // nullptr: announced as it is
+  } rows[] = {
+      {{{"text", "Note dismissed."}}, nullptr},
+      {{{"text", "grade 8, 2 issues, 13 prose words."}, {"extra", 1}}, nullptr},
+      {{{"text", at_limit + "ü"}}, nullptr},
+      {{{"text", std::string(1000, 'x')}}, nullptr},
+      {{{"text", std::string(1001, 'x')}}, "longer than 1000 characters"},
+      {{{"text", at_limit + "üü"}}, "longer than 1000 characters"},
+      {{{"text", ""}}, "the text is empty"},
+      {{{"text", " \n\t "}}, "the text is empty"},
+      {{{"text", 7}}, "type must be string, but is number"},
+      {{{"text", nullptr}}, "type must be string, but is null"},
+      {{{"text", Json::array({"Saved"})}}, "type must be string, but is array"},
+      {Json::object(), "command quorlin_announce missing required key text"},
+  };
+  for (const auto& row : rows) {
+    app_->announced.clear();
+    const Answer a = call("quorlin_announce", row.args);
+    const std::string label = row.args.dump().substr(0, 60);
+    ASSERT_TRUE(a.handled) << label;
+    if (!row.error) {
+      EXPECT_TRUE(a.ok) << label << ": " << a.value;
+      EXPECT_EQ(app_->announced, std::vector<std::string>{row.args["text"].get<std::string>()}) << label;
+    } else {
+      EXPECT_FALSE(a.ok) << label;
+      EXPECT_EQ(a.value, prefix + row.error) << label;
+      EXPECT_TRUE(app_->announced.empty()) << label << ": a refused text is not spoken";
+    }
+  }
 }
 
 TEST_F(Dispatcher, ClipboardFailuresAreTheServicesOwnTexts) {

@@ -71,6 +71,11 @@ import { MENU_ITEMS } from '../src/workspace/core/menu.js';
     copyText: function (text) {
       return call('quorlin_copy', { text: text });
     },
+    // The host has a screen reader say the text: this web view's live
+    // regions reach none.
+    announce: function (text) {
+      return call('quorlin_announce', { text: text });
+    },
     // Answers the written file's name (the writer may type another than
     // `name`), or false when the writer cancels the dialog.
     saveFile: function (name, text) {

@@ -73,6 +73,29 @@ std::string load(App& app, const Arguments&) {
   return answer;
 }
 
+// The longest text the page may have spoken: a few sentences. Longer is
+// no announcement but a page gone wrong.
+constexpr std::size_t kAnnouncementLimit = 1000;
+
+// Characters, not bytes: the page's texts are valid UTF-8 once parsed.
+std::size_t characters(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// A status or review text the page has for a screen reader to speak.
+std::string announce(App& app, const Arguments& args) {
+  const std::string text = args.text("text");
+  if (text.find_first_not_of(" \t\n\r") == std::string::npos)
+    throw CommandFailure("invalid args `text` for command `quorlin_announce`: the text is empty");
+  if (characters(text) > kAnnouncementLimit)
+    throw CommandFailure("invalid args `text` for command `quorlin_announce`: longer than " +
+                         std::to_string(kAnnouncementLimit) + " characters");
+  app.announce(text);
+  return "null";
+}
+
 std::string close_app(App& app, const Arguments&) {
   quorlin_close(app);
   return "null";
@@ -93,9 +116,10 @@ struct Command {
 
 // The system's command set. Synchronous commands answer inside the call;
 // the others run as one task each on the shell's worker pool.
-const std::array<Command, 11> kCommands{{
+const std::array<Command, 12> kCommands{{
     {"quorlin_load", Runs::OnMainThread, &load},
     {"quorlin_copy", Runs::OnMainThread, &copy_text},
+    {"quorlin_announce", Runs::OnMainThread, &announce},
     {"quorlin_close", Runs::OnMainThread, &close_app},
     {"quorlin_library_load", Runs::InStoreQueue, [](App& app, const Arguments&) { return cmd_library_load(app); }},
     {"quorlin_library_retry", Runs::InStoreQueue, [](App& app, const Arguments&) { return cmd_library_retry(app); }},

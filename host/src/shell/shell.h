@@ -117,6 +117,9 @@ class App {
   // Shows a plain message with one button over the window; on_closed runs on
   // the main thread once the writer has closed it.
   virtual void show_message(const std::string& text, std::function<void()> on_closed) = 0;
+  // Has assistive technology say a short text now (a screen reader speaks
+  // it); nothing is drawn. Without assistive technology it does nothing.
+  virtual void announce(const std::string& text) = 0;
 };
 
 // Window events: the close request, and the end of the process behind the

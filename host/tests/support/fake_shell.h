@@ -103,6 +103,8 @@ class FakeApp : public shell::App {
   void show_message(const std::string& text, std::function<void()> on_closed) override;
   void close_message();
   std::vector<std::string> messages;  // every message shown
+  void announce(const std::string& text) override { announced.push_back(text); }
+  std::vector<std::string> announced;  // every text handed to assistive technology
 
   // Waits until every spawned task has finished.
   void drain();

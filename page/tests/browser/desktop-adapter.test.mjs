@@ -112,7 +112,7 @@ test('members in order, their commands and argument keys, the shell\'s promise r
   const { page, errors } = await open();
   const keys = await page.evaluate(() => Object.keys(window.__QUORLIN_DESKTOP__));
   assert.deepEqual(keys, ['loadDoc', 'retryLibrary', 'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll',
-    'copyText', 'saveFile']);
+    'copyText', 'announce', 'saveFile']);
   assert.equal(await page.evaluate(() => window.__QUORLIN_DESKTOP__.library), true);
   assert.deepEqual(await page.evaluate(() => Object.keys(window.__fake.handlers)), ['quorlin-close', 'quorlin-menu']);
 
@@ -124,6 +124,7 @@ test('members in order, their commands and argument keys, the shell\'s promise r
     ['savePrefs', [{ fontSize: 18 }], 'quorlin_save_prefs', { prefs: { fontSize: 18 } }],
     ['clearAll', [], 'quorlin_clear', {}],
     ['copyText', ['Hello'], 'quorlin_copy', { text: 'Hello' }],
+    ['announce', ['Note dismissed.'], 'quorlin_announce', { text: 'Note dismissed.' }],
     ['saveFile', ['notes.md', '# Notes'], 'quorlin_save_as', { name: 'notes.md', content: '# Notes' }],
   ];
   for (const [member, args, cmd, sent] of rows) {

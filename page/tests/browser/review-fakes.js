@@ -88,6 +88,7 @@ export function setup(options = {}) {
     dirty: false,
     saves: 0,
     notices: [],
+    spoken: [],
     textInputs: 0,
     views: [],
     remembered: 0,
@@ -109,6 +110,7 @@ export function setup(options = {}) {
     },
     scheduleSave: () => { state.saves += 1; },
     showNotice: (text) => { state.notices.push(text); },
+    speak: (text) => { state.spoken.push(text); },
     closePreview: () => {},
     setReview: (view) => { state.views.push(view); document.body.dataset.review = view; },
     rememberWorkspace: () => { state.remembered += 1; },
@@ -177,3 +179,4 @@ export { LARGE_DOC_NOTICE } from '../../src/workspace/review/pipeline.js';
 export { mergeNotes, PROOF_TEXT } from '../../src/workspace/review/proofreading.js';
 export { buildOverrides } from '../../src/workspace/review/analysis-request.js';
 export { TEXT } from '../../src/workspace/review/review-text.js';
+export { listenKept } from '../../src/workspace/core/fresh-name.js';

@@ -72,8 +72,10 @@ test('dismissal keys: identical notes, a dismissed family and restoring one of i
     h.api.selectIssue(second);
     const keyOfSecond = h.inspector.state.activeNote.fullKey;
     const baseKey = h.inspector.state.activeNote.baseKey;
+    const said = h.state.spoken.length;
     h.button('Dismiss').click();
     const afterDismiss = { list: list(), keys: [...h.state.article.dismissedNotes], sr: h.els.srStatus.textContent,
+      said: h.state.spoken.slice(said),
       active: `${h.inspector.state.activeNote.ruleId}@${h.inspector.state.activeNote.from}`, dirty: h.state.dirty, focus: document.activeElement.id };
 
     // A stored base key dismisses both; restoring one keeps the other dismissed by its full key.
@@ -82,7 +84,7 @@ test('dismissal keys: identical notes, a dismissed family and restoring one of i
     h.els.findingGroup.dispatchEvent(new Event('change'));
     const dismissedGroup = list();
     h.button('Restore note').click();
-    const afterRestore = { keys: [...h.state.article.dismissedNotes], sr: h.els.srStatus.textContent };
+    const afterRestore = { keys: [...h.state.article.dismissedNotes], sr: h.els.srStatus.textContent, said: h.state.spoken.slice(said) };
     h.els.findingGroup.value = 'remaining';
     h.els.findingGroup.dispatchEvent(new Event('change'));
     // The next result keeps both keys that name a note and drops any other.
@@ -97,13 +99,14 @@ test('dismissal keys: identical notes, a dismissed family and restoring one of i
   assert.deepEqual(seen.afterDismiss.list, ['intensifier@7', 'repeated@7']);
   assert.deepEqual(seen.afterDismiss.keys, [seen.keyOfSecond]);
   assert.equal(seen.afterDismiss.sr, 'Note dismissed.');
+  assert.deepEqual(seen.afterDismiss.said, ['Note dismissed.']);
   assert.equal(seen.afterDismiss.dirty, true);
   assert.equal(seen.afterDismiss.focus, 'issues');
   // The first remaining note whose end is at or after the dismissed note's start (12).
   assert.equal(seen.afterDismiss.active, 'repeated@7');
   assert.deepEqual(seen.dismissedGroup, ['intensifier@7', 'intensifier@12']);
   // The card showed the second "very" (nearest the selection): restoring it keeps the first dismissed.
-  assert.deepEqual(seen.afterRestore, { keys: [`${seen.baseKey}|0`], sr: 'Note restored.' });
+  assert.deepEqual(seen.afterRestore, { keys: [`${seen.baseKey}|0`], sr: 'Note restored.', said: ['Note dismissed.', 'Note restored.'] });
   assert.deepEqual(seen.remaining, ['repeated@7', 'intensifier@12']);
   assert.deepEqual(seen.kept, [`${seen.baseKey}|0`]);
 });

@@ -375,3 +375,32 @@ test('a result leaves the pending save alone unless it changed the article', asy
   assert.equal(seen.prunedDirty, true);
   assert.deepEqual(seen.keys, []);
 });
+
+test('the proofreading line is spoken when it settles on a text not spoken last, and only while the inspector shows it', async () => {
+  const seen = await inPage(async (R, text) => {
+    const h = R.setup({ text });
+    const check = async (h, settle) => {
+      h.api.runAnalysis();
+      h.worker.answer(h.pipeline.currentRev);
+      settle(h.proofreader.last());
+      await h.flush();
+      return [...h.state.spoken];
+    };
+    const first = await check(h, (p) => p.resolve([]));
+    h.edit(' More words here.');
+    const again = await check(h, (p) => p.resolve([]));
+    h.edit(' And more.');
+    const failed = await check(h, (p) => p.reject(Object.assign(new Error('no'), { code: 'worker-failed' })));
+    const hidden = R.setup({ text });
+    hidden.els.reviewInspector.hidden = true;
+    const unseen = await check(hidden, (p) => p.resolve([]));
+    return { first, again, failed, unseen, line: hidden.els.proofreadingStatus.textContent };
+  }, PROSE);
+  const checked = 'Spelling and grammar checked offline.';
+  assert.deepEqual(seen.first, [checked]);
+  assert.deepEqual(seen.again, [checked], 'the pending and checking steps, and the same result again, are not spoken');
+  assert.deepEqual(seen.failed, [checked,
+    'Offline spelling and grammar could not run. Edit the article to retry, or turn these checks off in Settings.']);
+  assert.deepEqual(seen.unseen, []);
+  assert.equal(seen.line, checked, 'the line is written all the same');
+});

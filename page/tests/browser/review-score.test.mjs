@@ -44,8 +44,10 @@ test('the three grade cases, the meter, the details and the version line', async
     out.custom = read();
     h.clock.advance(799);
     out.before = h.els.srStatus.textContent;
+    out.saidBefore = h.state.spoken.length;
     h.clock.advance(1);
     out.spoken = h.els.srStatus.textContent;
+    out.said = h.state.spoken.slice(out.saidBefore);
     return out;
   }, texts);
 
@@ -88,4 +90,45 @@ test('the three grade cases, the meter, the details and the version line', async
   assert.equal(seen.custom.sub, 'Target: grade 6.');
   assert.equal(seen.before, '', 'the summary waits 800 ms');
   assert.match(seen.spoken, /^grade \d+, \d+ issues?, 106 prose words\.$/);
+  assert.deepEqual(seen.said, [seen.spoken], 'the host is handed the summary once, as it is written');
+});
+
+test('the word count and All notes are new elements when their text changed, with their listeners and parts, and not while focused', async () => {
+  const seen = await inPage(async (R) => {
+    const h = R.setup({ text: 'Hello there.', prefs: { spelling: false, grammar: false } });
+    const clicks = [];
+    R.listenKept(h.els.openMetrics, 'click', () => clicks.push('metrics'));
+    R.listenKept(h.els.allNotes, 'click', () => clicks.push('all'));
+    const count = h.els.statusWords;
+    const before = { metrics: h.els.openMetrics, all: h.els.allNotes };
+    const analyse = async (text) => { h.edit(text, true); await h.analyseNow(); };
+    await analyse('It was very very good.');
+    const renewed = {
+      metrics: before.metrics !== h.els.openMetrics && !before.metrics.isConnected,
+      all: before.all !== h.els.allNotes && !before.all.isConnected,
+      lookedUp: document.getElementById('openMetrics') === h.els.openMetrics && document.getElementById('allNotes') === h.els.allNotes,
+      part: h.els.openMetrics.firstElementChild === count,
+      text: h.els.openMetrics.textContent,
+      type: h.els.openMetrics.getAttribute('type'),
+    };
+    h.els.openMetrics.click();
+    h.els.allNotes.click();
+    // The same text again leaves the element alone.
+    const kept = h.els.openMetrics;
+    await analyse('It was very very good!');
+    const unchanged = kept === h.els.openMetrics;
+    // Focused: kept until the focus leaves, then renewed.
+    kept.focus();
+    await analyse('It was very very good indeed.');
+    const whileFocused = { same: kept === h.els.openMetrics, focused: document.activeElement === kept, text: kept.textContent };
+    h.els.editor.focus();
+    const afterBlur = { renewed: kept !== h.els.openMetrics && h.els.openMetrics.isConnected, text: h.els.openMetrics.textContent };
+    h.els.openMetrics.click();
+    return { renewed, clicks, unchanged, whileFocused, afterBlur };
+  });
+  assert.deepEqual(seen.renewed, { metrics: true, all: true, lookedUp: true, part: true, text: '5 words', type: 'button' });
+  assert.equal(seen.unchanged, true);
+  assert.deepEqual(seen.whileFocused, { same: true, focused: true, text: '6 words' });
+  assert.deepEqual(seen.afterBlur, { renewed: true, text: '6 words' });
+  assert.deepEqual(seen.clicks, ['metrics', 'all', 'metrics']);
 });

@@ -1,4 +1,4 @@
-// The desktop bridge the host's adapter gives the page (its nine members),
+// The desktop bridge the host's adapter gives the page (its ten members),
 // faked for node and browser tests: every call is recorded with a copy of
 // what it carried, and each answer is scripted.
 //
@@ -17,6 +17,8 @@
 // every later call); script(name, ...answers) queues answers for the next
 // calls only. With `pending`, every member without an answer stays open.
 // `library` gives the loaded library's fields; `loadFails` rejects the load.
+// What the page hands the host to speak (announce) is kept apart, in
+// `spoken`, so the calls of the other members keep their places.
 export function fakeDesktopBridge(config = {}) {
   const library = config.library || {};
   const standing = {
@@ -63,11 +65,17 @@ export function fakeDesktopBridge(config = {}) {
     });
   }
 
+  const spoken = [];
   const bridge = { library: true };
   for (const name of Object.keys(standing)) bridge[name] = call(name);
+  bridge.announce = (text) => {
+    spoken.push(text);
+    return Promise.resolve(null);
+  };
   const fake = {
     bridge,
     calls,
+    spoken,
     answers,
     held,
     /** The members called so far, in order. */

@@ -130,6 +130,10 @@ void GtkApp::show_message(const std::string& text, std::function<void()> on_clos
   });
 }
 
+void GtkApp::announce(const std::string& text) {
+  run_on_main([this, text] { announcer_.announce(text); });
+}
+
 void GtkApp::run(RunEventHandler on_run_event) {
   on_run_event_ = std::move(on_run_event);
   gtk_main();

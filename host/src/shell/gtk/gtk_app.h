@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/app_context.h"
+#include "shell/gtk/announcer.h"
 #include "shell/gtk/clipboard.h"
 #include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/page_dialogs.h"
@@ -51,6 +52,7 @@ class GtkApp : public App, public Application {
   FileDialogs& dialogs() override { return dialogs_; }
   Clipboard& clipboard() override { return clipboard_; }
   void show_message(const std::string& text, std::function<void()> on_closed) override;
+  void announce(const std::string& text) override;
 
   // Application
   App& handle() override { return *this; }
@@ -69,6 +71,7 @@ class GtkApp : public App, public Application {
   GtkAccelGroup* accel_ = nullptr;
   bool own_load_pending_ = false;  // the next navigation is the shell's own page load
   PageDialogs page_dialogs_;        // declared before dialogs_, which uses it
+  Announcer announcer_;
 
  private:
   [[noreturn]] void finish(int code);

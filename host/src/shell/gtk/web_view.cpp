@@ -207,6 +207,7 @@ void create_window(GtkApp& app) {
   app.menubar_ = gtk_menu_bar_new();
   gtk_box_pack_start(GTK_BOX(box), app.menubar_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  app.announcer_.attach(GTK_BOX(box));
   gtk_container_add(GTK_CONTAINER(win), box);
   gtk_widget_grab_focus(view);
 

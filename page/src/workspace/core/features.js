@@ -46,10 +46,10 @@ export const FEATURES = [
   },
   {
     job: 'core', feature: 'status', wire: wireStatus,
-    uses: ['changes', 'clock', 'els', 'records'],
+    uses: ['bridge', 'changes', 'clock', 'els', 'records'],
     offers: [
       'showNotice', 'showStorageNotice', 'clearStorageNotice', 'setSaveState', 'preferenceStatus', 'announceStatus',
-      'dismissNotice', 'noticeArticleChanged', 'noticeTextChanged',
+      'speak', 'dismissNotice', 'noticeArticleChanged', 'noticeTextChanged',
     ],
     calls: [],
   },
@@ -224,6 +224,6 @@ export const FEATURES = [
       'offsetY', 'selectIssue', 'stepIssue', 'renderIssues', 'currentNote', 'renderBackdrop', 'renderScore',
       'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer',
     ],
-    calls: ['closePreview', 'onTextInput', 'rememberWorkspace', 'scheduleSave', 'setReview', 'showNotice'],
+    calls: ['closePreview', 'onTextInput', 'rememberWorkspace', 'scheduleSave', 'setReview', 'showNotice', 'speak'],
   },
 ];

@@ -27,6 +27,7 @@ export function readingTime(text) {
  * @param {HTMLElement} d.line      the notice line itself
  * @param {HTMLButtonElement} d.closeButton
  * @param {(text: string) => void} d.write  puts a text on the line ('' empties it)
+ * @param {(text: string) => void} [d.speak]  has a screen reader say a text shown anew
  * @param {{ setTimeout: Function, clearTimeout: Function, now: () => number }} d.clock
  * @param {() => ({ message: string } | null)} d.standing  a failure that outlasts other notices, or null
  * @param {() => void} d.refocus  where the focus goes when the close button closed the notice
@@ -96,12 +97,16 @@ export function createNotices(d) {
   /**
    * Shows `text` (empty: clears the line). kind: NOTICE.done (the default) or
    * NOTICE.failure; staleWhen(): true once the text is no longer true, asked
-   * at each change of the article's text.
+   * at each change of the article's text. spoken: false when the text is no
+   * news (a standing failure again); a failure coming back when a later
+   * notice ends is not spoken either.
    */
-  function show(text, kind = NOTICE.done, staleWhen = null) {
+  function show(text, kind = NOTICE.done, staleWhen = null, spoken = true) {
     const failure = kind === NOTICE.failure;
     if (failure) closed = null;
-    put(String(text ?? ''), failure ? NOTICE.failure : NOTICE.done, staleWhen);
+    const line = String(text ?? '');
+    put(line, failure ? NOTICE.failure : NOTICE.done, staleWhen);
+    if (line && spoken && d.speak) d.speak(line);
   }
 
   /** The writer closed the notice; true when one was showing. */

@@ -86,15 +86,35 @@ export function isFailedText(text) {
 }
 
 /**
- * @param {object} deps els, the records (the storage notice slot), the clock
+ * Has the host's screen reader say `text`. This web view hands a live
+ * region's changes to no screen reader, so each announcement the page makes
+ * also goes to the host; in a browser there is none and the live regions
+ * speak. A failure of the host to speak changes nothing on the page.
+ * @param {() => any} bridge  the desktop bridge, or null
+ * @param {string} text
+ */
+export function speakThrough(bridge, text) {
+  const desktop = bridge();
+  if (!text || !desktop || typeof desktop.announce !== 'function') return;
+  try {
+    Promise.resolve(desktop.announce(String(text))).catch(() => {});
+  } catch {
+    // Nothing to show: the text is on the page all the same.
+  }
+}
+
+/**
+ * @param {object} deps els, the records (the storage notice slot), the clock, the bridge
  */
 export function createStatus(deps) {
   const { els, records } = deps;
+  const speak = (text) => speakThrough(() => deps.bridge, text);
   const notices = createNotices({
     box: els.noticeBox,
     line: els.copyNote,
     closeButton: els.noticeClose,
     write: (text) => setLiveText(els.copyNote, text),
+    speak,
     clock: deps.clock,
     standing: () => records.storageNotice,
     refocus: () => {
@@ -112,9 +132,10 @@ export function createStatus(deps) {
     notices.show(text, kind, staleWhen);
   }
 
-  function showStorageNotice(message, kind) {
+  /** spoken: false for a failure that stands already, shown again. */
+  function showStorageNotice(message, kind, spoken = true) {
     records.storageNotice = { message: String(message), kind };
-    notices.show(message, NOTICE.failure);
+    notices.show(message, NOTICE.failure, null, spoken);
   }
 
   function clearStorageNotice(kind) {
@@ -130,7 +151,12 @@ export function createStatus(deps) {
     // The same state again is no news to a screen reader.
     if (els.statusSave.textContent !== text) setLiveText(els.statusSave, text);
     els.statusSave.dataset.failed = failed ? 'true' : 'false';
-    if (failed) showStorageNotice(text, 'article');
+    if (failed) {
+      // Spoken once, as the notice that shows it, until a save succeeds:
+      // each later failed save of the writer's typing is the same news.
+      const standing = records.storageNotice;
+      showStorageNotice(text, 'article', !(standing && standing.kind === 'article' && standing.message === text));
+    }
     else if (text === SAVE_TEXT.saved) clearStorageNotice('article');
   }
 
@@ -141,6 +167,7 @@ export function createStatus(deps) {
 
   function announceStatus(text) {
     setLiveText(els.srStatus, text);
+    speak(text);
   }
 
   return {
@@ -150,6 +177,7 @@ export function createStatus(deps) {
     setSaveState,
     preferenceStatus,
     announceStatus,
+    speak,
     dismissNotice: notices.dismiss,
     noticeArticleChanged: notices.articleChanged,
     noticeTextChanged: notices.textChanged,

@@ -12,6 +12,7 @@ import { createScroller } from './scroll.js';
 import { isBusy } from '../core/state.js';
 import { CHANGE } from '../core/changes.js';
 import { askBlocking } from '../core/focus.js';
+import { PROOF_TEXT } from './proofreading.js';
 
 export const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
@@ -44,6 +45,22 @@ export function wireAnalysis(deps, inject = {}) {
   const score = createScore(els);
   let pipeline = null;
 
+  // Each announcement is written to its region and spoken by the host.
+  const announce = (text) => {
+    setLiveText(els.srStatus, text);
+    deps.speak(text);
+  };
+  // The proofreading line is spoken while the inspector shows it, when it
+  // settles on a text other than the one last spoken: not the pending and
+  // checking steps each edit passes through.
+  let proofSpoken = '';
+  const proofLine = (text, settled = true) => {
+    els.proofreadingStatus.textContent = text;
+    if (!settled || !text || text === proofSpoken || els.reviewInspector.hidden) return;
+    proofSpoken = text;
+    deps.speak(text);
+  };
+
   const scroller = createScroller({
     editor: els.editor,
     backdrop: els.backdrop,
@@ -64,7 +81,7 @@ export function wireAnalysis(deps, inject = {}) {
     scheduleSave: () => deps.scheduleSave(),
     runAnalysis: () => pipeline.runAnalysis(),
     notice: (text, kind, staleWhen) => deps.showNotice(text, kind, staleWhen),
-    announce: (text) => setLiveText(els.srStatus, text),
+    announce,
     confirm: confirmFn,
     isBlocked: () => isBusy(records),
     isComposing: () => pipeline.composing,
@@ -93,9 +110,9 @@ export function wireAnalysis(deps, inject = {}) {
         els.issues.setAttribute('aria-busy', 'true');
         els.articleOutline.setAttribute('aria-busy', 'true');
         inspector.markOutOfDate();
-        els.proofreadingStatus.textContent = status;
+        proofLine(status, status !== PROOF_TEXT.pending);
       },
-      proofStatus(text) { els.proofreadingStatus.textContent = text; },
+      proofStatus: proofLine,
       docNotice(text) {
         els.docNotice.textContent = text;
         els.docNotice.hidden = !text;
@@ -128,7 +145,7 @@ export function wireAnalysis(deps, inject = {}) {
         else if (inOutline) els.articleOutline.focus();
       },
       announce(r) {
-        setLiveText(els.srStatus, announcement(r, inspector.currentNotes().length));
+        announce(announcement(r, inspector.currentNotes().length));
       },
     },
   });

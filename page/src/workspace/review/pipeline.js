@@ -22,7 +22,7 @@ export const LARGE_DOC_NOTICE = 'Large document: analysis may lag behind typing.
  * @param {() => any} deps.startWorker  a worker handle (postMessage, onmessage, onerror) or null; may throw
  * @param {{setTimeout: Function, clearTimeout: Function}} deps.clock
  * @param {() => {text: string, title: string, prefs: object, article: object}} deps.read  the current state
- * @param {object} deps.view  screen hooks: invalidate(), proofStatus(text), docNotice(text|''),
+ * @param {object} deps.view  screen hooks: invalidate(), proofStatus(text, settled), docNotice(text|''),
  *   render(result), fail(), announce(result)
  */
 export function createPipeline({ engine, proofreader, startWorker, clock, read, view }) {
@@ -44,7 +44,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   const proofread = createProofreading({
     proofreader,
     current,
-    status: (text) => view.proofStatus(text),
+    status: (text, settled) => view.proofStatus(text, settled),
     render: (r) => renderAnalysis(r),
     renderAnswered: (r) => guardedRender(r),
   });

@@ -56,7 +56,8 @@ export function mergeNotes(engineNotes, proofNotes) {
  * @param {object} d
  * @param {{check: Function}|null} d.proofreader  the proofreader client, or null when missing
  * @param {(rev: number) => boolean} d.current  rev is the current revision and has not failed
- * @param {(text: string) => void} d.status  shows the proofreading status line
+ * @param {(text: string, settled?: boolean) => void} d.status  shows the proofreading status line
+ *   (settled false: a step on the way, not worth a screen reader's words)
  * @param {(r: object) => void} d.render  draws a result at once (its caller catches a failure)
  * @param {(r: object) => void} d.renderAnswered  draws a result when the proofreader answered (fails the revision itself)
  * @returns {(r: object, state: object) => void}  proofreads the engine's result `r` for the state read with it
@@ -82,7 +83,7 @@ export function createProofreading({ proofreader, current, status, render, rende
     if (requestRev === rev) return;
     requestRev = rev;
     const label = checkLabel(spelling, grammar);
-    status(`Checking ${label.toLowerCase()} offline…`);
+    status(`Checking ${label.toLowerCase()} offline…`, false);
     let asked;
     try {
       asked = Promise.resolve(proofreader.check(buildProofRequest(state)));

@@ -4,6 +4,7 @@
 // card on that note.
 import { TEXT } from './review-text.js';
 import { element, truncate } from './review-card.js';
+import { listenKept } from '../core/fresh-name.js';
 
 export const FINDINGS_STEP = 50;
 const ENTRY_LIMIT = 100;
@@ -60,7 +61,7 @@ export function createNoteList({ els, notes, selected, hasResult, select }) {
     els.loadMoreNotes.hidden = true;
   }
 
-  els.allNotes.addEventListener('click', () => {
+  listenKept(els.allNotes, 'click', () => {
     limit = FINDINGS_STEP;
     els.issues.hidden = true;
     els.findingsView.hidden = false;

@@ -9,6 +9,7 @@
 // are reached through the callbacks it is given.
 
 import { setLiveText } from '../core/status.js';
+import { setControlText } from '../core/fresh-name.js';
 import { drawLayer } from '../core/highlight.js';
 import { PERSONAL_WORDS_LIMIT } from '../core/model.js';
 import { TEXT } from './review-text.js';
@@ -124,7 +125,7 @@ export function createInspector(d) {
     inspection.current = notes;
     chooseActive(notes);
 
-    els.issueCount.textContent = `(${parts.remaining.length})`;
+    setControlText(els, 'allNotes', els.issueCount, `(${parts.remaining.length})`);
     const position = notes.length ? `${inspection.selectedIssue + 1} / ${notes.length}` : '';
     if (els.issuePosition.textContent !== position) setLiveText(els.issuePosition, position);
     els.prevIssue.disabled = !notes.length;
@@ -289,7 +290,7 @@ export function createInspector(d) {
     nameCard(els.issues, false);
     els.issues.hidden = false;
     list.clear();
-    els.issueCount.textContent = '';
+    setControlText(els, 'allNotes', els.issueCount, '');
     setLiveText(els.issuePosition, '');
     els.prevIssue.disabled = true;
     els.nextIssue.disabled = true;

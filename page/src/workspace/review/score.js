@@ -2,6 +2,7 @@
 // dialog (reading time, sentences, grade with its target, the grade meter,
 // the four readability scores), the engine version line, and the short
 // summary read to screen readers after each result.
+import { setControlText } from '../core/fresh-name.js';
 
 const DEFAULT_TARGET = 8;
 const METER_MIN = 1;
@@ -99,7 +100,7 @@ export function announcement(r, count) {
 export function createScore(els) {
   function renderScore(r) {
     const m = r.metrics || {};
-    els.statusWords.textContent = plural(m.totalWords ?? 0, 'word', 'words');
+    setControlText(els, 'openMetrics', els.statusWords, plural(m.totalWords ?? 0, 'word', 'words'));
     els.statusSent.textContent = plural(m.proseSentences ?? 0, 'sentence', 'sentences');
     els.statusTime.textContent = `${m.readingTime ?? '<1 min'} read`;
     const g = gradeTexts(r);

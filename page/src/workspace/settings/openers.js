@@ -2,6 +2,8 @@
 // and the keyboard all go through the same actions, and the articles
 // dialog's two tabs.
 
+import { listenKept } from '../core/fresh-name.js';
+
 /**
  * @param {object} deps  actions, els, records, and openPanel, showNavigation, showSettings
  */
@@ -19,7 +21,7 @@ export function wireOpeners(deps) {
   bind(els.openPreferences, 'settings');
   bind(els.openArticles, 'articles');
   bind(els.openOutline, 'outline');
-  bind(els.openMetrics, 'metrics');
+  listenKept(els.openMetrics, 'click', () => actions.dispatch('metrics'));
   bind(els.openReviewMetrics, 'metrics');
   els.reviewOptions.addEventListener('click', () => deps.openPanel('reviewOptionsDialog'));
   els.openRules.addEventListener('click', () => {

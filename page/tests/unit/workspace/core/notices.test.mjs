@@ -20,15 +20,18 @@ function setup({ hovered = () => false } = {}) {
   let line = '';
   let standing = null;
   let refocused = 0;
+  const spoken = [];
   const notices = createNotices({
     box, line: null, closeButton, clock,
     write: (text) => { line = text; },
+    speak: (text) => { spoken.push(text); },
     standing: () => standing,
     refocus: () => { refocused += 1; doc.activeElement = null; },
   });
   return {
     clock, notices, closeButton, doc,
     line: () => line,
+    spoken,
     setStanding: (s) => { standing = s; },
     refocused: () => refocused,
   };
@@ -109,4 +112,17 @@ test('a standing storage failure returns when a confirmation over it ends, unles
   t.notices.show('Article copied.');
   await t.clock.advance(readingTime('Article copied.'));
   assert.equal(t.line(), '', 'closed, it stays closed');
+});
+
+test('a notice shown is spoken once; a standing failure coming back, a quiet one and an empty line are not', async () => {
+  const t = setup();
+  const failure = 'Saving failed — export your article to keep a copy.';
+  t.setStanding({ message: failure });
+  t.notices.show(failure, NOTICE.failure);
+  t.notices.show('Applied. Undo with Ctrl+Z if the meaning changed.');
+  await t.clock.advance(readingTime('Applied. Undo with Ctrl+Z if the meaning changed.'));
+  assert.equal(t.line(), failure, 'the standing failure is back on the line');
+  t.notices.show(failure, NOTICE.failure, null, false);
+  t.notices.show('');
+  assert.deepEqual(t.spoken, [failure, 'Applied. Undo with Ctrl+Z if the meaning changed.']);
 });

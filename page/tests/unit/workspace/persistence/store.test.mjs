@@ -180,6 +180,7 @@ test('a failed save shows the banner with 350 characters of details; the queue g
   assert.equal(ctx.loadFailed, false, 'a failed save does not block writes');
   assert.equal(ctx.dirty, true);
   assert.deepEqual(s.names(), ['saveDoc', 'savePrefs'], 'the preferences step still runs');
+  assert.deepEqual(s.spoken, [LIBRARY_FAILED], 'the failure is spoken once, though both the status and the notice show it');
   s.calls[1].resolve(null);
   await settle();
   assert.equal(els.preferencesStatus.textContent, 'Settings saved on this device.');
@@ -190,6 +191,7 @@ test('a failed save shows the banner with 350 characters of details; the queue g
   s.calls[2].reject(new Error('<b>disk</b> full'));
   await settle();
   assert.match(els.libraryRecoveryMessage.textContent, / Details: <b>disk<\/b> full$/);
+  assert.deepEqual(s.spoken, [LIBRARY_FAILED], 'the same failure again is no news');
 
   edit(ctx, 'text 3');
   await clock.advance(800);
