@@ -3,6 +3,7 @@
 // browser there is no shell object, nothing is defined and the page keeps to
 // its single-draft mode. The page build bundles it with the menu table.
 import { MENU_ITEMS } from '../src/workspace/core/menu.js';
+import { handFocus, writingPlace } from '../src/workspace/core/focus.js';
 
 (function () {
   'use strict';
@@ -127,6 +128,19 @@ import { MENU_ITEMS } from '../src/workspace/core/menu.js';
     if (field && typeof field.focus === 'function') field.focus();
   }
 
+  // A closing menu gives the keyboard back to the web view's unnamed
+  // container, which is all a screen reader then says: the control the item
+  // concerns is handed the focus, else the one that has it, else the
+  // writer's place.
+  function focusAfter(item) {
+    var target = item.focus ? document.getElementById(item.focus) : null;
+    if (!target || target.hidden) target = document.activeElement;
+    if (!target || target === document.body) {
+      target = writingPlace({ editor: document.getElementById('editor'), readingPreview: document.getElementById('readingPreview') });
+    }
+    if (target) handFocus(target);
+  }
+
   // A menu id is acted on only when it is exactly one of the table's.
   function menuItem(id) {
     if (typeof id !== 'string') return null;
@@ -141,6 +155,8 @@ import { MENU_ITEMS } from '../src/workspace/core/menu.js';
     else if (item.find) openFind();
     else if (item.fontStep) stepFontSize(item.fontStep);
     else if (item.theme) setTheme(item.theme);
+    else return;
+    focusAfter(item);
   }
 
   var events = shell.event;

@@ -1,13 +1,16 @@
 // What Orca itself says: the real screen reader (Debian's orca, started by
 // orca-run.py) on the test's own display and accessibility bus, the app
 // driven by keys, and each step's words read from Orca's speech. A step that
-// Orca meets with silence fails. One application launch, one Orca.
+// Orca meets with silence fails. One Orca; the app is started twice, for a
+// first start with its folder question and for a start after it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artifacts, desktopInput, screenshot, startApp, startDisplay, until } from './harness.mjs';
+import {
+  artifacts, confirmDialog, desktopInput, focusDialog, libraryFiles, newHome, screenshot, startApp, startDisplay, until,
+} from './harness.mjs';
 import { accessibilityAvailable, startAccessibility } from './a11y-bus.mjs';
 
 const TEXT = 'I saw teh cat on Tuesday.\n\nThe the report needs tightening before Friday.';
@@ -20,6 +23,10 @@ let orca;
 let run;
 let page;
 let busDir;
+let home;
+let library;
+
+const READY = `!document.getElementById('editor').disabled && document.getElementById('statusSave').textContent === 'Saved'`;
 
 before(async () => {
   if (skip) return;
@@ -28,10 +35,10 @@ before(async () => {
   a11y = await startAccessibility({ dir: busDir, display: display.display });
   // Orca runs first, as it would from the writer's login.
   orca = await a11y.startOrca();
-  run = await startApp(display.display, {
-    env: a11y.env, window: true, readyMs: 120000,
-    ready: `!document.getElementById('editor').disabled && document.getElementById('statusSave').textContent === 'Saved'`,
-  });
+  // A first start: the folder question comes before the page's editor.
+  home = newHome({ configured: false });
+  library = join(home, 'Writing');
+  run = await startApp(display.display, { home, env: a11y.env, readyMs: 120000 });
   page = run.page;
 });
 
@@ -47,6 +54,37 @@ const dom = (expr) => page.evaluate(expr);
 const focusEl = (selector) => dom(`document.querySelector(${JSON.stringify(selector)}).focus(), true`);
 const said = (what, pred, from, timeoutMs) => orca.waitSaid(what, pred, { from, timeoutMs });
 
+const editorSaid = (t) => t.startsWith('Document body');
+const activeId = () => dom('document.activeElement && document.activeElement.id');
+const articles = () => Object.values(libraryFiles(library).articles);
+
+/** Types `text`, then waits for the editor to read `want` and an article file to hold it. */
+async function typedAndSaved(text, want, where) {
+  type(text);
+  await until(`${where}: "${want}" in the editor`, async () => (await dom(`document.getElementById('editor').value`)) === want, 10000);
+  await until(`${where}: "${want}" in the article file`, () => articles().some((a) => a && a.body === want), 15000);
+}
+
+/** Opens the View menu from the keyboard and picks its `n`th item. */
+async function viewMenu(n, item) {
+  let from = orca.mark();
+  keys('F10');
+  await said('the menu bar', (t) => t === 'quorlin menu.', from);
+  for (const name of ['File', 'Edit', 'View']) {
+    from = orca.mark();
+    keys('Right');
+    await said(`the ${name} menu`, (t) => t === `${name} menu.`, from);
+  }
+  for (let i = 0; i < n; i += 1) {
+    from = orca.mark();
+    keys('Down');
+    if (i === n - 1) await said(`the menu item ${item}`, (t) => t === `${item}.`, from);
+  }
+  from = orca.mark();
+  keys('Return');
+  return from;
+}
+
 /** Runs a step; a failure leaves a screenshot behind. */
 async function step(name, fn) {
   try {
@@ -60,6 +98,72 @@ async function step(name, fn) {
     throw e;
   }
 }
+
+test('after the first-start folder dialog, Orca says the editor and the first key typed lands in it', { skip, timeout: 120000 }, () => step('first-start', async () => {
+  const win = await run.app.windowId();
+  await focusDialog(display.display, win, 60000);
+  await said('the folder dialog', (t) => t.startsWith('Choose quorlin autosave folder'), 0, 30000);
+  keys('ctrl+l');
+  type('Writing');
+  const from = orca.mark();
+  assert.ok(await confirmDialog(display.display, win), 'the folder dialog closed');
+  await until('the library chosen and the editor ready', () => dom(READY), 60000);
+  await said('the editor once the dialog closed', editorSaid, from, 30000);
+  assert.equal(await activeId(), 'editor');
+  await typedAndSaved('Kq', 'Kq', 'after the folder dialog');
+  // The caret is left between the two letters, for the next start.
+  keys('Left');
+  await until('the caret stored between the letters', () => {
+    const workspace = libraryFiles(library).prefs?.workspace;
+    return workspace?.positions?.[workspace.activeId]?.start === 1;
+  }, 15000);
+}));
+
+test('at a start Orca says the editor, whose caret is where the writer left it, and the first key lands there', { skip, timeout: 120000 }, () => step('start', async () => {
+  keys('ctrl+q');
+  assert.ok(await run.app.exitedWithin(30000), 'the app quit');
+  await run.app.stop();
+  const from = orca.mark();
+  run = await startApp(display.display, { home, env: a11y.env, readyMs: 120000, ready: READY, window: true });
+  page = run.page;
+  await said('the editor at start', editorSaid, from, 30000);
+  assert.equal(await activeId(), 'editor');
+  await typedAndSaved('x', 'Kxq', 'at start');
+}));
+
+test('Tab wraps round the page with no unnamed stop; the skip link then brings the keys to the editor', { skip, timeout: 120000 }, () => step('skip-link', async () => {
+  const first = await dom(`document.querySelector('a.skip').textContent`);
+  let from = orca.mark();
+  await focusEl('a.skip');
+  await said('the first stop', (t) => t === `${first} link.`, from);
+  const round = orca.mark();
+  from = round;
+  keys('shift+Tab');
+  // The last stop of the page, whatever it is, by its name.
+  const lastName = await until('the focus on the last stop', () => dom(`(() => {
+    const a = document.activeElement;
+    return a && a !== document.body && a !== document.querySelector('a.skip') ? (a.getAttribute('aria-label') || a.textContent).trim() : null;
+  })()`), 10000);
+  await said(`the last stop "${lastName}"`, (t) => t.includes(lastName), from);
+  from = orca.mark();
+  keys('Tab');
+  await said('the first stop again', (t) => t === `${first} link.`, from);
+  assert.ok(!orca.since(round).includes('grayed.'), `no unnamed stop: Orca said ${JSON.stringify(orca.since(round))}`);
+  from = orca.mark();
+  keys('Return');
+  await said('the editor after the skip link', editorSaid, from);
+  await typedAndSaved('y', 'Kxyq', 'after the skip link');
+}));
+
+test('View ▸ Review Mode and Write Mode hand the focus to the control they concern, and Orca says it', { skip, timeout: 120000 }, () => step('menu', async () => {
+  let from = await viewMenu(2, 'Review Mode');
+  await said('the pressed Review button', (t) => t.startsWith('Review toggle button pressed'), from);
+  assert.equal(await activeId(), 'viewReview');
+  from = await viewMenu(1, 'Write Mode');
+  await said('the editor', editorSaid, from);
+  assert.equal(await activeId(), 'editor');
+  await typedAndSaved('z', 'Kxyzq', 'after Write Mode');
+}));
 
 test('Review, then F2: Orca says the note the card shows', { skip, timeout: 120000 }, () => step('review', async () => {
   await dom(`(() => { const e = document.getElementById('editor'); e.value = ${JSON.stringify(TEXT)};

@@ -261,6 +261,15 @@ const fire = (page, event, payload) => page.evaluate(([e, p]) => {
   for (const h of window.__fake.handlers[e] || []) h({ event: e, payload: p });
 }, [event, payload]);
 
+/**
+ * Once a focus hand-over begun now has ended: it takes at most two of the
+ * page's turns (a frame and the task after it), and these are run after the
+ * page's own, in order.
+ */
+const handedOver = (page) => page.evaluate(async () => {
+  for (let i = 0; i < 3; i += 1) await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+});
+
 test('"quorlin-close" runs close preparation and exits only when it answers true', async () => {
   const cases = [
     { name: 'prepared', workspace: 'true', closes: 1, prepared: 1 },
@@ -316,26 +325,28 @@ test('"quorlin-close" runs close preparation and exits only when it answers true
 });
 
 test('"quorlin-menu" ids act on their controls; other ids do nothing', async () => {
+  // The third column: where the focus is after the item (the menu leaves
+  // it with the control the item concerns, else where it was).
   const rows = [
-    ['new', ['click:btnNew']],
-    ['open', ['click:btnOpen']],
-    ['save-as', ['click:btnDownload']],
-    ['view-write', ['click:viewWrite']],
-    ['view-review', ['click:viewReview']],
+    ['new', ['click:btnNew'], 'editor'],
+    ['open', ['click:btnOpen'], 'editor'],
+    ['save-as', ['click:btnDownload'], 'editor'],
+    ['view-write', ['click:viewWrite'], 'editor'],
+    ['view-review', ['click:viewReview'], 'viewReview'],
     ['find', ['quorlin-find:false:editor'], 'findInput'],
-    ['font-inc', ['input:fontSize=17']],
-    ['font-dec', ['input:fontSize=15']],
-    ['theme-system', ['change:themeSel=system']],
-    ['theme-light', ['change:themeSel=light']],
-    ['theme-dark', ['change:themeSel=dark']],
-    ['about', []],
-    ['zoom-in', []],
-    ['New', []],
-    ['theme-', []],
-    ['toString', []],
-    ['', []],
-    [null, []],
-    [{ id: 'new' }, []],
+    ['font-inc', ['input:fontSize=17'], 'editor'],
+    ['font-dec', ['input:fontSize=15'], 'editor'],
+    ['theme-system', ['change:themeSel=system'], 'editor'],
+    ['theme-light', ['change:themeSel=light'], 'editor'],
+    ['theme-dark', ['change:themeSel=dark'], 'editor'],
+    ['about', [], 'editor'],
+    ['zoom-in', [], 'editor'],
+    ['New', [], 'editor'],
+    ['theme-', [], 'editor'],
+    ['toString', [], 'editor'],
+    ['', [], 'editor'],
+    [null, [], 'editor'],
+    [{ id: 'new' }, [], 'editor'],
   ];
   const { page, errors } = await open();
   for (const [id, log, focused] of rows) {
@@ -346,8 +357,9 @@ test('"quorlin-menu" ids act on their controls; other ids do nothing', async () 
       document.getElementById('editor').focus();
     });
     await fire(page, 'quorlin-menu', id);
+    await handedOver(page);
     assert.deepEqual(await page.evaluate(() => window.__log), log, `menu id ${JSON.stringify(id)}`);
-    if (focused) assert.equal(await page.evaluate(() => document.activeElement.id), focused);
+    assert.equal(await page.evaluate(() => document.activeElement.id), focused, `the focus after menu id ${JSON.stringify(id)}`);
   }
   assert.deepEqual(await calls(page), [], 'menu ids call no command');
   assert.deepEqual(errors, []);
@@ -391,6 +403,7 @@ test('missing controls are skipped without a message; find falls back to the edi
     assert.deepEqual(await page.evaluate(() => window.__log), [], id);
   }
   await fire(page, 'quorlin-menu', 'find');
+  await handedOver(page);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');
   assert.deepEqual(errors, []);
   await page.close();

@@ -34,12 +34,161 @@ export function syncDisclosures(doc) {
   }, true);
 }
 
+const CONTROLS = 'a[href], button, summary, label, [tabindex], [role="button"], [role="link"], [role="tab"], [role="option"], [role="menuitem"]';
+const BLOCKS = new Set(['DIV', 'P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'LI', 'PRE', 'BLOCKQUOTE', 'DD', 'DT', 'TD']);
+const TEXT_INPUTS = new Set(['text', 'search', 'url', 'email', 'tel', 'password', 'number']);
+
+function isTextField(el) {
+  return el.tagName === 'TEXTAREA' || (el.tagName === 'INPUT' && TEXT_INPUTS.has(el.type));
+}
+
+/** The first visible block of plain text in `scope`, outside `el` and every control. */
+function plainText(doc, scope, el) {
+  const walker = doc.createTreeWalker(scope, 4 /* NodeFilter.SHOW_TEXT */);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const parent = node.parentElement;
+    // Not in a control: a caret there would keep its focus from being said.
+    if (!node.data.trim() || !parent || el.contains(parent) || parent.closest(`${FIELDS}, ${CONTROLS}, [hidden], [inert]`)) continue;
+    // The web view reports a caret only in an element it gives an object of
+    // its own (a block, not a span), and only when it is drawn.
+    if (!BLOCKS.has(parent.tagName) || !parent.getClientRects().length) continue;
+    return node;
+  }
+  return null;
+}
+
+/** Once the page has drawn what the last step changed, and its accessibility events have gone out. */
+export function afterDrawing(win) {
+  return new Promise((done) => {
+    let settled = false;
+    const finish = () => {
+      if (settled) return;
+      settled = true;
+      win.setTimeout(done, 0);
+    };
+    // A window that is not drawn (minimised) runs no animation frame.
+    const fallback = win.setTimeout(finish, 100);
+    win.requestAnimationFrame(() => {
+      win.clearTimeout(fallback);
+      finish();
+    });
+  });
+}
+
+let pending = null;
+
+/**
+ * Hands `el` the focus so that a screen reader says it; answers a promise of
+ * whether it landed there. Orca, on this web view, speaks a focus move only
+ * to an object other than the one it last saw a caret in, and it takes a
+ * caret moving into a focused field as the focus having silently arrived
+ * there; a field's focus() moves its caret in before the web view reports
+ * the focus. So a field is handed the focus in turns, each once the page has
+ * drawn and its reports have gone out: the document's caret is put in plain
+ * text elsewhere; the field takes the focus by the web view's own fragment
+ * navigation, which moves no caret; last its own selection is put back, so
+ * that typing lands. The URL keeps no fragment, scroll positions are kept,
+ * and a key pressed meanwhile finishes the hand-over at once so that it
+ * lands. A control that has the focus already is given it again, which is
+ * said again; with `select`, a field's whole text is selected.
+ * @param {HTMLElement} el
+ * @param {{ select?: boolean }} [options]
+ */
+export function handFocus(el, options = {}) {
+  if (!el || typeof el.focus !== 'function' || !el.isConnected) return Promise.resolve(false);
+  const doc = el.ownerDocument;
+  const win = doc.defaultView;
+  pending?.finish();
+  const field = isTextField(el) && !!el.id && doc.getElementById(el.id) === el;
+  let before = field ? [el.selectionStart, el.selectionEnd] : null;
+  const range = !field ? null
+    : options.select ? [0, el.value.length, 'none'] : [...before, el.selectionDirection || 'none'];
+  let done = false;
+  const hand = {
+    finish() {
+      if (done) return;
+      done = true;
+      doc.removeEventListener('keydown', hand.finish, true);
+      if (pending === hand) pending = null;
+      if (doc.activeElement !== el) el.focus({ preventScroll: true });
+      // Unless a selection of someone else's was set meanwhile.
+      if (range && doc.activeElement === el && el.selectionStart === before[0] && el.selectionEnd === before[1]) {
+        el.setSelectionRange(range[0], range[1], range[2]);
+      } else if (!field && options.select && doc.activeElement === el && typeof el.select === 'function') el.select();
+    },
+  };
+  pending = hand;
+  doc.addEventListener('keydown', hand.finish, true);
+  return (async () => {
+    if (doc.activeElement === el) el.blur();
+    if (field) {
+      const elsewhere = plainText(doc, el.closest('dialog[open]') || doc.body, el);
+      if (elsewhere) doc.getSelection()?.collapse(elsewhere, 0);
+    }
+    await afterDrawing(win);
+    if (done || !el.isConnected) return doc.activeElement === el;
+    if (field) {
+      const kept = scrollPositions(el);
+      const url = win.location.href.split('#')[0];
+      win.location.replace(`#${encodeURIComponent(el.id)}`);
+      win.history.replaceState(win.history.state, '', url);
+      kept.forEach(([box, left, top]) => { box.scrollLeft = left; box.scrollTop = top; });
+      // The field reports the selection it was reached with, not its own.
+      before = [el.selectionStart, el.selectionEnd];
+      if (doc.activeElement === el) await afterDrawing(win);
+    }
+    hand.finish();
+    return doc.activeElement === el;
+  })();
+}
+
+/** The scroll positions of `el`, its ancestors and the document, to put back. */
+function scrollPositions(el) {
+  const kept = [];
+  for (let box = el; box; box = box.parentElement) kept.push([box, box.scrollLeft, box.scrollTop]);
+  const root = el.ownerDocument.scrollingElement;
+  if (root) kept.push([root, root.scrollLeft, root.scrollTop]);
+  return kept;
+}
+
+/**
+ * When the window takes the keyboard back (a native dialog or menu closed,
+ * the writer came back from another window), the web view reports only its
+ * own unnamed container: the control that has the focus in the page is
+ * handed it again so that it is said, or, with nothing focused, `place()`.
+ * @param {Document} doc
+ * @param {() => HTMLElement | null} place
+ */
+export function refocusOnReturn(doc, place) {
+  doc.defaultView.addEventListener('focus', (event) => {
+    if (event.target !== doc.defaultView) return;
+    const active = doc.activeElement;
+    if (active && active !== doc.body) handFocus(active);
+    else if (!modalOpen(doc)) handFocus(place());
+  });
+}
+
+/** Where the writer writes: the Read view while it is open, else the editor. */
+export function writingPlace(els) {
+  return els.readingPreview && !els.readingPreview.hidden ? els.readingPreview : els.editor;
+}
+
+function modalOpen(doc) {
+  return [...doc.querySelectorAll('dialog[open]')].some((d) => {
+    try {
+      return d.matches(':modal');
+    } catch {
+      return true;
+    }
+  });
+}
+
 /**
  * A link to an element of this page (the skip links) hands the focus over
- * with focus() itself. The web view's own fragment navigation gives the
- * target the focus without moving the selection into it: an editor reached
- * that way shows the focus and drops every key typed into it. A target that
- * cannot take the focus is left to the navigation.
+ * itself. The web view's own fragment navigation gives the target the focus
+ * without moving the selection into it: an editor reached that way shows the
+ * focus and drops every key typed into it. A target that cannot take the
+ * focus is left to the navigation.
  * @param {Document} doc
  */
 export function focusLinkTargets(doc) {
@@ -48,7 +197,9 @@ export function focusLinkTargets(doc) {
     const link = event.target instanceof Element ? event.target.closest('a[href^="#"]') : null;
     const id = link ? link.getAttribute('href').slice(1) : '';
     const target = id ? doc.getElementById(decodeURIComponent(id)) : null;
-    if (target && focusControl(target)) event.preventDefault();
+    if (!target || !focusControl(target)) return;
+    event.preventDefault();
+    handFocus(target);
   });
 }
 

@@ -5,7 +5,7 @@
 // has loaded. A start-up that fails is told, never dropped. Its default
 // export is the page global QuorlinWorkspace.
 import { lookupElements } from './dom.js';
-import { focusLinkTargets, syncDisclosures } from './focus.js';
+import { focusLinkTargets, refocusOnReturn, syncDisclosures, writingPlace } from './focus.js';
 import { createParts, wireFeatures } from './wiring.js';
 import { FEATURES } from './features.js';
 import { NOTICE } from './notices.js';
@@ -31,6 +31,7 @@ const parts = createParts({
 Object.seal(parts.records);
 syncDisclosures(document);
 focusLinkTargets(document);
+refocusOnReturn(document, () => writingPlace(parts.els));
 
 let features = null;
 

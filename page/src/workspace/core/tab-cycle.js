@@ -47,7 +47,9 @@ export function tabStops(doc) {
 
 export function cycleTabs(doc) {
   doc.addEventListener('keydown', (event) => {
-    if (event.key !== 'Tab' || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+    // With Shift held the desktop sends ISO_Left_Tab, which the web view
+    // names no key: its code is still Tab.
+    if ((event.key !== 'Tab' && event.code !== 'Tab') || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
     const active = doc.activeElement;
     if (!active || active === doc.body) return;
     const stops = tabStops(doc);

@@ -2,6 +2,7 @@
 // scroll, the reviewer and the Read view were, recorded after the writer
 // pauses and restored when the article comes back into the editor.
 import { sanitizeWorkspace } from '../core/model.js';
+import { handFocus } from '../core/focus.js';
 
 export const EDITOR_PAUSE = 100;
 export const WINDOW_PAUSE = 150;
@@ -116,19 +117,16 @@ export function createWorkspaceMemory(deps) {
 
   /**
    * The place just restored takes the keyboard focus when nothing in the page
-   * has it: the caret the editor keeps, or the Read view.
+   * has it: the caret the editor keeps, or the Read view. It takes it at
+   * once, so that the first key lands; a screen reader hears it then, or
+   * when the window takes the keyboard (refocusOnReturn).
    */
   function focusWriting() {
     const doc = els.editor.ownerDocument;
-    const take = () => {
-      if (doc.activeElement && doc.activeElement !== doc.body) return;
-      (records.previewOpen ? els.readingPreview : els.editor).focus({ preventScroll: true });
-    };
-    // Given while the window is not yet active, the focus reaches no screen
-    // reader: it would hear only the window's name. It is given once the
-    // window is active.
-    if (typeof doc.hasFocus !== 'function' || doc.hasFocus()) take();
-    else doc.defaultView.addEventListener('focus', take, { once: true });
+    if (doc.activeElement && doc.activeElement !== doc.body) return;
+    const place = records.previewOpen ? els.readingPreview : els.editor;
+    place.focus({ preventScroll: true });
+    handFocus(place);
   }
 
   return { rememberWorkspace, restoreWorkspace, focusWriting, readingAnchor, cancelWorkspaceTimer, wire };
