@@ -1,7 +1,8 @@
 // Start-up: the document shortcuts first, editing off until the stored state
 // is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
-import { copy, defaultPrefs, isTrashed, overlongText, prepareForEditor, sanitizePrefs, splitOverlong } from '../core/model.js';
+import { copy, defaultPrefs, isTrashed, overlongText, prepareForEditor } from '../core/model.js';
+import { adoptArticles, adoptPrefs } from '../core/adoption.js';
 import { ARTICLE_MAX_WAIT, failureText, libraryBridge } from '../persistence/store.js';
 import { cycleTabs } from '../core/tab-cycle.js';
 import { createArticleLoad } from '../core/article-load.js';
@@ -121,10 +122,7 @@ export function createStartup(deps) {
     if (libraryBridge(deps) !== null && Array.isArray(result.articles)) {
       // An article too long to open stays out of the editor and the list,
       // its file as it is; the rest of the library opens.
-      const { kept, held } = splitOverlong(result.articles.filter(isObject), result.tooLong);
-      records.overlongIds = held.map((h) => h.id);
-      overlong = overlongText(held);
-      records.articles.splice(0, records.articles.length, ...kept.map((a) => deps.cleanArticle(a)));
+      overlong = overlongText(adoptArticles(records, result.articles, result.tooLong, deps.cleanArticle));
       records.libraryReady = true;
       const chosen = chooseArticle(records.articles, result.prefs);
       // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
@@ -138,7 +136,7 @@ export function createStartup(deps) {
     setEditing(true);
 
     step('preferences', () => {
-      if (isObject(result.prefs)) records.prefs = sanitizePrefs(result.prefs, defaultPrefs());
+      if (isObject(result.prefs)) adoptPrefs(records, result.prefs, defaultPrefs());
       if (!records.loadFailed) records.storedPrefsAdopted = true;
     });
     step('article', () => {

@@ -1,14 +1,15 @@
 // Library-unavailable mode and "Retry library": the banner, the block on
 // writes, and the retry that brings the library back without touching the
 // writing in the editor.
-import { cleanArticle, overlongText, sanitizePrefs, splitOverlong } from '../core/model.js';
+import { cleanArticle, overlongText } from '../core/model.js';
+import { adoptArticles, adoptPrefs } from '../core/adoption.js';
 import { BANNER_TEXT, DETAILS_LIMIT, SAVE_TEXT } from '../core/status.js';
 import { failureText, libraryBridge } from './store.js';
 import { CHANGE } from '../core/changes.js';
 
-export const RETRY_ANNOUNCEMENT = 'Library available. Your current writing is unchanged.';
+const RETRY_ANNOUNCEMENT = 'Library available. Your current writing is unchanged.';
 
-export function createAvailability(deps) {
+function createAvailability(deps) {
   const { els, records } = deps;
 
   /**
@@ -62,12 +63,10 @@ export function createAvailability(deps) {
         if (epoch !== records.persistenceEpoch) return;
         stored = loaded && typeof loaded === 'object' ? loaded.prefs : null;
       }
-      const { kept, held } = splitOverlong(listing.articles, listing.tooLong);
-      records.overlongIds = held.map((h) => h.id);
-      records.articles = kept.map((a) => cleanArticle(a));
+      const held = adoptArticles(records, listing.articles, listing.tooLong, (a) => cleanArticle(a));
       if (!records.storedPrefsAdopted) {
         if (stored && typeof stored === 'object') {
-          records.prefs = sanitizePrefs(stored, records.prefs);
+          adoptPrefs(records, stored, records.prefs);
           try { deps.changes.emit(CHANGE.prefs); } catch { /* the values are adopted; the controls catch up later */ }
         }
         records.storedPrefsAdopted = true;
