@@ -7,7 +7,7 @@ const always = () => true;
 const nothing = () => {};
 
 /** The actions the page offers; each feature defines the ones it owns. */
-export const ACTION_IDS = [
+const ACTION_IDS = [
   ...MENU_ITEMS.filter((item) => item.action).map((item) => item.id),
   'export-txt', 'copy', 'print', 'find-next', 'find-prev', 'view-read', 'outline', 'articles', 'settings', 'metrics',
   'format-bold', 'format-italic', 'format-heading', 'format-list',

@@ -14,7 +14,7 @@ export const PERSONAL_WORDS_LIMIT = 300;
  * of any dictionary (some 45 letters) and room for a short phrase or product
  * name, while a full list stays far inside what the list's field can show.
  */
-export const WORD_LENGTH_LIMIT = 100;
+const WORD_LENGTH_LIMIT = 100;
 /**
  * The longest article body the page takes in (in UTF-16 units, as the
  * editor holds it), some 40,000 words: the longest text that, in the real
@@ -63,8 +63,8 @@ export const overlongText = (held) => (held.length === 0 ? ''
     + `${held.length === 1 ? 'its file was left as it is' : 'their files were left as they are'}: `
     + `${held.map((h) => `${h.name} (${sizeText(h.size)})`).join(', ')}.`);
 
-export const WORKSPACE_LIMIT = 1000;
-export const POSITION_CAP = 100000000;
+const WORKSPACE_LIMIT = 1000;
+const POSITION_CAP = 100000000;
 
 /** The preferences in memory before start-up adopts anything. */
 export function defaultPrefs() {
@@ -112,7 +112,6 @@ const PREF_CHECKS = {
   spelling: isBoolean,
   grammar: isBoolean,
 };
-export const PREF_KEYS = Object.keys(defaultPrefs());
 
 /** The numeric fields of a profile entry with their inclusive ranges. */
 const PROFILE_NUMBERS = {

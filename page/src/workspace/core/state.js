@@ -31,8 +31,6 @@ export function createState(deps = {}) {
     dirty: false,
     /** Raised by clearing local data and by restoring a backup. */
     persistenceEpoch: 0,
-    /** Raised by every scheduled preferences save; only the latest reports. */
-    preferencesStatusRevision: 0,
     /** Library mode: the library was listed (start-up or retry). */
     libraryReady: false,
     /** Library mode: the library is unavailable and writes are blocked. */

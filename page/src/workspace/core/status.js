@@ -29,7 +29,7 @@ export function setLiveText(region, text) {
 }
 
 /** Every save status, one row each: its text and whether it reports a failure. */
-export const SAVE_STATUS = Object.freeze({
+const SAVE_STATUS = Object.freeze({
   ready: { text: 'Ready', failed: false },
   saved: { text: 'Saved', failed: false },
   saving: { text: 'Saving…', failed: false },
@@ -106,7 +106,7 @@ export function speakThrough(bridge, text) {
 /**
  * @param {object} deps els, the records (the storage notice slot), the clock, the bridge
  */
-export function createStatus(deps) {
+function createStatus(deps) {
   const { els, records } = deps;
   const speak = (text) => speakThrough(() => deps.bridge, text);
   const notices = createNotices({

@@ -39,7 +39,7 @@ function modalDialog(doc) {
 }
 
 /** The controls Tab stops at, in order, within the current round. */
-export function tabStops(doc) {
+function tabStops(doc) {
   const win = doc.defaultView;
   const scope = modalDialog(doc) || doc.body;
   return [...scope.querySelectorAll(CANDIDATES)].filter((el) => reachable(el, win));

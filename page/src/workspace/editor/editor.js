@@ -10,7 +10,7 @@ import { renderReading, scrollReadingTo } from './reading.js';
 import { NOTICE } from '../core/notices.js';
 
 /** The save status an edit shows. */
-export function editingStatus(prefs) {
+function editingStatus(prefs) {
   return prefs?.privateSession ? SAVE_TEXT.private : SAVE_TEXT.editing;
 }
 

@@ -36,12 +36,7 @@ export function exportText(doc, body, prefs, markdown) {
   return exportArticle(doc?.title ?? '', body, { headline, markdown });
 }
 
-/** The Markdown form of the export. */
-export function buildMarkdown(doc, body, prefs) {
-  return exportText(doc, body, prefs, true);
-}
-
-export const FORMATS = {
+const FORMATS = {
   md: { markdown: true, extension: '.md', type: 'text/markdown;charset=utf-8' },
   txt: { markdown: false, extension: '.txt', type: 'text/plain;charset=utf-8' },
 };

@@ -4,7 +4,7 @@ import { CHANGE } from '../core/changes.js';
 import { markFindMatch } from '../core/highlight.js';
 
 export const FIND_CAP = 1000;
-export const FIND_DELAY = 120;
+const FIND_DELAY = 120;
 const PREFILL_LIMIT = 80;
 
 /**
@@ -65,7 +65,7 @@ export function countText(query, matches, index, cap = FIND_CAP) {
  * find field. deps: previewOpen(), scrollReadingTo(offset),
  * focusReading(), scrollToOffset(offset), setTimeout, clearTimeout.
  */
-export function createFind(els, deps) {
+function createFind(els, deps) {
   const { editor } = els;
   const later = deps.setTimeout ?? setTimeout;
   const cancel = deps.clearTimeout ?? clearTimeout;

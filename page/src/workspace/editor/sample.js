@@ -15,7 +15,7 @@ export const SAMPLE = [
   'The the report needs tightening before Friday.',
 ].join('\n\n');
 
-export const SAMPLE_QUESTION = 'Load the labelled sample? This replaces the current draft.';
+const SAMPLE_QUESTION = 'Load the labelled sample? This replaces the current draft.';
 
 const COMMON = new Set(('that this with from have were your about there their which would could should these those '
   + 'will into when what they them then than been also very just some more most such each over under after before '

@@ -9,9 +9,9 @@ import { isBusy } from '../core/state.js';
 import { CHANGE } from '../core/changes.js';
 
 export const BACKUP_NAME = 'quorlin-library.json';
-export const COPY_SUFFIX = ' (imported copy)';
+const COPY_SUFFIX = ' (imported copy)';
 
-export const BACKUP_TEXT = {
+const BACKUP_TEXT = {
   saved: 'Library backup saved, including trash and settings.',
   // Saved under another name than suggested: the notice names the file.
   savedAs: (name) => `Library backup saved as ${name}, including trash and settings.`,
@@ -38,14 +38,14 @@ export const BACKUP_TEXT = {
  * well under a second. A larger file is refused by its size, unread, since
  * reading and parsing it whole would hold the window.
  */
-export const BACKUP_READ_LIMIT = 50000000;
+const BACKUP_READ_LIMIT = 50000000;
 
 /** The first article body of a valid backup longer than an article can be, or null. */
-export function overlongArticle(backup) {
+function overlongArticle(backup) {
   return backup.articles.find((a) => a.body.length > ARTICLE_LIMIT) ?? null;
 }
 
-export function backupText(articles, prefs, exportedAt) {
+function backupText(articles, prefs, exportedAt) {
   return JSON.stringify({
     app: BACKUP_APP,
     version: BACKUP_VERSION,
@@ -71,11 +71,11 @@ export function restoreSummary(backup, existingIds) {
 }
 
 /** The copy's title keeps its suffix within the title limit. */
-export const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SUFFIX.length) + COPY_SUFFIX;
+const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SUFFIX.length) + COPY_SUFFIX;
 
 const countText = (imported, skipped) => `${imported} articles imported; ${skipped} skipped. `;
 
-export function createLibraryBackup(deps) {
+function createLibraryBackup(deps) {
   const { els, records } = deps;
   const status = (text) => { els.libraryStatus.textContent = text; };
   const importStatus = (text) => { els.importStatus.textContent = text; };

@@ -4,7 +4,7 @@
 import { isTrashed } from '../core/model.js';
 import { CHANGE } from '../core/changes.js';
 
-export const LIST_TEXT = Object.freeze({
+const LIST_TEXT = Object.freeze({
   emptyTrash: 'Trash is empty.',
   noMatchInTrash: 'No matching articles in the trash.',
   noMatch: 'No matching articles. Create one to start writing.',
@@ -13,7 +13,7 @@ export const LIST_TEXT = Object.freeze({
 });
 
 /** What an empty list says: only what is true of the library and the search. */
-export function emptyListText(articles, { trash = false, search = '' } = {}) {
+function emptyListText(articles, { trash = false, search = '' } = {}) {
   if (search !== '') return trash ? LIST_TEXT.noMatchInTrash : LIST_TEXT.noMatch;
   if (trash) return LIST_TEXT.emptyTrash;
   return articles.some(isTrashed) ? LIST_TEXT.allInTrash : LIST_TEXT.none;
@@ -23,7 +23,7 @@ export const displayTitle = (article) => (article && typeof article.title === 's
   ? article.title : 'Untitled');
 
 /** The list's entries: the trash view or the rest, filtered by title, newest first. */
-export function libraryEntries(articles, { trash = false, search = '' } = {}) {
+function libraryEntries(articles, { trash = false, search = '' } = {}) {
   const needle = String(search).toLowerCase();
   const text = (a) => (typeof a.updatedAt === 'string' ? a.updatedAt : '');
   return articles
@@ -32,7 +32,7 @@ export function libraryEntries(articles, { trash = false, search = '' } = {}) {
     .sort((a, b) => (text(a) === text(b) ? 0 : text(a) < text(b) ? 1 : -1));
 }
 
-export function entryDate(updatedAt) {
+function entryDate(updatedAt) {
   const date = typeof updatedAt === 'string' && updatedAt !== '' ? new Date(updatedAt) : null;
   return date && !Number.isNaN(date.getTime()) ? date.toLocaleString() : 'Unknown date';
 }

@@ -11,7 +11,7 @@ import { askBlocking } from '../core/focus.js';
 import { failureText, libraryBridge } from '../persistence/store.js';
 import { SAVE_TEXT } from '../core/status.js';
 
-export const LIBRARY_TEXT = {
+const LIBRARY_TEXT = {
   moved: 'Article moved to trash. Restore it from Show trash.',
   restored: 'Article restored.',
   saveFailed: 'Saving failed. Existing articles have been kept; export your current writing.',

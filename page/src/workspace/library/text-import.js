@@ -10,11 +10,11 @@ import { NOTICE } from '../core/notices.js';
 const IMPORT_UNREADABLE = 'Could not read that article. Current writing was kept.';
 
 /** The title a text file gives: its name without a final .txt, .md or .markdown, at most 120 units. */
-export function importTitle(name) {
+function importTitle(name) {
   return String(name).replace(/\.(txt|md|markdown)$/i, '').slice(0, TITLE_LIMIT);
 }
 
-export const toLf = (text) => String(text).replace(/\r\n?/g, '\n');
+const toLf = (text) => String(text).replace(/\r\n?/g, '\n');
 
 /** The notice for a chosen file that is not text; it names the file. */
 export const notTextNotice = (name) => `Could not import ${name}: it is not a text file. Current writing was kept.`;
@@ -31,7 +31,7 @@ export const encodingNotice = (name, encoding) => `Imported ${name} as ${ENCODIN
  * A file of more bytes than this holds more characters than an article can
  * (UTF-8 spends at most three bytes on one UTF-16 unit): refused unread.
  */
-export const READ_LIMIT = 3 * ARTICLE_LIMIT;
+const READ_LIMIT = 3 * ARTICLE_LIMIT;
 
 const SAMPLE_UNITS = 65536;
 // Control characters other than tab, line and page ends (the C1 ones are

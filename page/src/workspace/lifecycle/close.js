@@ -5,14 +5,14 @@ import { LEAVE_TEXT } from './leave.js';
 import { isBusy } from '../core/state.js';
 
 /** How many times close preparation saves an article that keeps changing while it is saved. */
-export const CLOSE_ROUNDS = 3;
+const CLOSE_ROUNDS = 3;
 
-export const CLOSE_TEXT = {
+const CLOSE_TEXT = {
   wait: 'Please wait for the current library operation to finish.',
   prefsQuestion: 'Your writing is protected separately. Preferences could not be saved. Retry, keep working, or exit without saving preferences.',
 };
 
-export function createClose(deps) {
+function createClose(deps) {
   const { els, records } = deps;
   const articleText = () => JSON.stringify(records.state);
 

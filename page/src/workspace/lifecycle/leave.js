@@ -10,7 +10,7 @@ export const LEAVE_TEXT = {
 };
 
 // The question's texts, one row per variant.
-export const LEAVE_VARIANTS = {
+const LEAVE_VARIANTS = {
   article: {
     heading: 'Keep this writing?', keep: 'Keep working', save: 'Save to library', discard: 'Discard unsaved changes',
   },
@@ -22,7 +22,7 @@ export const LEAVE_VARIANTS = {
   },
 };
 
-export function createLeave(deps) {
+function createLeave(deps) {
   const { els, records } = deps;
   let settle = null;
   let opener = null;

@@ -49,7 +49,7 @@ export function incompleteReportText(report) {
   return text + 'Your writing is unchanged in the editor; export it to keep a copy.';
 }
 
-export const CLEAR_FAILED_TEXT = 'Local data could not be completely cleared. Your writing is unchanged in the editor; '
+const CLEAR_FAILED_TEXT = 'Local data could not be completely cleared. Your writing is unchanged in the editor; '
   + 'some files may have been removed. Export your article to keep a copy.';
 
 /**

@@ -17,7 +17,7 @@ export const ARTICLE_DELAY = 800;
  * twenty waits behind one, by at most that much.
  */
 export const ARTICLE_MAX_WAIT = 3000;
-export const PREFS_DELAY = 200;
+const PREFS_DELAY = 200;
 
 export const DRAFT_KEY = 'quorlin.doc.v1';
 export const PREFS_KEY = 'quorlin.prefs.v1';
@@ -46,12 +46,14 @@ export function libraryBridge(deps) {
  * status functions (setSaveState, showStorageNotice, clearStorageNotice,
  * preferenceStatus, setLibraryUnavailable, hideLibraryUnavailable).
  */
-export function createStore(deps) {
+function createStore(deps) {
   const { records } = deps;
   let saveTimer = null;
   // When the first change not yet handed to a save was made, or null.
   let unsavedSince = null;
   let prefsTimer = null;
+  // Raised by every scheduled preferences save; only the latest reports.
+  let prefsRevision = 0;
   const { clock } = deps;
 
   function replaceListed(saved) {
@@ -272,13 +274,13 @@ export function createStore(deps) {
     if (prefsSuspended()) return;
     records.localDataCleared = false;
     const epoch = records.persistenceEpoch;
-    records.preferencesStatusRevision += 1;
-    const revision = records.preferencesStatusRevision;
+    prefsRevision += 1;
+    const revision = prefsRevision;
     deps.preferenceStatus(PREFS_TEXT.saving, false);
     cancelPrefs();
 
     const mayReport = () => records.prefs.privateSession !== true && epoch === records.persistenceEpoch
-      && revision === records.preferencesStatusRevision;
+      && revision === prefsRevision;
     const report = (ok) => {
       if (!mayReport()) return;
       if (ok) {

@@ -4,14 +4,14 @@
 import { sanitizeWorkspace } from '../core/model.js';
 import { handFocus } from '../core/focus.js';
 
-export const EDITOR_PAUSE = 100;
-export const WINDOW_PAUSE = 150;
+const EDITOR_PAUSE = 100;
+const WINDOW_PAUSE = 150;
 /** A Read view block counts as visible once its bottom is this far below the window's top. */
-export const ANCHOR_MARGIN = 88;
+const ANCHOR_MARGIN = 88;
 
 const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
 
-export function createWorkspaceMemory(deps) {
+function createWorkspaceMemory(deps) {
   const { els, clock, records } = deps;
   const win = () => deps.window;
 

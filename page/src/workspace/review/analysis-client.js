@@ -7,7 +7,7 @@
 // page's own thread.
 import { createRequestQueue } from '../../proofreader/request-queue.js';
 
-export const WATCHDOG_MS = 2000;
+const WATCHDOG_MS = 2000;
 
 /** The page's worker from the engine's source string; null without one. */
 export function startBlobWorker(scope = globalThis) {

@@ -14,7 +14,7 @@ import { CHANGE } from '../core/changes.js';
 import { askBlocking } from '../core/focus.js';
 import { PROOF_TEXT } from './proofreading.js';
 
-export const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
+const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
 /**
  * @param {object} deps  what index.js gives: els, clock, the action table, the change channel,

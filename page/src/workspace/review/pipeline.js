@@ -9,9 +9,9 @@ import { createAnalysisClient } from './analysis-client.js';
 import { buildRequest } from './analysis-request.js';
 import { createProofreading, PROOF_TEXT } from './proofreading.js';
 
-export const DEBOUNCE_MS = 150;
-export const ANNOUNCE_MS = 800;
-export const LARGE_DOC_UNITS = 100000;
+const DEBOUNCE_MS = 150;
+const ANNOUNCE_MS = 800;
+const LARGE_DOC_UNITS = 100000;
 
 export const LARGE_DOC_NOTICE = 'Large document: analysis may lag behind typing. Typing itself stays responsive; Copy and Download always work.';
 

@@ -25,7 +25,7 @@ export function checkLabel(spelling, grammar) {
 
 /** The status line after a check that answered: `unchecked` paragraphs
  *  the checker could not read. */
-export function checkedText(label, unchecked = 0) {
+function checkedText(label, unchecked = 0) {
   if (!(unchecked > 0)) return `${label} checked offline.`;
   const which = unchecked === 1 ? 'one paragraph' : `${unchecked} paragraphs`;
   return `${label} checked offline, except ${which} the checker could not read.`;

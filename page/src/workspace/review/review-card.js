@@ -3,7 +3,7 @@
 // (Apply change, Show passage, Keep this word, Dismiss or Restore). It draws
 // only; what a button does is the inspector's.
 
-export const CATEGORY_LABELS = Object.freeze({
+const CATEGORY_LABELS = Object.freeze({
   spelling: 'Spelling',
   grammar: 'Grammar',
   sentence: 'Sentence length',

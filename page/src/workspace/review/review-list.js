@@ -6,7 +6,7 @@ import { TEXT } from './review-text.js';
 import { element, truncate } from './review-card.js';
 import { listenKept } from '../core/fresh-name.js';
 
-export const FINDINGS_STEP = 50;
+const FINDINGS_STEP = 50;
 const ENTRY_LIMIT = 100;
 
 /**

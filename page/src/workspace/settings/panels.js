@@ -6,10 +6,10 @@
 import { libraryBridge } from '../persistence/store.js';
 
 export const PANELS = ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog'];
-export const LEAVE_DIALOG = 'leaveDialog';
+const LEAVE_DIALOG = 'leaveDialog';
 
 /** Whether an element can still take the focus: connected, laid out, enabled. */
-export function canTakeFocus(el) {
+function canTakeFocus(el) {
   if (!el || !el.isConnected || typeof el.focus !== 'function' || el.disabled) return false;
   // Inside a closed disclosure an element may keep its boxes while it is not
   // shown; checkVisibility sees that where the engine offers it.

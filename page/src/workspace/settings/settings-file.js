@@ -6,17 +6,17 @@ import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, droppedWordsText, isRecord, 
 import { isBusy } from '../core/state.js';
 import { NOTICE } from '../core/notices.js';
 
-export const SETTINGS_FILE_NAME = 'quorlin-settings.json';
+const SETTINGS_FILE_NAME = 'quorlin-settings.json';
 /** The settings file's own identity. */
 const SETTINGS_APP = 'quorlin';
 
-export const IMPORT_TEXTS = {
+const IMPORT_TEXTS = {
   imported: 'Settings imported.',
   refused: 'That file is not a quorlin settings file — nothing changed.',
   unreadable: 'Could not read that file — nothing changed.',
 };
 
-export const EXPORT_TEXTS = {
+const EXPORT_TEXTS = {
   downloaded: `Downloaded ${SETTINGS_FILE_NAME}. Move it to your other device yourself and Import there.`,
   saved: (name = SETTINGS_FILE_NAME) => `Saved ${name}. Move it to your other device yourself and Import there.`,
   cancelled: 'Settings were not exported.',

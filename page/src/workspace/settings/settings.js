@@ -8,7 +8,7 @@ import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT } from '../core/model.js';
 import { SAVE_TEXT } from '../core/status.js';
 
 /** The rule selects, in the order they are shown (hedges come last, apart). */
-export const RULE_ROWS = [
+const RULE_ROWS = [
   ['passive', 'Passive voice notes'],
   ['adverb', 'Adverb (-ly) notes'],
   ['intensifier', 'Intensifier notes'],
@@ -21,7 +21,7 @@ export const RULE_ROWS = [
 
 /** The six threshold fields: accepted range and the pair rule against the
  *  values in force (`atMost` / `atLeast` name the partner field). */
-export const THRESHOLDS = [
+const THRESHOLDS = [
   { key: 'targetGrade', min: 1, max: 30 },
   { key: 'yellowWords', min: 5, max: 100, atMost: 'redWords' },
   { key: 'redWords', min: 8, max: 150, atLeast: 'yellowWords' },
@@ -30,7 +30,7 @@ export const THRESHOLDS = [
   { key: 'minGradeWords', min: 5, max: 100 },
 ];
 
-export const SECTIONS = ['Appearance', 'Review', 'Library'];
+const SECTIONS = ['Appearance', 'Review', 'Library'];
 
 
 const DIALECTS = ['american', 'british', 'australian', 'canadian', 'indian'];
@@ -39,12 +39,12 @@ const THEMES = ['system', 'light', 'dark'];
 const isRecord = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /** "essay" for essay, "clear" for everything else. */
-export function activeProfileId(prefs) {
+function activeProfileId(prefs) {
   return prefs?.activeProfile === 'essay' ? 'essay' : 'clear';
 }
 
 /** The writer's entry for the active profile, or null. */
-export function activeEntry(prefs) {
+function activeEntry(prefs) {
   const entry = isRecord(prefs?.profiles) ? prefs.profiles[activeProfileId(prefs)] : null;
   return isRecord(entry) ? entry : null;
 }
