@@ -66,6 +66,9 @@ export const overlongText = (held) => (held.length === 0 ? ''
 const WORKSPACE_LIMIT = 1000;
 const POSITION_CAP = 100000000;
 
+/** The reading speed until the writer sets one, in words a minute. */
+export const READING_WPM = 200;
+
 /** The preferences in memory before start-up adopts anything. */
 export function defaultPrefs() {
   return {
@@ -73,7 +76,7 @@ export function defaultPrefs() {
     fontSize: 16,
     fontFamily: 'serif',
     lineHeight: 1.8,
-    wpm: 200,
+    wpm: READING_WPM,
     review: 'write',
     privateSession: false,
     autosave: true,
@@ -95,47 +98,56 @@ const oneOf = (...values) => (v) => values.includes(v);
 const isBoolean = (v) => v === true || v === false;
 export const isRecord = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
+/** The colour themes, in the order the settings list them. */
+export const THEMES = ['system', 'light', 'dark'];
+/** The proofreader's English varieties, in the order the settings list them. */
+export const DIALECTS = ['american', 'british', 'australian', 'canadian', 'indian'];
+/** The reading speed the settings field takes, in words a minute. */
+export const WPM_RANGE = { min: 100, max: 400 };
+
 /** The preferences that are checked value by value; a failing value is dropped. */
 const PREF_CHECKS = {
-  theme: oneOf('system', 'light', 'dark'),
+  theme: oneOf(...THEMES),
   fontSize: inRange(13, 24),
   fontFamily: oneOf('system', 'serif', 'mono'),
   lineHeight: inRange(1.2, 2.5),
-  wpm: inRange(100, 400),
+  wpm: inRange(WPM_RANGE.min, WPM_RANGE.max),
   review: oneOf('write', 'review'),
   privateSession: isBoolean,
   autosave: isBoolean,
   includeQuotes: isBoolean,
   includeHeader: isBoolean,
   exportHeadline: isBoolean,
-  proofreadingDialect: oneOf('american', 'british', 'australian', 'canadian', 'indian'),
+  proofreadingDialect: oneOf(...DIALECTS),
   spelling: isBoolean,
   grammar: isBoolean,
 };
 
-/** The numeric fields of a profile entry with their inclusive ranges. */
-const PROFILE_NUMBERS = {
-  targetGrade: inRange(1, 35),
-  yellowWords: inRange(5, 100),
-  redWords: inRange(8, 150),
-  yellowGrade: inRange(1, 30),
-  redGrade: inRange(2, 35),
-  minGradeWords: inRange(5, 100),
-};
+/**
+ * The numeric fields of a profile entry, in the order the settings show
+ * them: the inclusive range the settings field takes (the markup's min and
+ * max hold to it) and `keptMax` where a stored value may go further.
+ */
+export const PROFILE_FIELDS = Object.freeze({
+  targetGrade: { min: 1, max: 30, keptMax: 35 },
+  yellowWords: { min: 5, max: 100 },
+  redWords: { min: 8, max: 150 },
+  yellowGrade: { min: 1, max: 30 },
+  redGrade: { min: 2, max: 35 },
+  minGradeWords: { min: 5, max: 100 },
+});
+const PROFILE_NUMBERS = Object.fromEntries(Object.entries(PROFILE_FIELDS)
+  .map(([key, { min, max, keptMax = max }]) => [key, inRange(min, keptMax)]));
 /** Warning threshold, then the limit it must not exceed. */
-const THRESHOLD_PAIRS = [['yellowWords', 'redWords'], ['yellowGrade', 'redGrade']];
+export const THRESHOLD_PAIRS = [['yellowWords', 'redWords'], ['yellowGrade', 'redGrade']];
+
+/** The rule switches of a profile, in the order the settings show them; hedges, with more settings, apart. */
+export const RULE_IDS = ['passive', 'adverb', 'intensifier', 'wordiness', 'filler', 'simpler', 'repeated', 'todo'];
+const eachRule = (check) => Object.fromEntries(RULE_IDS.map((id) => [id, check]));
 
 const RULE_SWITCH = oneOf(true, false, 'normal', 'strict');
-const RULE_CHECKS = {
-  passive: RULE_SWITCH, adverb: RULE_SWITCH, intensifier: RULE_SWITCH, wordiness: RULE_SWITCH,
-  filler: RULE_SWITCH, simpler: RULE_SWITCH, repeated: RULE_SWITCH, todo: RULE_SWITCH,
-  hedge: oneOf(true, false, 'normal', 'strict', 'off', 'note'),
-};
-const LEGACY_CHECKS = {
-  passive: isBoolean, adverb: isBoolean, intensifier: isBoolean, wordiness: isBoolean,
-  filler: isBoolean, simpler: isBoolean, repeated: isBoolean, todo: isBoolean,
-  hedge: oneOf('note', 'off'),
-};
+const RULE_CHECKS = { ...eachRule(RULE_SWITCH), hedge: oneOf(true, false, 'normal', 'strict', 'off', 'note') };
+const LEGACY_CHECKS = { ...eachRule(isBoolean), hedge: oneOf('note', 'off') };
 
 /** The time `now` gives, as an ISO text. */
 export const isoNow = (now = Date.now) => new Date(now()).toISOString();

@@ -3,7 +3,7 @@
 // writing in the editor.
 import { cleanArticle, overlongText } from '../core/model.js';
 import { adoptArticles, adoptPrefs } from '../core/adoption.js';
-import { BANNER_TEXT, DETAILS_LIMIT, SAVE_TEXT } from '../core/status.js';
+import { BANNER_TEXT, DETAILS_LIMIT, SAVE_TEXT, locationText } from '../core/status.js';
 import { failureText, libraryBridge } from './store.js';
 import { CHANGE } from '../core/changes.js';
 
@@ -76,7 +76,7 @@ function createAvailability(deps) {
       hideLibraryUnavailable();
       els.portableLibrary.hidden = true;
       if (typeof listing.location === 'string' && listing.location) {
-        els.saveLocation.textContent = `Saved in: ${listing.location}`;
+        els.saveLocation.textContent = locationText(listing.location);
       }
       els.libraryPanel.hidden = !els.workspaceDialog.open;
       deps.renderLibrary();

@@ -28,6 +28,8 @@ export const RETIRED_BACKUP_KEY = 'quorlin.backup.v1';
 const DOC_KEYS = [DRAFT_KEY, ...SLOT_KEYS];
 
 /** The text a failure carries: the rejection itself when a string, else its message. */
+const NO_LIBRARY = 'The library is not available.';
+
 export function failureText(err) {
   if (typeof err === 'string') return err;
   if (err && typeof err.message === 'string') return err.message;
@@ -72,7 +74,7 @@ function createStore(deps) {
     const sent = copy(doc);
     return deps.queue.enqueue(() => {
       const bridge = libraryBridge(deps);
-      if (!bridge) throw new Error('The library is not available.');
+      if (!bridge) throw new Error(NO_LIBRARY);
       return bridge.saveDoc({ doc: sent, prefs: copy(records.prefs) });
     }).then((report) => {
       deps.hideLibraryUnavailable();
@@ -91,7 +93,7 @@ function createStore(deps) {
     const sent = copy(value);
     return deps.queue.enqueue(() => {
       const bridge = libraryBridge(deps);
-      if (!bridge || typeof bridge.savePrefs !== 'function') throw new Error('The library is not available.');
+      if (!bridge || typeof bridge.savePrefs !== 'function') throw new Error(NO_LIBRARY);
       // While the library is unavailable nothing writes preferences.
       if (records.loadFailed) throw new Error(PREFS_TEXT.unavailable);
       return bridge.savePrefs(sent);
@@ -301,7 +303,7 @@ function createStore(deps) {
         deps.queue.enqueue(() => {
           if (records.prefs.privateSession === true || records.loadFailed) return skipped;
           const b = libraryBridge(deps);
-          if (!b) throw new Error('The library is not available.');
+          if (!b) throw new Error(NO_LIBRARY);
           return b.savePrefs(copy(records.prefs));
         }).then((v) => { if (v !== skipped) report(true); }, () => report(false));
         return;

@@ -4,37 +4,35 @@
 // preferences and the article through getters at each use, because an import
 // or a restore replaces those records.
 import { MODES } from '../../engine/profiles.js';
-import { IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT } from '../core/model.js';
+import {
+  DIALECTS, IGNORED_TERMS_LIMIT, PERSONAL_WORDS_LIMIT, PROFILE_FIELDS, READING_WPM, RULE_IDS, THEMES, THRESHOLD_PAIRS, WPM_RANGE,
+} from '../core/model.js';
 import { SAVE_TEXT } from '../core/status.js';
 
-/** The rule selects, in the order they are shown (hedges come last, apart). */
-const RULE_ROWS = [
-  ['passive', 'Passive voice notes'],
-  ['adverb', 'Adverb (-ly) notes'],
-  ['intensifier', 'Intensifier notes'],
-  ['wordiness', 'Wordiness'],
-  ['filler', 'Filler openings'],
-  ['simpler', 'Simpler words'],
-  ['repeated', 'Repeated words'],
-  ['todo', 'Placeholder markers (TODO)'],
-];
+/** The labels of the rule selects (hedges come last, apart). */
+const RULE_LABELS = {
+  passive: 'Passive voice notes',
+  adverb: 'Adverb (-ly) notes',
+  intensifier: 'Intensifier notes',
+  wordiness: 'Wordiness',
+  filler: 'Filler openings',
+  simpler: 'Simpler words',
+  repeated: 'Repeated words',
+  todo: 'Placeholder markers (TODO)',
+};
+/** The rule selects, in the order they are shown. */
+const RULE_ROWS = RULE_IDS.map((id) => [id, RULE_LABELS[id]]);
 
 /** The six threshold fields: accepted range and the pair rule against the
  *  values in force (`atMost` / `atLeast` name the partner field). */
-const THRESHOLDS = [
-  { key: 'targetGrade', min: 1, max: 30 },
-  { key: 'yellowWords', min: 5, max: 100, atMost: 'redWords' },
-  { key: 'redWords', min: 8, max: 150, atLeast: 'yellowWords' },
-  { key: 'yellowGrade', min: 1, max: 30, atMost: 'redGrade' },
-  { key: 'redGrade', min: 2, max: 35, atLeast: 'yellowGrade' },
-  { key: 'minGradeWords', min: 5, max: 100 },
-];
+const THRESHOLDS = Object.entries(PROFILE_FIELDS).map(([key, { min, max }]) => {
+  const pair = THRESHOLD_PAIRS.find((p) => p.includes(key));
+  const partner = !pair ? {} : pair[0] === key ? { atMost: pair[1] } : { atLeast: pair[0] };
+  return { key, min, max, ...partner };
+});
 
 const SECTIONS = ['Appearance', 'Review', 'Library'];
 
-
-const DIALECTS = ['american', 'british', 'australian', 'canadian', 'indian'];
-const THEMES = ['system', 'light', 'dark'];
 
 const isRecord = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
@@ -99,7 +97,7 @@ export function acceptThreshold(key, text, config) {
 /** Reading speed: cut to an integer, then 100–400; null when refused. */
 export function acceptWpm(text) {
   const value = Math.trunc(Number(String(text).trim() === '' ? NaN : text));
-  return Number.isFinite(value) && value >= 100 && value <= 400 ? value : null;
+  return Number.isFinite(value) && value >= WPM_RANGE.min && value <= WPM_RANGE.max ? value : null;
 }
 
 /** A word field's text as a list: split at commas, trimmed, empties dropped. */
@@ -294,7 +292,7 @@ export function createSettings(deps) {
     ['profileSel', 'change', changeProfile],
     ['wpm', 'change', () => {
       const v = acceptWpm(els.wpm.value);
-      if (v === null) { els.wpm.value = String(prefs().wpm ?? 200); return; }
+      if (v === null) { els.wpm.value = String(prefs().wpm ?? READING_WPM); return; }
       prefs().wpm = v;
       els.wpm.value = String(v);
       deps.runAnalysis();
