@@ -21,7 +21,8 @@ import { wireFormatting } from '../editor/formatting.js';
 import { wireFind } from '../editor/find.js';
 import { wireExport } from '../editor/export.js';
 import { wireSample } from '../editor/sample.js';
-import { registerShortcuts, wireStartup } from '../lifecycle/startup.js';
+import { wireStartup } from '../lifecycle/startup.js';
+import { registerShortcuts } from './shortcuts.js';
 import { wireBusy } from '../library/busy.js';
 import { wireLibraryList } from '../library/library-list.js';
 import { wireLibrary } from '../library/library.js';
@@ -33,7 +34,7 @@ import { wireAnalysis } from '../review/analysis.js';
 
 export const FEATURES = [
   {
-    job: 'lifecycle', feature: 'shortcuts', wire: registerShortcuts,
+    job: 'core', feature: 'shortcuts', wire: registerShortcuts,
     uses: ['els', 'bridge'],
     offers: [],
     calls: ['openFind', 'closeFind', 'dismissNotice'],

@@ -1,10 +1,8 @@
-// Start-up: the document shortcuts first, editing off until the stored state
-// is adopted, the load, adoption in isolated steps (one failing step leaves
+// Start-up: editing off until the stored state is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
 import { copy, defaultPrefs, isTrashed, overlongText, prepareForEditor } from '../core/model.js';
 import { adoptArticles, adoptPrefs } from '../core/adoption.js';
 import { ARTICLE_MAX_WAIT, failureText, libraryBridge } from '../persistence/store.js';
-import { cycleTabs } from '../core/tab-cycle.js';
 import { createArticleLoad } from '../core/article-load.js';
 import { SAVE_TEXT, locationText } from '../core/status.js';
 import { CHANGE } from '../core/changes.js';
@@ -23,56 +21,6 @@ export const STARTUP_TEXT = {
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const EDITING = ['editor', 'docTitle', 'btnNew', 'btnOpen'];
-
-/** The page-wide keys; registered before any control is wired so they outlive a failed wiring. */
-export function registerShortcuts(deps) {
-  const { els } = deps;
-  cycleTabs(document);
-  document.addEventListener('keydown', (event) => {
-    const mod = event.metaKey || event.ctrlKey;
-    const key = event.key;
-    if (key === 'F2') {
-      event.preventDefault();
-      // The inspector's own arrows step through the notes (and open Review when needed).
-      (event.shiftKey ? els.prevIssue : els.nextIssue).click();
-      return;
-    }
-    if (mod && (key === 's' || key === 'S')) {
-      // With the desktop bridge the native menu's "Save As…" owns this key.
-      if (deps.bridge) return;
-      event.preventDefault();
-      els.btnDownload.click();
-      return;
-    }
-    if (mod && (key === 'f' || key === 'F')) {
-      event.preventDefault();
-      if (els.findBar.hidden) deps.openFind();
-      else { els.findInput.focus(); els.findInput.select(); }
-      return;
-    }
-    if (key === 'Escape') {
-      // In the notice itself, Escape closes it first.
-      if (els.noticeBox.contains(document.activeElement) && deps.dismissNotice()) {
-        event.preventDefault();
-        return;
-      }
-      if (!els.findBar.hidden) {
-        deps.closeFind();
-        return;
-      }
-      const open = document.querySelector('details[open]');
-      if (open) {
-        open.open = false;
-        const summary = open.querySelector(':scope > summary');
-        if (summary) summary.focus();
-        event.preventDefault();
-        return;
-      }
-      // An open dialog takes Escape for itself.
-      if (!document.querySelector('dialog[open]') && deps.dismissNotice()) event.preventDefault();
-    }
-  });
-}
 
 export function createStartup(deps) {
   const { els, records } = deps;
