@@ -5,6 +5,7 @@
 // first start with its folder question and for a start after it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -53,6 +54,8 @@ const { keys, type } = desktopInput(() => display.display, { keyDelay: 60 });
 const dom = (expr) => page.evaluate(expr);
 const focusEl = (selector) => dom(`document.querySelector(${JSON.stringify(selector)}).focus(), true`);
 const said = (what, pred, from, timeoutMs) => orca.waitSaid(what, pred, { from, timeoutMs });
+// The review's summary: its grade part, the notes and the prose words.
+const SUMMARY = /^(grade \S+|College plus|no steady grade yet), \d+ issues?, \d+ prose words\.$/;
 
 const editorSaid = (t) => t.startsWith('Document body');
 const activeId = () => dom('document.activeElement && document.activeElement.id');
@@ -166,15 +169,21 @@ test('View ▸ Review Mode and Write Mode hand the focus to the control they con
 }));
 
 test('Review, then F2: Orca says the note the card shows', { skip, timeout: 120000 }, () => step('review', async () => {
+  const typed = orca.mark();
   await dom(`(() => { const e = document.getElementById('editor'); e.value = ${JSON.stringify(TEXT)};
     e.setSelectionRange(0, 0); e.dispatchEvent(new Event('input', { bubbles: true })); return true; })()`);
+  // The text's summary is spoken in Write first; entering Review speaks it again.
+  await said('the summary in Write', (t) => SUMMARY.test(t), typed, 60000);
   let from = orca.mark();
   await focusEl('#viewReview');
   await said('the Review button', (t) => t.startsWith('Review toggle button'), from);
+  from = orca.mark();
   keys('Return');
   await until('the Review view', () => dom(`document.body.dataset.review === 'review'`), 10000);
   await until('the review of the text', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
     && !!document.querySelector('#issues .note-category')`), 60000);
+  const summary = await said('the review summary', (t) => SUMMARY.test(t), from, 30000);
+  assert.equal(summary, await dom(`document.getElementById('srStatus').textContent`), 'the summary the page wrote');
   from = orca.mark();
   keys('F2');
   // Orca names the regions it enters, then the note's head with the note itself.
@@ -205,12 +214,47 @@ test('the Reviewer select is spoken with its value', { skip, timeout: 60000 }, (
   await said(`the Reviewer's value "${value}"`, (t) => t === `${value}.` || t.includes(`combo box ${value}`) || t.includes(`combo box. ${value}`), from);
 }));
 
-// Orca keeps the name it first read for the button and WebKit sends no change
-// of it: in about one run of three it still says "0 words". A known fault,
-// reported as such until the button's name reaches Orca as it changes.
-test('the word count is spoken as it shows', { skip, todo: 'Orca may speak the first count it read', timeout: 60000 }, () => step('words', async () => {
+test('Apply, from the keyboard, speaks its result; Dismiss speaks "Note dismissed."', { skip, timeout: 120000 }, () => step('apply', async () => {
+  let from = orca.mark();
+  await focusEl('#applyNote');
+  await said('the Apply button', (t) => t.startsWith('Apply change push button'), from);
+  from = orca.mark();
+  keys('Return');
+  const applied = await said('the Apply result', (t) => t.startsWith('Applied. Undo with '), from);
+  assert.equal(applied, await dom(`document.getElementById('copyNote').textContent`), 'the notice the page shows');
+  // The next result's note, with its Dismiss button.
+  await until('the review of the changed text', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
+    && !!document.getElementById('dismissNote')`), 60000);
+  from = orca.mark();
+  await focusEl('#dismissNote');
+  await said('the Dismiss button', (t) => t.startsWith('Dismiss push button'), from);
+  from = orca.mark();
+  keys('Return');
+  await said('"Note dismissed."', (t) => t === 'Note dismissed.', from);
+  assert.equal(orca.since(from).filter((t) => t === 'Note dismissed.').length, 1, `said once: ${JSON.stringify(orca.since(from))}`);
+}));
+
+test('the word count is spoken as it shows', { skip, timeout: 60000 }, () => step('words', async () => {
   const from = orca.mark();
   await focusEl('#openMetrics');
   const shown = await dom(`document.getElementById('statusWords').textContent`);
+  assert.match(shown, /^\d+ words$/);
   await said(`the word count "${shown}"`, (t) => t.includes(`${shown} push button`), from);
+}));
+
+test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('failed-save', async () => {
+  const folder = join(library, 'articles');
+  // Read-only underneath the running app, as a full or failing disk would be.
+  execFileSync('mount', ['--bind', folder, folder]);
+  try {
+    execFileSync('mount', ['-o', 'remount,ro,bind', folder]);
+    await focusEl('#editor');
+    const from = orca.mark();
+    type(' Kept.');
+    const failure = 'Saving failed — export your article to keep a copy.';
+    await said('the failed save', (t) => t === failure, from, 30000);
+    assert.equal(await dom(`document.getElementById('statusSave').textContent`), failure);
+  } finally {
+    execFileSync('umount', [folder]);
+  }
 }));

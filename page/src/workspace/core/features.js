@@ -128,7 +128,7 @@ export const FEATURES = [
       'closeMoreMenu',
     ],
     calls: [
-      'closePanel', 'readingAnchor', 'rememberWorkspace', 'renderIssues', 'schedulePrefs',
+      'announceResult', 'closePanel', 'readingAnchor', 'rememberWorkspace', 'renderIssues', 'schedulePrefs',
       'scrollActiveNoteIntoView', 'scrollToOffset', 'setSaveState', 'showNotice',
     ],
   },
@@ -222,7 +222,7 @@ export const FEATURES = [
     uses: ['actions', 'changes', 'clock', 'els', 'records'],
     offers: [
       'pipeline', 'inspector', 'score', 'invalidateAnalysis', 'scheduleAnalysis', 'runAnalysis', 'scrollToOffset',
-      'offsetY', 'selectIssue', 'stepIssue', 'renderIssues', 'currentNote', 'renderBackdrop', 'renderScore',
+      'offsetY', 'selectIssue', 'stepIssue', 'renderIssues', 'announceResult', 'currentNote', 'renderBackdrop', 'renderScore',
       'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer',
     ],
     calls: ['closePreview', 'onTextInput', 'rememberWorkspace', 'scheduleSave', 'setReview', 'showNotice', 'speak'],

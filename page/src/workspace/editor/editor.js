@@ -115,6 +115,8 @@ export function wireEditor(deps) {
     els.reviewInspector.hidden = view !== 'review';
     if (view === 'review') {
       if (!deps.renderIssues()) layer.refresh(editor.value);
+      // Entering Review is where a writer listens for the summary.
+      deps.announceResult();
       syncScroll();
     }
     deps.schedulePrefs();

@@ -2,6 +2,7 @@
 // the library's view of it, and the keep / save / discard question that asks
 // the writer when it cannot simply be saved.
 import { copy, isTrashed } from '../core/model.js';
+import { listenKept, setControlText } from '../core/fresh-name.js';
 
 export const LEAVE_TEXT = {
   changedWhileSaving: 'The article changed while saving. Stay here until the latest changes are saved.',
@@ -44,9 +45,10 @@ function createLeave(deps) {
     const texts = LEAVE_VARIANTS[variant] || LEAVE_VARIANTS.article;
     els.leaveHeading.textContent = texts.heading;
     els.leaveMessage.textContent = message;
-    els.leaveKeep.textContent = texts.keep;
-    els.leaveSave.textContent = texts.save;
-    els.leaveDiscard.textContent = texts.discard;
+    // Each variant names the buttons anew, and a screen reader hears the names they show.
+    setControlText(els, 'leaveKeep', els.leaveKeep, texts.keep);
+    setControlText(els, 'leaveSave', els.leaveSave, texts.save);
+    setControlText(els, 'leaveDiscard', els.leaveDiscard, texts.discard);
     els.leaveSave.hidden = variant !== 'preferences' && (records.prefs.privateSession === true || !records.libraryReady);
     const answer = new Promise((resolve) => { settle = resolve; });
     opener = document.activeElement;
@@ -113,9 +115,9 @@ function createLeave(deps) {
   }
 
   function wire() {
-    els.leaveKeep.addEventListener('click', () => finishLeave('keep'));
-    els.leaveSave.addEventListener('click', () => finishLeave('save'));
-    els.leaveDiscard.addEventListener('click', () => finishLeave('discard'));
+    listenKept(els.leaveKeep, 'click', () => finishLeave('keep'));
+    listenKept(els.leaveSave, 'click', () => finishLeave('save'));
+    listenKept(els.leaveDiscard, 'click', () => finishLeave('discard'));
     els.leaveDialog.addEventListener('cancel', (event) => {
       event.preventDefault();
       finishLeave('keep');

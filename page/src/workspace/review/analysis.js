@@ -180,6 +180,8 @@ export function wireAnalysis(deps, inject = {}) {
     stepIssue: (direction) => inspector.stepIssue(direction),
     /** Redraws the card and the highlight when a result is on screen; answers whether one was. */
     renderIssues: () => inspector.redraw(),
+    /** Speaks the summary of the result on screen once more (entering the Review view). */
+    announceResult: () => pipeline.announceResult(),
     /** The note the inspector shows, or null. */
     currentNote: () => inspector.state.activeNote,
     renderBackdrop: (text, r) => inspector.renderBackdrop(text ?? els.editor.value, r === undefined ? pipeline.lastAnalysis : r),

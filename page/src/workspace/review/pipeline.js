@@ -117,15 +117,25 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     }
   }
 
-  function renderAnalysis(r) {
-    if (!current(r.textRevision)) return;
-    s.lastAnalysis = r;
-    view.render(r);
+  function announceAfterPause(r) {
     if (s.announceTimer !== null) clock.clearTimeout(s.announceTimer);
     s.announceTimer = clock.setTimeout(() => {
       s.announceTimer = null;
       if (s.lastAnalysis === r && current(r.textRevision)) view.announce(r);
     }, ANNOUNCE_MS);
+  }
+
+  function renderAnalysis(r) {
+    if (!current(r.textRevision)) return;
+    s.lastAnalysis = r;
+    view.render(r);
+    announceAfterPause(r);
+  }
+
+  /** The result on screen is announced again, after the same pause (the Review view was entered). */
+  function announceResult() {
+    const r = s.lastAnalysis;
+    if (r && current(r.textRevision)) announceAfterPause(r);
   }
 
   function failAnalysis(rev) {
@@ -188,6 +198,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     analyzeMainThread,
     receiveAnalysis,
     renderAnalysis,
+    announceResult,
     failAnalysis,
     updateLargeDocNotice,
     compositionStart,
