@@ -234,12 +234,14 @@ test('Apply, from the keyboard, speaks its result; Dismiss speaks "Note dismisse
   assert.equal(orca.since(from).filter((t) => t === 'Note dismissed.').length, 1, `said once: ${JSON.stringify(orca.since(from))}`);
 }));
 
-test('the word count is spoken as it shows', { skip, timeout: 60000 }, () => step('words', async () => {
-  const from = orca.mark();
-  await focusEl('#openMetrics');
-  const shown = await dom(`document.getElementById('statusWords').textContent`);
-  assert.match(shown, /^\d+ words$/);
-  await said(`the word count "${shown}"`, (t) => t.includes(`${shown} push button`), from);
+test('the word count and All notes are spoken as they show, after their counts changed', { skip, timeout: 60000 }, () => step('words', async () => {
+  for (const [selector, pattern] of [['#openMetrics', /^\d+ words$/], ['#allNotes', /^All notes \(\d+\)$/]]) {
+    const from = orca.mark();
+    await focusEl(selector);
+    const shown = (await dom(`document.querySelector(${JSON.stringify(selector)}).textContent`)).trim();
+    assert.match(shown, pattern);
+    await said(`"${shown}"`, (t) => t.includes(`${shown} push button`), from);
+  }
 }));
 
 test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('failed-save', async () => {
