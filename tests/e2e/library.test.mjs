@@ -2,8 +2,9 @@
 // a fresh HOME: the first-start folder dialog, New, Rename through its
 // prompt, trash and restore, a text import, the library backup and its
 // restore, quitting right after typing, recovery from a backup, an
-// unavailable library, a private session's close question, and article
-// files that cannot be read, at start-up and in a clear.
+// unavailable library, a private session's close question, article files
+// that cannot be read or are too long to open, at start-up and in a clear,
+// and the article limit as the writer types and pastes.
 import { test, before, after } from 'node:test';
 import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
@@ -356,7 +357,7 @@ test('a broken pointer file: the banner\'s details give the store\'s own reason,
   }
 });
 
-test('a copied and a cut article file: the rest of the library lists, the notice names both, a clear leaves them and says it is partial', TIME, async () => {
+test('a copied, a cut and two over-long article files: the rest of the library lists and saves, the notice names each, the over-long ones stay unopened and untouched, a clear leaves the first two and says it is partial', TIME, async () => {
   const home = newHome();
   const library = libraryDir(home);
   const dir = join(library, 'articles');
