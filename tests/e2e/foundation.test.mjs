@@ -114,7 +114,10 @@ test('the window cannot be made smaller than 360x480 and keeps its title', async
 
 test('the real page gets the desktop bridge from its served adapter', async () => {
   assert.deepEqual(await page.evaluate('Object.keys(window.__QUORLIN_DESKTOP__)'), ['loadDoc', 'retryLibrary',
-    'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll', 'copyText', 'saveFile']);
+    'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll', 'copyText', 'announce', 'saveFile']);
+  assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.announce("Note dismissed.")'), { value: null });
+  assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.announce("  ")'),
+    { rejected: 'invalid args `text` for command `quorlin_announce`: the text is empty' });
   assert.deepEqual(await page.evaluateAsync('window.__QUORLIN_DESKTOP__.copyText("from the bridge")'), { value: null });
   const clipboard = execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
     env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8', timeout: 10000,
