@@ -61,11 +61,19 @@ const editorSaid = (t) => t.startsWith('Document body');
 const activeId = () => dom('document.activeElement && document.activeElement.id');
 const articles = () => Object.values(libraryFiles(library).articles);
 
-/** Types `text`, then waits for the editor to read `want` and an article file to hold it. */
-async function typedAndSaved(text, want, where) {
+/**
+ * Types `text` where the editor's caret is, then waits for the editor and an
+ * article file to hold it there; answers the editor's new text.
+ */
+async function typedAndSaved(text, where) {
+  const [value, start, end] = await dom(`(() => { const e = document.getElementById('editor');
+    return [e.value, e.selectionStart, e.selectionEnd]; })()`);
+  const want = value.slice(0, start) + text + value.slice(end);
   type(text);
-  await until(`${where}: "${want}" in the editor`, async () => (await dom(`document.getElementById('editor').value`)) === want, 10000);
+  await until(`${where}: "${want}" in the editor`, async () => (await dom(`document.getElementById('editor').value`)) === want, 10000)
+    .catch(async (e) => { throw new Error(`${e.message}; it reads ${JSON.stringify(await dom(`document.getElementById('editor').value`))}`); });
   await until(`${where}: "${want}" in the article file`, () => articles().some((a) => a && a.body === want), 15000);
+  return want;
 }
 
 /** Opens the View menu from the keyboard and picks its `n`th item. */
@@ -113,7 +121,7 @@ test('after the first-start folder dialog, Orca says the editor and the first ke
   await until('the library chosen and the editor ready', () => dom(READY), 60000);
   await said('the editor once the dialog closed', editorSaid, from, 30000);
   assert.equal(await activeId(), 'editor');
-  await typedAndSaved('Kq', 'Kq', 'after the folder dialog');
+  assert.equal(await typedAndSaved('Kq', 'after the folder dialog'), 'Kq');
   // The caret is left between the two letters, for the next start.
   keys('Left');
   await until('the caret stored between the letters', () => {
@@ -131,31 +139,56 @@ test('at a start Orca says the editor, whose caret is where the writer left it, 
   page = run.page;
   await said('the editor at start', editorSaid, from, 30000);
   assert.equal(await activeId(), 'editor');
-  await typedAndSaved('x', 'Kxq', 'at start');
+  assert.equal(await dom(`document.getElementById('editor').selectionStart`), 1, 'the caret where it was left');
+  assert.equal(await typedAndSaved('x', 'at start'), 'Kxq');
 }));
 
-test('Tab wraps round the page with no unnamed stop; the skip link then brings the keys to the editor', { skip, timeout: 120000 }, () => step('skip-link', async () => {
+// What Orca reads aloud as a symbol's name at its default punctuation level.
+const SPOKEN_SYMBOLS = /[()\-_:;<>[\]\\|`~{}"“”‘’–„‚«»#$%&*+/=@^¢£¥€¬©®™°±×÷∞≈…]/;
+
+test('Tab goes round the page and wraps with no unnamed stop, each stop named in words; the skip link then brings the keys to the editor', { skip, timeout: 180000 }, () => step('skip-link', async () => {
   const first = await dom(`document.querySelector('a.skip').textContent`);
   let from = orca.mark();
   await focusEl('a.skip');
   await said('the first stop', (t) => t === `${first} link.`, from);
   const round = orca.mark();
-  from = round;
+  const named = [];
+  for (let i = 0; ; i += 1) {
+    assert.ok(i < 40, 'Tab came back to the first stop');
+    await dom('window.__tabbedFrom = document.activeElement, 1');
+    from = orca.mark();
+    keys('Tab');
+    const stop = await until('the focus to move on', () => dom(`(() => {
+      const a = document.activeElement;
+      return a && a !== document.body && a !== window.__tabbedFrom ? { id: a.id, name: (a.getAttribute('aria-label') || a.textContent).trim(), first: a === document.querySelector('a.skip') } : null;
+    })()`), 10000);
+    if (stop.first) break;
+    // Orca passes over a field it last saw the caret in (the editor, typed in before).
+    if (stop.id !== 'editor') {
+      await said(`the stop "${stop.name}"`, (t) => t.includes(stop.name), from);
+      named.push(stop.name);
+    }
+  }
+  await said('the first stop again', (t) => t === `${first} link.`, round);
+  assert.ok(named.length >= 5, `the round passed the page's controls: ${JSON.stringify(named)}`);
+  from = orca.mark();
   keys('shift+Tab');
-  // The last stop of the page, whatever it is, by its name.
   const lastName = await until('the focus on the last stop', () => dom(`(() => {
     const a = document.activeElement;
     return a && a !== document.body && a !== document.querySelector('a.skip') ? (a.getAttribute('aria-label') || a.textContent).trim() : null;
   })()`), 10000);
-  await said(`the last stop "${lastName}"`, (t) => t.includes(lastName), from);
+  await said(`the last stop "${lastName}" before the first`, (t) => t.includes(lastName), from);
   from = orca.mark();
   keys('Tab');
-  await said('the first stop again', (t) => t === `${first} link.`, from);
-  assert.ok(!orca.since(round).includes('grayed.'), `no unnamed stop: Orca said ${JSON.stringify(orca.since(round))}`);
+  await said('the first stop after the last', (t) => t === `${first} link.`, from);
+  const heard = orca.since(round);
+  assert.ok(!heard.includes('grayed.'), `no unnamed stop: Orca said ${JSON.stringify(heard)}`);
+  const symbols = heard.filter((t) => SPOKEN_SYMBOLS.test(t));
+  assert.deepEqual(symbols, [], 'no name Orca reads with a symbol in it');
   from = orca.mark();
   keys('Return');
   await said('the editor after the skip link', editorSaid, from);
-  await typedAndSaved('y', 'Kxyq', 'after the skip link');
+  await typedAndSaved('y', 'after the skip link');
 }));
 
 test('View ▸ Review Mode and Write Mode hand the focus to the control they concern, and Orca says it', { skip, timeout: 120000 }, () => step('menu', async () => {
@@ -165,7 +198,7 @@ test('View ▸ Review Mode and Write Mode hand the focus to the control they con
   from = await viewMenu(1, 'Write Mode');
   await said('the editor', editorSaid, from);
   assert.equal(await activeId(), 'editor');
-  await typedAndSaved('z', 'Kxyzq', 'after Write Mode');
+  await typedAndSaved('z', 'after Write Mode');
 }));
 
 test('Review, then F2: Orca says the note the card shows', { skip, timeout: 120000 }, () => step('review', async () => {

@@ -168,7 +168,7 @@ test('Tab goes round the controls and back to the first, with a name at every st
     assert.notEqual(f.name, '', `Tab ${i + 1} stops on a ${f.role} without a name, after ${stops.slice(-3, -1).map((s) => s.name).join(', ')}`);
   }
   assert.ok(stops.length < 80, 'Tab comes back to the first control');
-  assert.ok(stops.some((s) => s.name === 'Document body. Plain text, Markdown-friendly.'), 'the round passes the editor');
+  assert.ok(stops.some((s) => s.name === 'Document body. Plain text, Markdown friendly.'), 'the round passes the editor');
   assert.ok(stops.some((s) => s.ids[0] === 'dismissNote'), 'and the card');
 });
 

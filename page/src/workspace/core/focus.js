@@ -160,8 +160,16 @@ function scrollPositions(el) {
  * @param {() => HTMLElement | null} place
  */
 export function refocusOnReturn(doc, place) {
-  doc.defaultView.addEventListener('focus', (event) => {
-    if (event.target !== doc.defaultView) return;
+  const win = doc.defaultView;
+  // Only a return: the window's first focus follows the hand-over start-up
+  // makes itself, which a second one would only repeat.
+  let away = typeof doc.hasFocus === 'function' && !doc.hasFocus();
+  win.addEventListener('blur', (event) => {
+    if (event.target === win) away = true;
+  });
+  win.addEventListener('focus', (event) => {
+    if (event.target !== win || !away) return;
+    away = false;
     const active = doc.activeElement;
     if (active && active !== doc.body) handFocus(active);
     else if (!modalOpen(doc)) handFocus(place());
