@@ -3,7 +3,7 @@
 // browser there is no shell object, nothing is defined and the page keeps to
 // its single-draft mode. The page build bundles it with the menu table.
 import { MENU_ITEMS } from '../src/workspace/core/menu.js';
-import { handFocus, writingPlace } from '../src/workspace/core/focus.js';
+import { handFocus } from '../src/workspace/core/focus.js';
 
 (function () {
   'use strict';
@@ -129,16 +129,13 @@ import { handFocus, writingPlace } from '../src/workspace/core/focus.js';
   }
 
   // A closing menu gives the keyboard back to the web view's unnamed
-  // container, which is all a screen reader then says: the control the item
-  // concerns is handed the focus, else the one that has it, else the
-  // writer's place.
+  // container, which is all a screen reader then says: an item that only the
+  // menu offers hands the focus to the control it concerns. (Items with a
+  // key of their own are left alone: a hand-over takes a moment, and keys
+  // typed right after the item's key must land.)
   function focusAfter(item) {
     var target = item.focus ? document.getElementById(item.focus) : null;
-    if (!target || target.hidden) target = document.activeElement;
-    if (!target || target === document.body) {
-      target = writingPlace({ editor: document.getElementById('editor'), readingPreview: document.getElementById('readingPreview') });
-    }
-    if (target) handFocus(target);
+    if (target && !target.hidden) handFocus(target);
   }
 
   // A menu id is acted on only when it is exactly one of the table's.
@@ -155,7 +152,6 @@ import { handFocus, writingPlace } from '../src/workspace/core/focus.js';
     else if (item.find) openFind();
     else if (item.fontStep) stepFontSize(item.fontStep);
     else if (item.theme) setTheme(item.theme);
-    else return;
     focusAfter(item);
   }
 

@@ -288,7 +288,9 @@ test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('faile
     type(' Kept.');
     const failure = 'Saving failed — export your article to keep a copy.';
     await said('the failed save', (t) => t === failure, from, 30000);
-    assert.equal(await dom(`document.getElementById('statusSave').textContent`), failure);
+    // A save still due from before may fail first, while the last keys still
+    // come in and say "Editing…" until the next save fails too.
+    await until('the failure shown', async () => (await dom(`document.getElementById('statusSave').textContent`)) === failure, 30000);
   } finally {
     execFileSync('umount', [folder]);
   }

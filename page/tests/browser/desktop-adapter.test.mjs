@@ -325,8 +325,8 @@ test('"quorlin-close" runs close preparation and exits only when it answers true
 });
 
 test('"quorlin-menu" ids act on their controls; other ids do nothing', async () => {
-  // The third column: where the focus is after the item (the menu leaves
-  // it with the control the item concerns, else where it was).
+  // The third column: where the focus is after the item (the control a
+  // menu-only item concerns, else where it was).
   const rows = [
     ['new', ['click:btnNew'], 'editor'],
     ['open', ['click:btnOpen'], 'editor'],

@@ -76,6 +76,9 @@ export function afterDrawing(win) {
 }
 
 let pending = null;
+// Whether the window lost the keyboard since a hand-over was last made
+// while it had it (refocusOnReturn).
+let away = false;
 
 /**
  * Hands `el` the focus so that a screen reader says it; answers a promise of
@@ -111,6 +114,7 @@ export function handFocus(el, options = {}) {
       doc.removeEventListener('keydown', hand.finish, true);
       if (pending === hand) pending = null;
       if (doc.activeElement !== el) el.focus({ preventScroll: true });
+      if (typeof doc.hasFocus !== 'function' || doc.hasFocus()) away = false;
       // Unless a selection of someone else's was set meanwhile.
       if (range && doc.activeElement === el && el.selectionStart === before[0] && el.selectionEnd === before[1]) {
         el.setSelectionRange(range[0], range[1], range[2]);
@@ -159,21 +163,57 @@ function scrollPositions(el) {
  * @param {Document} doc
  * @param {() => HTMLElement | null} place
  */
+let comeBack = null;
+
 export function refocusOnReturn(doc, place) {
   const win = doc.defaultView;
-  // Only a return: the window's first focus follows the hand-over start-up
-  // makes itself, which a second one would only repeat.
-  let away = typeof doc.hasFocus === 'function' && !doc.hasFocus();
-  win.addEventListener('blur', (event) => {
-    if (event.target === win) away = true;
-  });
-  win.addEventListener('focus', (event) => {
-    if (event.target !== win || !away) return;
+  // Only a return: a hand-over made while the window had the keyboard (at
+  // start-up) is not repeated, which would say it twice, and for a moment
+  // leave the screen reader's caret outside the field, where it takes
+  // typed letters as its own commands.
+  away = typeof doc.hasFocus === 'function' && !doc.hasFocus();
+  comeBack = () => {
+    if (!away) return;
     away = false;
     const active = doc.activeElement;
     if (active && active !== doc.body) handFocus(active);
     else if (!modalOpen(doc)) handFocus(place());
+  };
+  win.addEventListener('blur', (event) => {
+    if (event.target === win) away = true;
   });
+  win.addEventListener('focus', (event) => {
+    if (event.target === win) comeBack();
+  });
+}
+
+const LOOK_EVERY = 100;
+const LOOK_FOR = 30000;
+
+/**
+ * Hands `el` the focus (handFocus) now when the window has the keyboard;
+ * else gives it the focus at once, so that keys land, and hands it over
+ * when the window takes the keyboard. The web view does not always tell
+ * the page so with a focus event: it is also looked for.
+ * @param {HTMLElement} el
+ */
+export function handFocusWhenActive(el) {
+  const doc = el.ownerDocument;
+  if (typeof doc.hasFocus !== 'function' || doc.hasFocus()) {
+    handFocus(el);
+    return;
+  }
+  el.focus({ preventScroll: true });
+  away = true;
+  const win = doc.defaultView;
+  const started = Date.now();
+  const look = win.setInterval(() => {
+    if (!away || Date.now() - started > LOOK_FOR) win.clearInterval(look);
+    else if (doc.hasFocus()) {
+      win.clearInterval(look);
+      comeBack?.();
+    }
+  }, LOOK_EVERY);
 }
 
 /** Where the writer writes: the Read view while it is open, else the editor. */

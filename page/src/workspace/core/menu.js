@@ -8,13 +8,13 @@
 //   theme     the appearance the adapter selects
 //   action    the id is also one of the page's actions
 //   host      handled by the host, never forwarded
-//   focus     the control that takes the focus after it (else the focus
-//             stays, or goes to the writer's place when nothing has it)
+//   focus     the control the item hands the focus to (an item with no
+//             key of its own: a closed menu leaves it nowhere)
 export const MENU_ITEMS = Object.freeze([
   { id: 'new', click: 'btnNew', action: true },
   { id: 'open', click: 'btnOpen', action: true },
   { id: 'save-as', click: 'btnDownload', action: true },
-  { id: 'find', find: true, action: true, focus: 'findInput' },
+  { id: 'find', find: true, action: true },
   { id: 'view-write', click: 'viewWrite', action: true, focus: 'editor' },
   { id: 'view-review', click: 'viewReview', action: true, focus: 'viewReview' },
   { id: 'font-inc', fontStep: 1 },

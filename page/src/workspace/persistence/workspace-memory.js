@@ -2,7 +2,7 @@
 // scroll, the reviewer and the Read view were, recorded after the writer
 // pauses and restored when the article comes back into the editor.
 import { sanitizeWorkspace } from '../core/model.js';
-import { handFocus } from '../core/focus.js';
+import { handFocusWhenActive } from '../core/focus.js';
 
 const EDITOR_PAUSE = 100;
 const WINDOW_PAUSE = 150;
@@ -119,14 +119,12 @@ function createWorkspaceMemory(deps) {
    * The place just restored takes the keyboard focus when nothing in the page
    * has it: the caret the editor keeps, or the Read view. It takes it at
    * once, so that the first key lands; a screen reader hears it then, or
-   * when the window takes the keyboard (refocusOnReturn).
+   * when the window takes the keyboard.
    */
   function focusWriting() {
     const doc = els.editor.ownerDocument;
     if (doc.activeElement && doc.activeElement !== doc.body) return;
-    const place = records.previewOpen ? els.readingPreview : els.editor;
-    place.focus({ preventScroll: true });
-    handFocus(place);
+    handFocusWhenActive(records.previewOpen ? els.readingPreview : els.editor);
   }
 
   return { rememberWorkspace, restoreWorkspace, focusWriting, readingAnchor, cancelWorkspaceTimer, wire };
