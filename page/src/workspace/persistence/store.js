@@ -43,6 +43,148 @@ export function libraryBridge(deps) {
 }
 
 /**
+ * The single draft in browser storage: the draft written first and the
+ * earlier ones kept in the backup slots, and read back from the newest
+ * readable one.
+ */
+function createBrowserDraft(deps) {
+  const { records } = deps;
+
+  function saveToBrowser() {
+    const storage = deps.storage;
+    const text = JSON.stringify(copy(records.state));
+    let kept;
+    try {
+      kept = DOC_KEYS.map((k) => storage.getItem(k)).filter((t) => parseDoc(t) !== null);
+      // The durability boundary: nothing is rotated before the draft is stored.
+      storage.setItem(DRAFT_KEY, text);
+    } catch {
+      records.storageOK = false;
+      records.storageMsg = NOTICE_TEXT.browserStorageFailed;
+      deps.setSaveState(SAVE_TEXT.browserFailed);
+      return false;
+    }
+    try {
+      for (let i = Math.min(kept.length, SLOT_KEYS.length); i >= 1; i -= 1) storage.setItem(SLOT_KEYS[i - 1], kept[i - 1]);
+    } catch {
+      // The new draft is already stored; a backup slot is a bonus.
+    }
+    deps.setSaveState(SAVE_TEXT.saved);
+    records.dirty = false;
+    records.storageOK = true;
+    records.storageMsg = '';
+    try {
+      storage.setItem(PREFS_KEY, JSON.stringify(records.prefs));
+      deps.clearStorageNotice('preferences');
+    } catch {
+      deps.showStorageNotice(NOTICE_TEXT.prefsNotSavedWithArticle, 'preferences');
+    }
+    return true;
+  }
+
+  function loadFromBrowser() {
+    const storage = deps.storage;
+    let prefs = null;
+    try {
+      const v = JSON.parse(storage.getItem(PREFS_KEY));
+      prefs = v && typeof v === 'object' ? v : null;
+    } catch {
+      prefs = null;
+    }
+    let texts = [];
+    try {
+      texts = DOC_KEYS.map((k) => storage.getItem(k));
+    } catch {
+      texts = [];
+    }
+    for (let i = 0; i < texts.length; i += 1) {
+      const doc = parseDoc(texts[i]);
+      if (doc) return { doc, prefs, recovered: i > 0 };
+    }
+    if (texts.some((t) => t !== null && t !== undefined)) {
+      records.storageOK = false;
+      records.storageMsg = SAVE_TEXT.draftUnreadable;
+      return { doc: null, prefs, corrupt: true };
+    }
+    return { doc: null, prefs };
+  }
+
+  return { saveToBrowser, loadFromBrowser };
+}
+
+/** The preferences save 200 ms after each change; only the latest one reports its outcome. */
+function createPrefsSave(deps) {
+  const { records, clock } = deps;
+  let prefsTimer = null;
+  // Raised by every scheduled preferences save; only the latest reports.
+  let prefsRevision = 0;
+
+  function cancelPrefs() {
+    if (prefsTimer !== null) clock.clearTimeout(prefsTimer);
+    prefsTimer = null;
+  }
+
+  const prefsSuspended = () => records.clearing || records.importing || records.closePending;
+
+  /** The 200 ms preferences save; only the latest one reports its outcome. */
+  function schedulePrefs() {
+    if (records.initializing) return;
+    if (records.prefs.privateSession === true) {
+      deps.preferenceStatus(PREFS_TEXT.private, false);
+      return;
+    }
+    if (records.loadFailed) {
+      deps.preferenceStatus(PREFS_TEXT.unavailable, true);
+      return;
+    }
+    if (prefsSuspended()) return;
+    records.localDataCleared = false;
+    const epoch = records.persistenceEpoch;
+    prefsRevision += 1;
+    const revision = prefsRevision;
+    deps.preferenceStatus(PREFS_TEXT.saving, false);
+    cancelPrefs();
+
+    const mayReport = () => records.prefs.privateSession !== true && epoch === records.persistenceEpoch
+      && revision === prefsRevision;
+    const report = (ok) => {
+      if (!mayReport()) return;
+      if (ok) {
+        deps.preferenceStatus(PREFS_TEXT.saved, false);
+        deps.clearStorageNotice('preferences');
+      } else {
+        deps.preferenceStatus(PREFS_TEXT.failed, true);
+        deps.showStorageNotice(NOTICE_TEXT.prefsNotSaved, 'preferences');
+      }
+    };
+
+    prefsTimer = clock.setTimeout(() => {
+      prefsTimer = null;
+      if (records.prefs.privateSession === true || prefsSuspended() || epoch !== records.persistenceEpoch || records.loadFailed) return;
+      const bridge = libraryBridge(deps);
+      if (bridge) {
+        const skipped = {};
+        deps.queue.enqueue(() => {
+          if (records.prefs.privateSession === true || records.loadFailed) return skipped;
+          const b = libraryBridge(deps);
+          if (!b) throw new Error(NO_LIBRARY);
+          return b.savePrefs(copy(records.prefs));
+        }).then((v) => { if (v !== skipped) report(true); }, () => report(false));
+        return;
+      }
+      try {
+        deps.storage.setItem(PREFS_KEY, JSON.stringify(records.prefs));
+        report(true);
+      } catch {
+        report(false);
+      }
+    }, PREFS_DELAY);
+  }
+
+  return { schedulePrefs, cancelPrefs };
+}
+
+/**
  * The store and the scheduling.
  * Uses deps: the records, queue, clock, storage, bridge, changes, and the
  * status functions (setSaveState, showStorageNotice, clearStorageNotice,
@@ -53,10 +195,9 @@ function createStore(deps) {
   let saveTimer = null;
   // When the first change not yet handed to a save was made, or null.
   let unsavedSince = null;
-  let prefsTimer = null;
-  // Raised by every scheduled preferences save; only the latest reports.
-  let prefsRevision = 0;
   const { clock } = deps;
+  const { saveToBrowser, loadFromBrowser } = createBrowserDraft(deps);
+  const { schedulePrefs, cancelPrefs } = createPrefsSave(deps);
 
   function replaceListed(saved) {
     const i = records.articles.findIndex((a) => a && a.id === saved.id);
@@ -126,38 +267,6 @@ function createStore(deps) {
     return true;
   }
 
-  function saveToBrowser() {
-    const storage = deps.storage;
-    const text = JSON.stringify(copy(records.state));
-    let kept;
-    try {
-      kept = DOC_KEYS.map((k) => storage.getItem(k)).filter((t) => parseDoc(t) !== null);
-      // The durability boundary: nothing is rotated before the draft is stored.
-      storage.setItem(DRAFT_KEY, text);
-    } catch {
-      records.storageOK = false;
-      records.storageMsg = NOTICE_TEXT.browserStorageFailed;
-      deps.setSaveState(SAVE_TEXT.browserFailed);
-      return false;
-    }
-    try {
-      for (let i = Math.min(kept.length, SLOT_KEYS.length); i >= 1; i -= 1) storage.setItem(SLOT_KEYS[i - 1], kept[i - 1]);
-    } catch {
-      // The new draft is already stored; a backup slot is a bonus.
-    }
-    deps.setSaveState(SAVE_TEXT.saved);
-    records.dirty = false;
-    records.storageOK = true;
-    records.storageMsg = '';
-    try {
-      storage.setItem(PREFS_KEY, JSON.stringify(records.prefs));
-      deps.clearStorageNotice('preferences');
-    } catch {
-      deps.showStorageNotice(NOTICE_TEXT.prefsNotSavedWithArticle, 'preferences');
-    }
-    return true;
-  }
-
   /**
    * Writes the current article (and the preferences). Never rejects.
    * A save made now stands for the timed one still pending: that one would
@@ -190,33 +299,6 @@ function createStore(deps) {
     }
   }
 
-  function loadFromBrowser() {
-    const storage = deps.storage;
-    let prefs = null;
-    try {
-      const v = JSON.parse(storage.getItem(PREFS_KEY));
-      prefs = v && typeof v === 'object' ? v : null;
-    } catch {
-      prefs = null;
-    }
-    let texts = [];
-    try {
-      texts = DOC_KEYS.map((k) => storage.getItem(k));
-    } catch {
-      texts = [];
-    }
-    for (let i = 0; i < texts.length; i += 1) {
-      const doc = parseDoc(texts[i]);
-      if (doc) return { doc, prefs, recovered: i > 0 };
-    }
-    if (texts.some((t) => t !== null && t !== undefined)) {
-      records.storageOK = false;
-      records.storageMsg = SAVE_TEXT.draftUnreadable;
-      return { doc: null, prefs, corrupt: true };
-    }
-    return { doc: null, prefs };
-  }
-
   /** Library mode: the bridge's load promise; single-draft mode: a result at once. */
   function load() {
     const bridge = libraryBridge(deps);
@@ -228,11 +310,6 @@ function createStore(deps) {
     if (saveTimer !== null) clock.clearTimeout(saveTimer);
     saveTimer = null;
     unsavedSince = null;
-  }
-
-  function cancelPrefs() {
-    if (prefsTimer !== null) clock.clearTimeout(prefsTimer);
-    prefsTimer = null;
   }
 
   /**
@@ -258,63 +335,6 @@ function createStore(deps) {
       if (records.clearing || epoch !== records.persistenceEpoch) return;
       save();
     }, delay);
-  }
-
-  const prefsSuspended = () => records.clearing || records.importing || records.closePending;
-
-  /** The 200 ms preferences save; only the latest one reports its outcome. */
-  function schedulePrefs() {
-    if (records.initializing) return;
-    if (records.prefs.privateSession === true) {
-      deps.preferenceStatus(PREFS_TEXT.private, false);
-      return;
-    }
-    if (records.loadFailed) {
-      deps.preferenceStatus(PREFS_TEXT.unavailable, true);
-      return;
-    }
-    if (prefsSuspended()) return;
-    records.localDataCleared = false;
-    const epoch = records.persistenceEpoch;
-    prefsRevision += 1;
-    const revision = prefsRevision;
-    deps.preferenceStatus(PREFS_TEXT.saving, false);
-    cancelPrefs();
-
-    const mayReport = () => records.prefs.privateSession !== true && epoch === records.persistenceEpoch
-      && revision === prefsRevision;
-    const report = (ok) => {
-      if (!mayReport()) return;
-      if (ok) {
-        deps.preferenceStatus(PREFS_TEXT.saved, false);
-        deps.clearStorageNotice('preferences');
-      } else {
-        deps.preferenceStatus(PREFS_TEXT.failed, true);
-        deps.showStorageNotice(NOTICE_TEXT.prefsNotSaved, 'preferences');
-      }
-    };
-
-    prefsTimer = clock.setTimeout(() => {
-      prefsTimer = null;
-      if (records.prefs.privateSession === true || prefsSuspended() || epoch !== records.persistenceEpoch || records.loadFailed) return;
-      const bridge = libraryBridge(deps);
-      if (bridge) {
-        const skipped = {};
-        deps.queue.enqueue(() => {
-          if (records.prefs.privateSession === true || records.loadFailed) return skipped;
-          const b = libraryBridge(deps);
-          if (!b) throw new Error(NO_LIBRARY);
-          return b.savePrefs(copy(records.prefs));
-        }).then((v) => { if (v !== skipped) report(true); }, () => report(false));
-        return;
-      }
-      try {
-        deps.storage.setItem(PREFS_KEY, JSON.stringify(records.prefs));
-        report(true);
-      } catch {
-        report(false);
-      }
-    }, PREFS_DELAY);
   }
 
   return {
