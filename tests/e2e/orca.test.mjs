@@ -234,7 +234,7 @@ test('F2 and Shift+F2 with the focus on the note each speak the new note and its
       return [i.querySelector('.note-category').textContent, i.querySelector('.note-excerpt').textContent,
         document.getElementById('issuePosition').textContent]; })()`);
     const [n, total] = shown[2].split(' / ');
-    assert.ok(heard.toLowerCase().includes(`${shown[0]}: ${shown[1]}, note ${n} of ${total}`.toLowerCase()),
+    assert.ok(heard.toLowerCase().includes(`${shown[0]}, ${shown[1]}, note ${n} of ${total}`.toLowerCase()),
       `${label}: Orca said ${JSON.stringify(heard)} for the note shown, ${JSON.stringify(shown)}`);
   }
 }));

@@ -44,20 +44,13 @@ export function element(doc, tag, props = {}) {
 }
 
 /**
- * The region named "Current editorial note" and, with a card, also by the
- * card's category and passage and described by its explanation, so the
- * focus put on it by F2 speaks the note itself.
+ * The region is named "Current editorial note" only: the note itself is the
+ * name of its head, where stepping puts the focus, and a screen reader
+ * entering the region on the way there would say it twice.
  */
-export function nameCard(region, note) {
-  // A name given as text: the web view does not read an aria-labelledby name
-  // again when the elements it names are drawn anew, and kept the first note's.
-  if (note) {
-    region.setAttribute('aria-label', `Current editorial note: ${categoryLabel(note)}, ${truncate(note.exactText, EXCERPT_LIMIT)}`);
-    region.setAttribute('aria-describedby', CARD_IDS.explanation);
-  } else {
-    region.setAttribute('aria-label', 'Current editorial note');
-    region.removeAttribute('aria-describedby');
-  }
+export function nameCard(region) {
+  region.setAttribute('aria-label', 'Current editorial note');
+  region.removeAttribute('aria-describedby');
 }
 
 /**
@@ -82,7 +75,8 @@ export function drawCard(region, note, { correction, inDismissed, on }) {
   const head = el('div', { id: CARD_IDS.category, className: 'note-category', textContent: categoryLabel(note) });
   head.tabIndex = -1;
   head.setAttribute('role', 'region');
-  head.setAttribute('aria-label', `${categoryLabel(note)}: ${truncate(note.exactText, EXCERPT_LIMIT)}`);
+  // Words only: a colon would be read out by name.
+  head.setAttribute('aria-label', `${categoryLabel(note)}, ${truncate(note.exactText, EXCERPT_LIMIT)}`);
   head.setAttribute('aria-describedby', CARD_IDS.explanation);
   const card = [
     head,
