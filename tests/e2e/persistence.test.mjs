@@ -10,7 +10,10 @@ import { desktopInput, libraryDir, libraryFiles, newHome, sleep, startApp, start
 import { ARTICLE_DELAY, ARTICLE_MAX_WAIT } from '../../page/src/workspace/persistence/store.js';
 
 const TIME = { timeout: 240000 };
-const SAVED_BUT_PREFS = 'Your article was saved, but preferences could not be saved.';
+// The article's save reports its preferences, and the preferences' own timed
+// save reports them too; whichever answers last names the failure.
+const PREFS_FAILED = ['Your article was saved, but preferences could not be saved.',
+  'Preferences could not be saved. Your article is kept separately.'];
 const LIBRARY_FAILED = 'Saving failed — export your article to keep a copy.';
 
 let display;
@@ -121,7 +124,7 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
     mkdirSync(prefsPath);
     await typeIn(page, ' More.');
     await until('the notice about preferences', async () => (await status(page)) === 'Saved'
-      && (await page.evaluate('document.getElementById("copyNote").textContent')) === SAVED_BUT_PREFS);
+      && PREFS_FAILED.includes(await page.evaluate('document.getElementById("copyNote").textContent')));
     assert.equal(readArticle(home, id).body, 'First words. More.');
     rmSync(prefsPath, { recursive: true });
 
