@@ -179,10 +179,11 @@ test('find: count, Enter, no match and Escape', { timeout: 60000 }, () => step('
   const top = pageTop(display.display, win, shown.innerHeight);
   const box = { ...shown, top: top + shown.top };
   const marked = windowShot(display.display, win, 'find-mark.png');
-  await js(`document.querySelector('#backdrop .find-mark').style.background = 'transparent', 1`);
+  // A rule, not the element's style: the layer may be drawn anew (an analysis landing) between the shots.
+  await js(`(() => { const s = document.createElement('style'); s.id = 'untint'; s.textContent = '#backdrop .find-mark { background: transparent !important; }'; document.head.append(s); return 1; })()`);
   await painted(page, display.display, win);
   const plain = windowShot(display.display, win, 'find-mark-untinted.png');
-  await js(`document.querySelector('#backdrop .find-mark').style.background = '', 1`);
+  await js(`document.getElementById('untint').remove(), 1`);
   const [a, b] = [boxMean(marked, box), boxMean(plain, box)];
   assert.ok(a.some((v, i) => Math.abs(v - b[i]) > 8), `the match is tinted in ${marked}: ${a} vs ${b} untinted`);
   assert.equal(await active(), 'findInput');
