@@ -16,6 +16,115 @@ const LARGE_DOC_UNITS = 100000;
 export const LARGE_DOC_NOTICE = 'Large document: analysis may lag behind typing. Typing itself stays responsive; Copy and Download always work.';
 
 /**
+ * The revisions: the number of the text's current state, the one whose
+ * analysis failed, and the one whose engine answer last arrived.
+ */
+function createRevisions() {
+  let now = 0;
+  let failedRev = -1;
+  // The watchdog asks for the last answered revision, so a slow
+  // proofreading pass never starts a second analysis.
+  let answeredRev = -1;
+  const failed = (rev) => failedRev === rev;
+  return {
+    get now() { return now; },
+    next() { now += 1; return now; },
+    failed,
+    /** True while `rev` is the text's state and its analysis has not failed. */
+    current: (rev) => rev === now && !failed(rev),
+    /** Records the failure of the current revision; false for an older one. */
+    fail(rev) {
+      if (rev !== now) return false;
+      failedRev = rev;
+      return true;
+    },
+    answered: (rev) => answeredRev >= rev,
+    answer(rev) { answeredRev = rev; },
+  };
+}
+
+/** The pause in typing that starts an analysis; none starts while a composition is open. */
+function createTypingPause({ clock, run }) {
+  let composing = false;
+  let timer = null;
+
+  function cancel() {
+    if (timer !== null) clock.clearTimeout(timer);
+    timer = null;
+  }
+
+  function schedule() {
+    if (composing) return;
+    cancel();
+    timer = clock.setTimeout(() => {
+      timer = null;
+      run();
+    }, DEBOUNCE_MS);
+  }
+
+  return {
+    schedule,
+    compositionStart() {
+      composing = true;
+      cancel();
+    },
+    compositionEnd() {
+      composing = false;
+      schedule();
+    },
+    get composing() { return composing; },
+  };
+}
+
+/** The result on screen: drawing it, and announcing it once the screen has rested. */
+function createShownResult({ clock, view, current }) {
+  let shown = null;
+  let announceTimer = null;
+
+  function cancelAnnouncement() {
+    if (announceTimer !== null) clock.clearTimeout(announceTimer);
+    announceTimer = null;
+  }
+
+  function announceAfterPause(r) {
+    cancelAnnouncement();
+    announceTimer = clock.setTimeout(() => {
+      announceTimer = null;
+      if (shown === r && current(r.textRevision)) view.announce(r);
+    }, ANNOUNCE_MS);
+  }
+
+  return {
+    get result() { return shown; },
+    render(r) {
+      if (!current(r.textRevision)) return;
+      shown = r;
+      view.render(r);
+      announceAfterPause(r);
+    },
+    announceAgain() {
+      if (shown && current(shown.textRevision)) announceAfterPause(shown);
+    },
+    drop() { shown = null; },
+    fail() {
+      shown = null;
+      cancelAnnouncement();
+      view.fail();
+    },
+    /** True while `r` is the result on screen and still belongs to the text. */
+    isCurrent: (r) => !!r && r === shown && current(r.textRevision),
+  };
+}
+
+/** One analysis on the page's own thread, with the structure report the worker adds to its answer. */
+function analyzeOnPage(engine, req) {
+  const result = engine.analyze(req);
+  const text = req.text == null ? '' : String(req.text);
+  result.structure = engine.structureReport(text, result.config.paragraphWords, req.title != null && String(req.title) !== '');
+  return result;
+}
+
+/**
  * @param {object} deps
  * @param {{analyze: Function, structureReport: Function}} deps.engine
  * @param {{check: Function}|null} deps.proofreader  the proofreader client, or null when missing
@@ -26,20 +135,11 @@ export const LARGE_DOC_NOTICE = 'Large document: analysis may lag behind typing.
  *   render(result), fail(), announce(result)
  */
 export function createPipeline({ engine, proofreader, startWorker, clock, read, view }) {
-  const s = {
-    currentRev: 0,
-    analysisFailureRev: -1,
-    lastAnalysis: null,
-    // The revision whose engine answer last arrived: the watchdog asks this,
-    // so a slow proofreading pass never starts a second analysis.
-    engineAnswerRev: -1,
-    composing: false,
-    debounceTimer: null,
-    announceTimer: null,
-  };
-
-  const failed = (rev) => s.analysisFailureRev === rev;
-  const current = (rev) => rev === s.currentRev && !failed(rev);
+  const revisions = createRevisions();
+  const { current } = revisions;
+  const screen = createShownResult({ clock, view, current });
+  const pause = createTypingPause({ clock, run: runAnalysis });
+  const renderAnalysis = screen.render;
 
   const proofread = createProofreading({
     proofreader,
@@ -62,7 +162,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
       }
     },
     silent(request, rev) {
-      if (rev !== s.currentRev || failed(rev) || s.engineAnswerRev >= rev) return;
+      if (rev !== revisions.now || revisions.failed(rev) || revisions.answered(rev)) return;
       // A long text keeps a working worker busy past the wait, and the page's
       // thread would take as long again, holding the window for seconds: the
       // worker's answer is awaited instead.
@@ -78,8 +178,7 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   }
 
   function runAnalysis() {
-    s.currentRev += 1;
-    const rev = s.currentRev;
+    const rev = revisions.next();
     updateLargeDocNotice();
     const request = buildRequest(read(), rev);
     if (worker.available) worker.request(request, rev);
@@ -87,14 +186,12 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   }
 
   function analyzeMainThread(request, revision) {
-    const rev = revision === undefined ? s.currentRev : revision;
+    const rev = revision === undefined ? revisions.now : revision;
     if (!current(rev)) return;
     const req = request || buildRequest(read(), rev);
     try {
-      const result = engine.analyze(req);
-      const text = req.text == null ? '' : String(req.text);
-      result.structure = engine.structureReport(text, result.config.paragraphWords, req.title != null && String(req.title) !== '');
-      if (rev !== s.currentRev) return;
+      const result = analyzeOnPage(engine, req);
+      if (rev !== revisions.now) return;
       receiveAnalysis(result);
     } catch {
       failAnalysis(rev);
@@ -104,8 +201,8 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   function receiveAnalysis(r) {
     if (!r || !current(r.textRevision)) return;
     const rev = r.textRevision;
-    if (s.engineAnswerRev >= rev) return; // a second answer for this revision (the watchdog's or the worker's)
-    s.engineAnswerRev = rev;
+    if (revisions.answered(rev)) return; // a second answer for this revision (the watchdog's or the worker's)
+    revisions.answer(rev);
     proofread(r, read());
   }
 
@@ -117,95 +214,40 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     }
   }
 
-  function announceAfterPause(r) {
-    if (s.announceTimer !== null) clock.clearTimeout(s.announceTimer);
-    s.announceTimer = clock.setTimeout(() => {
-      s.announceTimer = null;
-      if (s.lastAnalysis === r && current(r.textRevision)) view.announce(r);
-    }, ANNOUNCE_MS);
-  }
-
-  function renderAnalysis(r) {
-    if (!current(r.textRevision)) return;
-    s.lastAnalysis = r;
-    view.render(r);
-    announceAfterPause(r);
-  }
-
-  /** The result on screen is announced again, after the same pause (the Review view was entered). */
-  function announceResult() {
-    const r = s.lastAnalysis;
-    if (r && current(r.textRevision)) announceAfterPause(r);
-  }
-
   function failAnalysis(rev) {
-    if (rev !== s.currentRev) return;
-    s.analysisFailureRev = rev;
-    s.lastAnalysis = null;
-    if (s.announceTimer !== null) clock.clearTimeout(s.announceTimer);
-    s.announceTimer = null;
-    view.fail();
+    if (revisions.fail(rev)) screen.fail();
   }
 
   function invalidateAnalysis() {
-    s.currentRev += 1;
-    s.lastAnalysis = null;
+    revisions.next();
+    screen.drop();
     const prefs = read().prefs || {};
     view.invalidate(prefs.spelling !== false || prefs.grammar !== false ? PROOF_TEXT.pending : PROOF_TEXT.off);
   }
 
   /** Drops the result on screen and makes every answer in flight stale. */
   function forgetResult() {
-    s.currentRev += 1;
-    s.lastAnalysis = null;
-  }
-
-  function cancelDebounce() {
-    if (s.debounceTimer !== null) clock.clearTimeout(s.debounceTimer);
-    s.debounceTimer = null;
-  }
-
-  function scheduleAnalysis() {
-    if (s.composing) return;
-    cancelDebounce();
-    s.debounceTimer = clock.setTimeout(() => {
-      s.debounceTimer = null;
-      runAnalysis();
-    }, DEBOUNCE_MS);
-  }
-
-  function compositionStart() {
-    s.composing = true;
-    cancelDebounce();
-  }
-
-  function compositionEnd() {
-    s.composing = false;
-    scheduleAnalysis();
-  }
-
-  /** True while `r` is the result on screen and still belongs to the text. */
-  function isCurrent(r) {
-    return !!r && r === s.lastAnalysis && current(r.textRevision);
+    revisions.next();
+    screen.drop();
   }
 
   return {
-    state: s,
     runAnalysis,
-    scheduleAnalysis,
+    scheduleAnalysis: pause.schedule,
     invalidateAnalysis,
     forgetResult,
     analyzeMainThread,
     receiveAnalysis,
     renderAnalysis,
-    announceResult,
+    /** The result on screen is announced again, after the same pause (the Review view was entered). */
+    announceResult: screen.announceAgain,
     failAnalysis,
     updateLargeDocNotice,
-    compositionStart,
-    compositionEnd,
-    isCurrent,
-    get lastAnalysis() { return s.lastAnalysis; },
-    get currentRev() { return s.currentRev; },
-    get composing() { return s.composing; },
+    compositionStart: pause.compositionStart,
+    compositionEnd: pause.compositionEnd,
+    isCurrent: screen.isCurrent,
+    get lastAnalysis() { return screen.result; },
+    get currentRev() { return revisions.now; },
+    get composing() { return pause.composing; },
   };
 }
