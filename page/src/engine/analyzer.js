@@ -239,34 +239,26 @@ function ProseSentence(from, to, text, tokens, record, index) {
 
 let revisionCounter = 0;
 
-/**
- * One analysis of the whole text.
- * @param {object} [request] the analysis request
- * @returns {object} the analysis result (without `structure`)
- */
-export function analyze(request) {
-  const req = request ?? {};
-  // 1. Text, merged profile (an invalid one ends the analysis), revision.
-  const text = req.text == null ? '' : String(req.text);
-  const config = applyOverrides(req.mode == null ? 'clear' : req.mode, req.overrides);
-  const textRevision = req.textRevision != null ? req.textRevision : ++revisionCounter;
-
-  // 2. Scopes, tokens, sentences.
-  const scan = scanDocument(text);
-  const tokens = tokenize(text, scan.excludedRanges);
-  const forceFallback = req.segmenterFallback === true;
-  const segmented = segmentSentences(text, { forceFallback });
-
-  // 3. Word counts.
+/** The word counts: every token with a letter is a word; the eligible ones are those the scores read. */
+function countWords(tokens) {
   let totalWords = 0;
   const eligible = [];
   for (const t of tokens) {
     if (t.eligible) { totalWords++; eligible.push(t); } else if (hasLetter(t.text)) totalWords++;
   }
-  const W = eligible.length;
+  return { totalWords, eligible };
+}
 
-  // 4. Tokens to sentences in one sweep; 5. sentence flags.
-  const raw = segmented.sentences.slice().sort((a, b) => a.from - b.from);
+/**
+ * The sentences in text order with their flags, their eligible tokens found
+ * in one sweep; the prose ones (not excluded, with words) as the rules see
+ * them; and the sentence of each eligible token (-1: none).
+ * @param {{from: number, to: number, text: string}[]} segments the segmenter's sentences
+ * @param {object[]} eligible the eligible tokens
+ * @param {object} scan the scanner's result
+ */
+function placeSentences(segments, eligible, scan) {
+  const raw = segments.slice().sort((a, b) => a.from - b.from);
   // A sentence's tokens are a run of the eligible ones: [first, end).
   const first = new Int32Array(raw.length);
   const end = new Int32Array(raw.length);
@@ -281,8 +273,7 @@ export function analyze(request) {
       sentenceOf[k] = s;
     }
   }
-  const excludedRanges = scan.excludedRanges;
-  const quoteRanges = scan.quoteRanges;
+  const { excludedRanges, quoteRanges } = scan;
   const sentences = [];
   const prose = [];
   for (let s = 0, e = 0, q = 0; s < raw.length; s++) {
@@ -301,17 +292,18 @@ export function analyze(request) {
       prose.push(new ProseSentence(from, to, record.text, eligible.slice(first[s], end[s]), record, s));
     }
   }
-  const S = prose.length;
+  return { sentences, prose, sentenceOf };
+}
 
-  // 6. Language gate.
-  const language = detectLanguage(text, eligible);
-  const english = language.englishLikely !== false;
-
-  // 7. Counts and scores; block quotes count towards every metric.
+/**
+ * The letters (C), syllables (Y) and words of three syllables or more (P) of
+ * the eligible words, and the letters of each sentence.
+ */
+function countLetters(eligible, sentenceOf, sentenceCount) {
   let C = 0;
   let Y = 0;
   let P = 0;
-  const sentenceLetters = new Float64Array(raw.length);
+  const sentenceLetters = new Float64Array(sentenceCount);
   for (let k = 0; k < eligible.length; k++) {
     const t = eligible[k];
     const letters = countLettersDigits(t.text);
@@ -323,27 +315,36 @@ export function analyze(request) {
       if (y >= 3) P++;
     }
   }
+  return { C, Y, P, sentenceLetters };
+}
+
+/** The whole text's scores from its counts, and whether its grade is shown. */
+function scoreText(W, S, { C, Y, P }) {
   const L = W > 0 ? (C / W) * 100 : undefined;
   const T = W > 0 ? (S / W) * 100 : undefined;
   const rawAri = ari(W, S, C);
-  const rawFk = fleschKincaid(W, S, Y);
-  const rawCl = colemanLiau(L, T);
-  const rawSmog = smog(P, S);
   const gradeSuppressed = shouldSuppressGrade(W, S);
-  const provisionalGrade = displayGrade(rawAri);
-  const grade = gradeSuppressed ? null : displayGrade(rawAri);
-  const charCount = countGraphemes(text);
+  return {
+    rawAri,
+    rawFk: fleschKincaid(W, S, Y),
+    rawCl: colemanLiau(L, T),
+    rawSmog: smog(P, S),
+    gradeSuppressed,
+    provisionalGrade: displayGrade(rawAri),
+    grade: gradeSuppressed ? null : displayGrade(rawAri),
+  };
+}
 
-  // 8. Sentence marks.
+/** Each prose sentence's own score, and its length mark in English. */
+function markSentences(prose, sentenceLetters, english, config) {
   for (const p of prose) {
     p.record.rawAri = ari(p.tokens.length, 1, sentenceLetters[p.index]);
     if (english) p.record.mark = sentenceMark(p.tokens.length, p.record.rawAri, config);
   }
+}
 
-  // 9. Style rules, English only.
-  const notes = english ? styleNotes(text, tokens, prose, config, filterContext(req, scan, config)) : [];
-
-  // 10. Sentence notes; they bypass the note filter.
+/** Adds the notes of the marked sentences to `notes`; they bypass the note filter. */
+function addSentenceNotes(notes, sentences, text, config) {
   for (const s of sentences) {
     if (s.mark === null || s.excluded) continue;
     if (config.excludeQuotes === true && s.inQuote) continue;
@@ -354,20 +355,55 @@ export function analyze(request) {
       explanation: red ? 'Long sentence — consider splitting.' : 'Lengthy sentence — review for clarity.',
     }));
   }
+}
 
-  // 11. Document notes, whatever the language.
-  const counts = paragraphWordCounts(text);
-  notes.push(...documentNotes(text, counts, charCount, config));
-
-  // 12. Warnings.
+/** The result's warnings, in the order of WARNINGS. */
+function warningsOf(fallback, english, scores, S) {
   const warnings = [];
   const warn = (code) => warnings.push({ code, message: WARNINGS[code] });
-  if (forceFallback || segmented.usedFallback) warn('segmenter-fallback');
+  if (fallback) warn('segmenter-fallback');
   if (!english) warn('non-english');
-  if (gradeSuppressed) warn('small-sample');
-  if (rawSmog !== null && S < 30) warn('smog-suppressed');
+  if (scores.gradeSuppressed) warn('small-sample');
+  if (scores.rawSmog !== null && S < 30) warn('smog-suppressed');
+  return warnings;
+}
 
-  // 14. Review order; only the document notes may sit on the empty range at 0.
+/**
+ * One analysis of the whole text.
+ * @param {object} [request] the analysis request
+ * @returns {object} the analysis result (without `structure`)
+ */
+export function analyze(request) {
+  const req = request ?? {};
+  // Text, merged profile (an invalid one ends the analysis), revision.
+  const text = req.text == null ? '' : String(req.text);
+  const config = applyOverrides(req.mode == null ? 'clear' : req.mode, req.overrides);
+  const textRevision = req.textRevision != null ? req.textRevision : ++revisionCounter;
+
+  // Scopes, tokens, sentences.
+  const scan = scanDocument(text);
+  const tokens = tokenize(text, scan.excludedRanges);
+  const forceFallback = req.segmenterFallback === true;
+  const segmented = segmentSentences(text, { forceFallback });
+  const { totalWords, eligible } = countWords(tokens);
+  const W = eligible.length;
+  const { sentences, prose, sentenceOf } = placeSentences(segmented.sentences, eligible, scan);
+  const S = prose.length;
+
+  // The language gate, then the scores; block quotes count towards every metric.
+  const language = detectLanguage(text, eligible);
+  const english = language.englishLikely !== false;
+  const letters = countLetters(eligible, sentenceOf, sentences.length);
+  const scores = scoreText(W, S, letters);
+  const charCount = countGraphemes(text);
+  markSentences(prose, letters.sentenceLetters, english, config);
+
+  // The notes: style rules and long sentences in English only, the document's whatever the language.
+  const notes = english ? styleNotes(text, tokens, prose, config, filterContext(req, scan, config)) : [];
+  addSentenceNotes(notes, sentences, text, config);
+  const counts = paragraphWordCounts(text);
+  notes.push(...documentNotes(text, counts, charCount, config));
+  // Review order; only the document notes may sit on the empty range at 0.
   const issues = dedupeSort(notes.filter((n) => n.from !== 0 || n.to !== 0 || DOCUMENT_RULES.has(n.ruleId)));
 
   return {
@@ -375,25 +411,24 @@ export function analyze(request) {
       totalWords,
       eligibleWords: W,
       proseSentences: S,
-      rawAri,
-      rawFk,
-      rawCl,
-      rawSmog,
-      grade,
-      gradeSuppressed,
-      provisionalGrade,
-      // 13. Reading time.
+      rawAri: scores.rawAri,
+      rawFk: scores.rawFk,
+      rawCl: scores.rawCl,
+      rawSmog: scores.rawSmog,
+      grade: scores.grade,
+      gradeSuppressed: scores.gradeSuppressed,
+      provisionalGrade: scores.provisionalGrade,
       readingTime: readingTime(W, config.readingWpm),
       charCount,
       language,
     },
     sentences,
     issues,
-    excludedRanges,
+    excludedRanges: scan.excludedRanges,
     headingRanges: scan.headingRanges,
-    quoteRanges,
+    quoteRanges: scan.quoteRanges,
     paragraphs: counts.length,
-    warnings,
+    warnings: warningsOf(forceFallback || segmented.usedFallback, english, scores, S),
     engineVersion: ENGINE_VERSION,
     configVersion: CONFIG_VERSION,
     config,
