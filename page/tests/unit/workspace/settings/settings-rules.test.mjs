@@ -3,9 +3,11 @@
 // profile note and the profile in force.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  acceptThreshold, acceptWpm, parseWordList, ruleChoice, ruleValue, customNoteText, activeProfileConfig,
-} from '../../../../src/workspace/settings/settings.js';
+import { acceptWpm } from '../../../../src/workspace/settings/settings.js';
+import { acceptThreshold } from '../../../../src/workspace/settings/thresholds.js';
+import { parseWordList } from '../../../../src/workspace/settings/word-lists.js';
+import { ruleChoice, ruleValue } from '../../../../src/workspace/settings/rule-selects.js';
+import { customNoteText, activeProfileConfig } from '../../../../src/workspace/settings/profile.js';
 
 const clear = activeProfileConfig({ activeProfile: 'clear', profiles: {} });
 
