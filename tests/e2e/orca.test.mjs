@@ -96,6 +96,30 @@ async function viewMenu(n, item) {
   return from;
 }
 
+/**
+ * Waits for Orca to say the note the card shows after a step to it: its
+ * category, passage and position once, with no role word, then its
+ * explanation once; a region entered on the way is named once. Answers what
+ * Orca said from `from` on.
+ */
+async function noteSaid(label, from) {
+  const head = await said(`the note after ${label}`, (t) => / note \d+ of \d+\.$/.test(t), from);
+  const shown = await dom(`(() => { const i = document.getElementById('issues');
+    return { category: i.querySelector('.note-category').textContent, passage: i.querySelector('.note-excerpt').textContent,
+      explanation: i.querySelector('.note-explanation').textContent,
+      position: document.getElementById('issuePosition').textContent.split(' / ') }; })()`);
+  const [n, total] = shown.position;
+  assert.equal(head, `${shown.category}, ${shown.passage}, note ${n} of ${total}.`, `${label}: the note shown, ${JSON.stringify(shown)}`);
+  await said(`the explanation after ${label}`, (t) => t === shown.explanation, from);
+  const heard = orca.since(from);
+  for (const part of [shown.passage, shown.explanation]) {
+    assert.equal(heard.filter((t) => t.includes(part)).length, 1, `${label}: "${part}" said once: ${JSON.stringify(heard)}`);
+  }
+  const regions = heard.filter((t) => t.startsWith('landmark'));
+  assert.deepEqual(regions, [...new Set(regions)], `${label}: each region named once`);
+  return heard;
+}
+
 /** Runs a step; a failure leaves a screenshot behind. */
 async function step(name, fn) {
   try {
@@ -219,23 +243,16 @@ test('Review, then F2: Orca says the note the card shows', { skip, timeout: 1200
   assert.equal(summary, await dom(`document.getElementById('srStatus').textContent`), 'the summary the page wrote');
   from = orca.mark();
   keys('F2');
-  // Orca names the regions it enters, then the note's head with the note itself.
-  const heard = await said('the note after F2', (t) => / note \d+ of \d+/.test(t), from);
-  const category = await dom(`document.querySelector('#issues .note-category').textContent`);
-  assert.ok(heard.toLowerCase().includes(category.trim().toLowerCase()), `the category "${category}" of the note shown`);
+  // Orca names the regions it enters, each once, then the note.
+  await noteSaid('F2 from the Review button', from);
 }));
 
 test('F2 and Shift+F2 with the focus on the note each speak the new note and its position', { skip, timeout: 90000 }, () => step('stepping', async () => {
   for (const [press, label] of [['F2', 'F2'], ['F2', 'F2 again'], ['shift+F2', 'Shift+F2']]) {
     const from = orca.mark();
     keys(press);
-    const heard = await said(`the note after ${label}`, (t) => / note \d+ of \d+/.test(t), from);
-    const shown = await dom(`(() => { const i = document.getElementById('issues');
-      return [i.querySelector('.note-category').textContent, i.querySelector('.note-excerpt').textContent,
-        document.getElementById('issuePosition').textContent]; })()`);
-    const [n, total] = shown[2].split(' / ');
-    assert.ok(heard.toLowerCase().includes(`${shown[0]}, ${shown[1]}, note ${n} of ${total}`.toLowerCase()),
-      `${label}: Orca said ${JSON.stringify(heard)} for the note shown, ${JSON.stringify(shown)}`);
+    const heard = await noteSaid(label, from);
+    assert.deepEqual(heard.filter((t) => t.startsWith('landmark')), [], `${label}: no region entered within the card`);
   }
 }));
 

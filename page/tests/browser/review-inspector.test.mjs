@@ -23,9 +23,11 @@ test('stepping wraps at both ends, and stepping from Write switches to Review', 
     const mark = h.els.backdrop.querySelector('.active-mark')?.textContent;
     h.els.prevIssue.click();
     const back = h.card().position;
+    const head = document.getElementById('noteCategory');
+    const spoken = { role: head.getAttribute('role'), name: head.getAttribute('aria-label'), card: h.card() };
     document.body.dataset.review = 'write';
     h.api.stepIssue(1);
-    return { n, positions, selection, from: note.from, to: note.to, mark, exact: note.exactText, back, views: h.state.views,
+    return { n, positions, selection, from: note.from, to: note.to, mark, exact: note.exactText, back, spoken, views: h.state.views,
       focus: document.activeElement.id, remembered: h.state.remembered };
   }, SAMPLE);
   assert.equal(seen.n, 11);
@@ -33,6 +35,9 @@ test('stepping wraps at both ends, and stepping from Write switches to Review', 
   assert.deepEqual(seen.selection, [seen.from, seen.to], 'the editor selects the note');
   assert.equal(seen.mark, seen.exact, 'the highlight marks only the active passage');
   assert.equal(seen.back, '11 / 11', 'previous on the first goes to the last');
+  // The head is read as one whole, in words, with no role word before it.
+  const { card } = seen.spoken;
+  assert.deepEqual([seen.spoken.role, seen.spoken.name], ['img', `${card.category}, ${card.excerpt}, note 11 of 11`]);
   assert.deepEqual(seen.views, ['review']);
   // On the note's head inside the card: a new object for each note, which a screen reader reads.
   assert.equal(seen.focus, 'noteCategory');

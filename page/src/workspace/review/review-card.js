@@ -70,11 +70,13 @@ export function drawCard(region, note, { correction, inDismissed, on }) {
   };
   // The note's head is where stepping puts the focus: drawn anew for each
   // note, it is a new object to a screen reader, which reads a focus that
-  // lands on it and says nothing when the focus stays on the same card. A
-  // region, since Orca passes over a focused group or paragraph in a page.
+  // lands on it and says nothing when the focus stays on the same card. An
+  // image by role, one named whole: Orca passes over a focused group or
+  // paragraph in a page, and says "landmark" before a region, which the card
+  // around it already is.
   const head = el('div', { id: CARD_IDS.category, className: 'note-category', textContent: categoryLabel(note) });
   head.tabIndex = -1;
-  head.setAttribute('role', 'region');
+  head.setAttribute('role', 'img');
   // Words only: a colon would be read out by name.
   head.setAttribute('aria-label', `${categoryLabel(note)}, ${truncate(note.exactText, EXCERPT_LIMIT)}`);
   head.setAttribute('aria-describedby', CARD_IDS.explanation);
