@@ -1,11 +1,13 @@
 // The review's pure parts: overrides, merging, dismissal keys and pruning,
-// the card's helpers and the score texts.
+// the notes on show and the current one, the card's helpers and the score texts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildOverrides, buildRequest } from '../../../../src/workspace/review/analysis-request.js';
 import { mergeNotes, checkLabel } from '../../../../src/workspace/review/proofreading.js';
 import { truncate, keepableWord, categoryLabel } from '../../../../src/workspace/review/review-card.js';
 import { keyNotes, keySet, pruneKeys } from '../../../../src/workspace/review/dismissal-keys.js';
+import { chooseActive, emptyText, marker, notesOnShow } from '../../../../src/workspace/review/review-notes.js';
+import { TEXT } from '../../../../src/workspace/review/review-text.js';
 import { gradeTexts, meterFraction, detailRows, announcement } from '../../../../src/workspace/review/score.js';
 import { dismissalKey } from '../../../../src/writer/index.js';
 
@@ -60,6 +62,50 @@ test('merge drops an engine note only for the same range and the same replacemen
 test('check labels follow the two switches', () => {
   assert.deepEqual([checkLabel(true, true), checkLabel(true, false), checkLabel(false, true), checkLabel(false, false)],
     ['Spelling and grammar', 'Spelling', 'Grammar', null]);
+});
+
+test('the current note: the same rule and passage nearest the last one, else the first ending at or after it, else the first', async (t) => {
+  const n = (ruleId, exactText, from, to) => ({ ruleId, exactText, from, to, category: 'wordiness' });
+  const notes = [n('adverb', 'very', 2, 6), n('hedge', 'maybe', 10, 15), n('adverb', 'very', 20, 24), n('adverb', 'very', 40, 44)];
+  const cases = [
+    ['nearest of the same rule and passage, the caret aside', n('adverb', 'very', 30, 34), 0, 2],
+    ['a tie keeps the earlier note', n('adverb', 'very', 11, 15), 0, 0],
+    ['the same rule with another passage is not the same note', n('adverb', 'really', 41, 47), 0, 3],
+    ['a place lands on the first note ending at or after it', marker(12), 0, 1],
+    ['a place past every note falls back to the first', marker(90), 0, 0],
+    ['without a note the caret is the place', null, 16, 2],
+  ];
+  for (const [name, active, caret, want] of cases) {
+    await t.test(name, () => assert.equal(chooseActive(notes, active, caret), want));
+  }
+  assert.equal(chooseActive([], marker(3), 0), -1, 'no notes, no current one');
+});
+
+test('the notes on show and what the card says without one', async (t) => {
+  const note = (id, category, extra = {}) => ({ ruleId: id, exactText: id, from: 0, to: 1, category, fullKey: `k:${id}|0`, baseKey: `k:${id}`, ...extra });
+  const list = [note('a', 'adverb'), note('b', 'hedge'), note('p', 'paragraph', { prompt: true }), note('d', 'adverb')];
+  const ids = (notes) => notes.map((x) => x.ruleId).join('');
+  const cases = [
+    // group, category, stored keys, notes on show, the card's text when none is current
+    ['remaining', 'all', ['k:d'], 'ab', null],
+    ['remaining', 'hedge', [], 'b', null],
+    ['remaining', 'todo', [], '', 'filtered'],
+    ['prompts', 'all', [], 'p', null],
+    ['prompts', 'all', ['k:p|0'], '', 'noPrompts'],
+    ['dismissed', 'all', ['k:d|0'], 'd', null],
+    ['dismissed', 'all', [], '', 'noDismissed'],
+  ];
+  for (const [group, category, stored, want, empty] of cases) {
+    await t.test(`${group}, ${category}, dismissed ${stored.join(' ') || 'none'}`, () => {
+      const shown = notesOnShow(list, stored, group, category);
+      assert.equal(ids(shown.notes), want);
+      if (empty) assert.equal(emptyText(shown, group, category), TEXT[empty]);
+    });
+  }
+  const only = (notes, stored) => emptyText(notesOnShow(notes, stored, 'remaining', 'all'), 'remaining', 'all');
+  assert.equal(only([note('a', 'adverb')], ['k:a']), TEXT.noRemaining, 'every finding dismissed');
+  assert.equal(only([note('p', 'paragraph', { prompt: true })], ['k:p']), TEXT.none, 'only a prompt dismissed');
+  assert.equal(only([], []), TEXT.none, 'no findings at all');
 });
 
 test('truncate collapses white space and cuts to n − 1 characters and an ellipsis', () => {

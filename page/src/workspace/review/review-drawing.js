@@ -1,0 +1,185 @@
+// Drawing the inspector: the highlight layer with the active note's passage
+// brought into view, and the current-note card with its counts, position and
+// arrows (or what it says when no note is on show, or when the review is
+// unavailable), the focus kept where it was.
+import { setLiveText } from '../core/status.js';
+import { setControlText } from '../core/fresh-name.js';
+import { drawLayer } from '../core/highlight.js';
+import { TEXT } from './review-text.js';
+import { drawCard, element, nameCard } from './review-card.js';
+import { chooseActive, emptyText, isMarker, notesOnShow, reviewerList } from './review-notes.js';
+
+/**
+ * The highlight layer with only the active note's passage marked, and that
+ * passage brought into view.
+ * @param {object} p
+ * @param {object} p.d  the inspector's callbacks (result, isReview, previewOpen, revealOffset)
+ * @param {object} p.els  backdrop, editor
+ * @param {object} p.inspection  the inspector's state
+ */
+export function createHighlight({ d, els, inspection }) {
+  // The note a restored position or an applied change lands on is chosen by
+  // the next result; it is brought into view once that result is drawn.
+  let revealNext = false;
+
+  /** The highlight layer: the editor's text with only the active note marked. */
+  function renderBackdrop(text = els.editor.value, r = d.result()) {
+    const a = inspection.activeNote;
+    const marked = !!r && !!a && !isMarker(a) && d.isReview() && !d.previewOpen();
+    drawLayer(els.backdrop, els.editor, text, marked ? a : null);
+  }
+
+  /** Brings the active note's passage into view in Review, unless it is in view already. */
+  function revealActive() {
+    const a = inspection.activeNote;
+    if (a && !isMarker(a) && d.isReview() && !d.previewOpen()) d.revealOffset(a.from);
+  }
+
+  return {
+    renderBackdrop,
+    revealActive,
+    /** The next drawn result brings its current note into view. */
+    revealNextResult() { revealNext = true; },
+    /** After a result is drawn: the note a restored position or an applied change landed on comes into view. */
+    revealLanded() {
+      if (!revealNext) return;
+      revealNext = false;
+      revealActive();
+    },
+  };
+}
+
+/**
+ * @param {object} p
+ * @param {object} p.d  the inspector's callbacks (result, isCurrent)
+ * @param {object} p.els  the inspector's elements
+ * @param {{correctionForIssue: Function}} p.engine
+ * @param {object} p.inspection  the inspector's state
+ * @param {object} p.list  the "All notes" list
+ * @param {object} p.applying  applying a correction
+ * @param {ReturnType<typeof createHighlight>} p.highlight  the highlight layer
+ * @param {() => string[]} p.stored  the article's dismissal keys
+ * @param {object} p.on  what the card's buttons do: select(index), keep(r, word), dismiss(r, note, inDismissed)
+ */
+export function createDrawing({ d, els, engine, inspection, list, applying, highlight, stored, on }) {
+  const doc = els.editor.ownerDocument;
+  const el = (tag, props) => element(doc, tag, props);
+  const group = () => els.findingGroup.value || 'remaining';
+
+  function focusedId() {
+    const id = doc.activeElement && doc.activeElement.id;
+    return id === 'applyNote' || id === 'dismissNote' || id === 'issues' || id === 'noteCategory' ? id : null;
+  }
+
+  /** Builds the lists of `r` and draws the current-note card. */
+  function renderIssues(r) {
+    const focus = focusedId();
+    const g = group();
+    const shown = notesOnShow(reviewerList(r, inspection.reviewer), stored(), g, inspection.activeCatFilter);
+    const { parts, notes } = shown;
+    inspection.current = notes;
+    const index = chooseActive(notes, inspection.activeNote, els.editor.selectionStart || 0);
+    inspection.selectedIssue = index;
+    inspection.activeNote = index === -1 ? null : notes[index];
+
+    setControlText(els, 'allNotes', els.issueCount, `(${parts.remaining.length})`);
+    const position = notes.length ? `${inspection.selectedIssue + 1} / ${notes.length}` : '';
+    if (els.issuePosition.textContent !== position) setLiveText(els.issuePosition, position);
+    els.prevIssue.disabled = !notes.length;
+    els.nextIssue.disabled = !notes.length;
+    els.allNotes.disabled = false;
+
+    nameCard(els.issues, false);
+    els.issues.replaceChildren();
+    els.issues.setAttribute('aria-busy', 'false');
+    if (inspection.activeNote) {
+      drawNote(r, inspection.activeNote, g === 'dismissed');
+      const head = doc.getElementById('noteCategory');
+      if (head && notes.length) head.setAttribute('aria-label', `${head.getAttribute('aria-label')}, note ${inspection.selectedIssue + 1} of ${notes.length}`);
+    } else {
+      els.issues.append(el('p', { className: 'muted', textContent: emptyText(shown, g, inspection.activeCatFilter) }));
+    }
+    if (g === 'remaining' && parts.prompts.length) {
+      const b = el('button', { type: 'button', textContent: `Self-review prompts (${parts.prompts.length})` });
+      b.addEventListener('click', () => {
+        els.findingGroup.value = 'prompts';
+        inspection.activeNote = null;
+        redraw();
+      });
+      els.issues.append(b);
+    }
+    list.refresh();
+    if (focus) {
+      const target = focus === 'issues' ? null : doc.getElementById(focus);
+      (target && els.issues.contains(target) && !target.disabled ? target : els.issues).focus();
+    }
+  }
+
+  /** The card of `note` in result `r`, its buttons acting on this result only. */
+  function drawNote(r, note, inDismissed) {
+    drawCard(els.issues, note, {
+      correction: inDismissed ? null : engine.correctionForIssue(els.editor.value, note),
+      inDismissed,
+      on: {
+        choose(index) {
+          if (!d.isCurrent(r)) return;
+          note.fix.replacement = note.fix.replacements[index];
+          renderIssues(r);
+          const again = doc.getElementById('correctionChoice');
+          if (again) again.focus();
+        },
+        apply() {
+          if (r !== d.result()) { applying.refuseStale(); return; }
+          if (applying.applyFix(note, r.textRevision)) highlight.revealNextResult();
+        },
+        show: () => on.select(inspection.selectedIssue),
+        keep: () => on.keep(r, note.exactText),
+        dismiss: () => on.dismiss(r, note, inDismissed),
+      },
+    });
+  }
+
+  /** Draws the result on screen again; false when there is none. */
+  function redraw() {
+    const r = d.result();
+    if (!r) return false;
+    renderIssues(r);
+    highlight.renderBackdrop(els.editor.value, r);
+    return true;
+  }
+
+  /** The unavailable state of the card, the list and the navigation. */
+  function renderUnavailable() {
+    inspection.activeNote = null;
+    inspection.selectedIssue = -1;
+    inspection.current = [];
+    els.issues.replaceChildren(el('p', { className: 'muted', textContent: TEXT.unavailable }));
+    els.issues.setAttribute('aria-busy', 'false');
+    nameCard(els.issues, false);
+    els.issues.hidden = false;
+    list.clear();
+    setControlText(els, 'allNotes', els.issueCount, '');
+    setLiveText(els.issuePosition, '');
+    els.prevIssue.disabled = true;
+    els.nextIssue.disabled = true;
+    els.allNotes.disabled = true;
+    highlight.renderBackdrop(els.editor.value, null);
+  }
+
+  /** The note regions at an edit: busy, and no edit may be applied from them. */
+  function markOutOfDate() {
+    els.issues.setAttribute('aria-busy', 'true');
+    for (const id of ['applyNote', 'correctionChoice']) {
+      const c = doc.getElementById(id);
+      if (c) c.disabled = true;
+    }
+  }
+
+  /** Inside the card or the list, for the focus of the unavailable state. */
+  function hasFocus() {
+    const a = doc.activeElement;
+    return !!a && (els.issues.contains(a) || els.findingsView.contains(a));
+  }
+
+  return { renderIssues, redraw, renderUnavailable, markOutOfDate, hasFocus };
+}
