@@ -18,3 +18,17 @@ export function adoptArticles(records, articles, tooLong, clean) {
 export function adoptPrefs(records, stored, base) {
   records.prefs = sanitizePrefs(stored, base);
 }
+
+/**
+ * Preferences not yet stored (a backup's), cleaned over `base`, are handed to
+ * `store` and become the ones in force only once stored: when storing them
+ * fails, the ones in force stay and the failure is thrown.
+ */
+export async function adoptOnceStored(records, given, base, store) {
+  const cleaned = sanitizePrefs(given, base);
+  await store(cleaned);
+  records.prefs = cleaned;
+}
+
+/** The view the preferences open the page in. */
+export const viewOf = (prefs) => (prefs.review === 'review' ? 'review' : 'write');

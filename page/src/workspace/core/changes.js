@@ -20,7 +20,12 @@ export const CHANGE = Object.freeze({
   article: 'article',
   /** A review result was drawn; detail: the result. */
   review: 'review',
-  /** The preferences record was replaced by stored ones; the page shows them. */
+  /**
+   * The preferences record was replaced by stored ones; the page shows them.
+   * detail: { redraw?: true } when the article is shown under them at once
+   * (a backup's restore): its profile controls, the view they name, an
+   * analysis; start-up draws these with the article it loads.
+   */
   prefs: 'prefs',
 });
 

@@ -195,7 +195,7 @@ export const FEATURES = [
     offers: ['backupLibrary', 'readBackup', 'cancelRestore', 'restoreBackup', 'onDialogClosed', 'wire'],
     calls: [
       'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle', 'leaveArticle', 'queueNativePreferences',
-      'renderLibrary', 'renderProfileControls', 'runAnalysis', 'runExclusive', 'saveLibraryArticle', 'setReview',
+      'renderLibrary', 'runExclusive', 'saveLibraryArticle',
     ],
   },
   {

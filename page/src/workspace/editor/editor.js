@@ -3,6 +3,7 @@
 // alignment.
 import { alignLayer, createPlainLayer } from '../core/highlight.js';
 import { CHANGE } from '../core/changes.js';
+import { viewOf } from '../core/adoption.js';
 import { scrollReadingTo } from './reading.js';
 import { listenToText } from './text-input.js';
 import { createViews } from './views.js';
@@ -68,6 +69,7 @@ export function wireEditor(deps) {
   deps.changes.on(CHANGE.review, (r) => outline.renderOutline(r.structure));
   // An article opened from the library, a file or the sample opens in Write.
   deps.changes.on(CHANGE.article, (detail) => { if (detail?.view) views.setReview(detail.view); }, 'view');
+  deps.changes.on(CHANGE.prefs, (detail) => { if (detail?.redraw) views.setReview(viewOf(deps.records.prefs)); }, 'view');
 
   return {
     onTextInput,

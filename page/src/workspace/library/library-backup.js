@@ -4,9 +4,10 @@
 import { focusControl } from '../core/focus.js';
 import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../../writer/backup.js';
 import { savedName } from '../editor/export.js';
-import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, isTrashed, saneWords, sanitizePrefs, sizeText, TITLE_LIMIT } from '../core/model.js';
+import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, isTrashed, saneWords, sizeText, TITLE_LIMIT } from '../core/model.js';
 import { isBusy } from '../core/state.js';
 import { CHANGE } from '../core/changes.js';
+import { adoptOnceStored } from '../core/adoption.js';
 
 export const BACKUP_NAME = 'quorlin-library.json';
 const COPY_SUFFIX = ' (imported copy)';
@@ -213,19 +214,14 @@ function createLibraryBackup(deps) {
           }
           let prefsText = BACKUP_TEXT.prefsKept;
           if (withPrefs && hasSettings(backup)) {
-            const restored = sanitizePrefs(backup.settings.prefs, records.prefs);
             try {
-              await deps.queueNativePreferences(restored);
+              await adoptOnceStored(records, backup.settings.prefs, records.prefs, (prefs) => deps.queueNativePreferences(prefs));
             } catch {
               importStatus(countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsFailed);
               return null;
             }
-            // Adopted only now that they are stored.
-            records.prefs = restored;
-            deps.changes.emit(CHANGE.prefs);
-            deps.renderProfileControls();
-            deps.setReview(restored.review === 'review' ? 'review' : 'write');
-            deps.runAnalysis();
+            // The writer asked for them: the article is shown under them at once.
+            deps.changes.emit(CHANGE.prefs, { redraw: true });
             prefsText = BACKUP_TEXT.prefsRestored;
           }
           dropPending();

@@ -1,7 +1,7 @@
 // Start-up: editing off until the stored state is adopted, the load, adoption in isolated steps (one failing step leaves
 // the others working), and the report of what the load found.
 import { copy, defaultPrefs, isTrashed, overlongText, prepareForEditor } from '../core/model.js';
-import { adoptArticles, adoptPrefs } from '../core/adoption.js';
+import { adoptArticles, adoptPrefs, viewOf } from '../core/adoption.js';
 import { ARTICLE_MAX_WAIT, failureText, libraryBridge } from '../persistence/store.js';
 import { createArticleLoad } from '../core/article-load.js';
 import { SAVE_TEXT, locationText } from '../core/status.js';
@@ -96,7 +96,7 @@ export function createStartup(deps) {
     step('editor font', () => {
       if (!document.body.dataset.font) document.body.dataset.font = records.prefs.fontFamily || 'serif';
     });
-    step('view', () => deps.setReview(records.prefs.review === 'review' ? 'review' : 'write'));
+    step('view', () => deps.setReview(viewOf(records.prefs)));
     // Its analysis starts last, once the writer's place is restored.
     articleLoad.showArticle(step, { analyse: false });
 

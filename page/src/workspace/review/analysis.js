@@ -161,6 +161,7 @@ export function wireAnalysis(deps, inject = {}) {
     pipeline.forgetResult();
     if (detail?.analyse !== false) pipeline.runAnalysis();
   }, 'review');
+  deps.changes.on(CHANGE.prefs, (detail) => { if (detail?.redraw) pipeline.runAnalysis(); }, 'review');
   els.editor.addEventListener('compositionstart', () => pipeline.compositionStart());
   els.editor.addEventListener('compositionend', () => pipeline.compositionEnd());
   g.addEventListener?.('resize', () => {

@@ -32,6 +32,7 @@ export function wireSettings(deps) {
   });
 
   deps.changes.on(CHANGE.prefs, applyPrefs);
+  deps.changes.on(CHANGE.prefs, (detail) => { if (detail?.redraw) settings.renderProfileControls(); }, 'profile controls');
   // Every article shown in the editor gets its profile's controls and note.
   deps.changes.on(CHANGE.article, () => settings.renderProfileControls(), 'profile controls');
   deps.changes.on(CHANGE.article, () => settings.updateCustomNote(), 'profile note');
