@@ -47,7 +47,7 @@ export const FEATURES = [
   },
   {
     job: 'core', feature: 'status', wire: wireStatus,
-    uses: ['bridge', 'changes', 'clock', 'els', 'records'],
+    uses: ['bridge', 'changes', 'clock', 'els'],
     offers: [
       'showNotice', 'showStorageNotice', 'clearStorageNotice', 'setSaveState', 'preferenceStatus', 'announceStatus',
       'speak', 'dismissNotice', 'noticeArticleChanged', 'noticeTextChanged',
@@ -90,7 +90,7 @@ export const FEATURES = [
     offers: ['closeClearConfirmation', 'isClearConfirmationOpen'],
     calls: [
       'cancelSave', 'cancelPrefs', 'setWorkspaceBusy', 'loadDocIntoUI', 'freshDoc', 'setSaveState',
-      'preferenceStatus',
+      'preferenceStatus', 'dropBackupRead',
     ],
   },
   {
@@ -112,7 +112,7 @@ export const FEATURES = [
     job: 'settings', feature: 'panels', wire: wirePanels,
     uses: ['bridge', 'document', 'els', 'records'],
     offers: ['openPanel', 'closePanel', 'showNavigation'],
-    calls: ['closeClearConfirmation', 'isClearConfirmationOpen', 'renderLibrary'],
+    calls: ['closeClearConfirmation', 'isClearConfirmationOpen', 'onDialogClosed', 'renderLibrary'],
   },
   {
     job: 'settings', feature: 'openers', wire: wireOpeners,
@@ -192,7 +192,7 @@ export const FEATURES = [
   {
     job: 'library', feature: 'library backup', wire: wireLibraryBackup,
     uses: ['bridge', 'changes', 'clock', 'els', 'queue', 'randomUUID', 'records'],
-    offers: ['backupLibrary', 'readBackup', 'cancelRestore', 'restoreBackup', 'onDialogClosed', 'wire'],
+    offers: ['dropBackupRead', 'onDialogClosed'],
     calls: [
       'cancelPrefs', 'cancelWorkspaceTimer', 'cleanArticle', 'leaveArticle', 'queueNativePreferences',
       'renderLibrary', 'runExclusive', 'saveLibraryArticle',

@@ -35,14 +35,9 @@ export function createState(deps = {}) {
     libraryReady: false,
     /** Library mode: the library is unavailable and writes are blocked. */
     loadFailed: false,
-    /** Single-draft mode: the last load or save worked; else the start-up text. */
-    storageOK: true,
-    storageMsg: '',
     /** Start-up (or a retry) has adopted what the store holds as preferences; until
      *  then nothing may write the preferences in memory over them. */
     storedPrefsAdopted: false,
-    /** The storage notice in the notice line: { message, kind } or null. */
-    storageNotice: null,
 
     // Operations that own the data for a while.
     /** Start-up has not yet adopted the loaded state. */
@@ -57,10 +52,6 @@ export function createState(deps = {}) {
     importing: false,
     /** One library operation runs. */
     transitioning: false,
-    /** A validated backup waiting for the writer's confirmation. */
-    pendingRestore: null,
-    /** A backup read whose number is no longer current is dropped. */
-    restoreReadRevision: 0,
 
     // Editor and review, shared between features.
     /** The Read view is open. */

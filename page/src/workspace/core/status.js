@@ -66,7 +66,6 @@ export const PREFS_TEXT = {
 export const NOTICE_TEXT = {
   prefsNotSavedWithArticle: 'Your article was saved, but preferences could not be saved.',
   prefsNotSaved: 'Preferences could not be saved. Your article is kept separately.',
-  browserStorageFailed: 'Saving failed (storage full or blocked): Download .md to keep a copy.',
 };
 
 export const BANNER_TEXT = {
@@ -104,10 +103,12 @@ export function speakThrough(bridge, text) {
 }
 
 /**
- * @param {object} deps els, the records (the storage notice slot), the clock, the bridge
+ * @param {object} deps els, the clock, the bridge
  */
 function createStatus(deps) {
-  const { els, records } = deps;
+  const { els } = deps;
+  /** The storage failure that outlasts other notices: { message, kind } or null. */
+  let storageNotice = null;
   const speak = (text) => speakThrough(() => deps.bridge, text);
   const notices = createNotices({
     box: els.noticeBox,
@@ -116,7 +117,7 @@ function createStatus(deps) {
     write: (text) => setLiveText(els.copyNote, text),
     speak,
     clock: deps.clock,
-    standing: () => records.storageNotice,
+    standing: () => storageNotice,
     refocus: () => {
       const view = els.readingPreview.hidden ? els.editor : els.readingPreview;
       view.focus({ preventScroll: true });
@@ -134,14 +135,14 @@ function createStatus(deps) {
 
   /** spoken: false for a failure that stands already, shown again. */
   function showStorageNotice(message, kind, spoken = true) {
-    records.storageNotice = { message: String(message), kind };
+    storageNotice = { message: String(message), kind };
     notices.show(message, NOTICE.failure, null, spoken);
   }
 
   function clearStorageNotice(kind) {
-    const slot = records.storageNotice;
+    const slot = storageNotice;
     if (!slot || slot.kind !== kind) return;
-    records.storageNotice = null;
+    storageNotice = null;
     // A message written to the line since then stays.
     if (els.copyNote.textContent === slot.message) notices.show('');
   }
@@ -154,7 +155,7 @@ function createStatus(deps) {
     if (failed) {
       // Spoken once, as the notice that shows it, until a save succeeds:
       // each later failed save of the writer's typing is the same news.
-      const standing = records.storageNotice;
+      const standing = storageNotice;
       showStorageNotice(text, 'article', !(standing && standing.kind === 'article' && standing.message === text));
     }
     else if (text === SAVE_TEXT.saved) clearStorageNotice('article');

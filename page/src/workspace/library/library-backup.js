@@ -76,15 +76,28 @@ const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SUFFIX.le
 
 const countText = (imported, skipped) => `${imported} articles imported; ${skipped} skipped. `;
 
-function createLibraryBackup(deps) {
+/**
+ * Wires the backup's controls; offers dropping a backup read (a clear) and
+ * what the articles dialog's close drops.
+ */
+export function wireLibraryBackup(deps) {
   const { els, records } = deps;
   const status = (text) => { els.libraryStatus.textContent = text; };
   const importStatus = (text) => { els.importStatus.textContent = text; };
   const dialogOpen = () => els.workspaceDialog.open && !els.libraryPanel.hidden;
+  /** A validated backup waiting for the writer's confirmation, or null. */
+  let pendingRestore = null;
+  /** Each backup read has a number; a read whose number is no longer current is dropped. */
+  let readRevision = 0;
 
   function dropPending() {
-    records.pendingRestore = null;
+    pendingRestore = null;
     els.restoreChoices.hidden = true;
+  }
+
+  /** A backup read still under way comes to nothing. */
+  function dropBackupRead() {
+    readRevision += 1;
   }
 
   async function backupLibrary() {
@@ -106,8 +119,8 @@ function createLibraryBackup(deps) {
   /** A file chosen in "Restore backup". */
   async function readBackup(file) {
     if (isBusy(records)) return;
-    records.restoreReadRevision += 1;
-    const revision = records.restoreReadRevision;
+    dropBackupRead();
+    const revision = readRevision;
     if (!file) return;
     dropPending();
     // The backup's own line says nothing of a restore.
@@ -129,10 +142,10 @@ function createLibraryBackup(deps) {
     try {
       text = await reading;
     } catch {
-      if (revision === records.restoreReadRevision && !records.transitioning) importStatus(BACKUP_TEXT.readError);
+      if (revision === readRevision && !records.transitioning) importStatus(BACKUP_TEXT.readError);
       return;
     }
-    if (revision !== records.restoreReadRevision || isBusy(records)) return;
+    if (revision !== readRevision || isBusy(records)) return;
     let backup;
     try {
       backup = JSON.parse(text);
@@ -146,7 +159,7 @@ function createLibraryBackup(deps) {
       importStatus(BACKUP_TEXT.tooLong(overlong.body.length));
       return;
     }
-    records.pendingRestore = backup;
+    pendingRestore = backup;
     els.restoreChoices.hidden = false;
     els.restoreSummary.textContent = restoreSummary(backup, new Set([...records.articles.map((a) => a.id), ...records.overlongIds]));
     if (dialogOpen()) els.restoreConflict.focus();
@@ -154,24 +167,27 @@ function createLibraryBackup(deps) {
 
   function cancelRestore() {
     if (isBusy(records)) return;
-    records.restoreReadRevision += 1;
+    dropBackupRead();
     dropPending();
     if (!focusControl(els.libraryRestore)) els.librarySearch.focus();
   }
 
-  /** The articles dialog closed: a choice not confirmed is dropped; a running restore goes on. */
+  /**
+   * The articles dialog closes: a backup read under way is dropped, and so is
+   * a choice not confirmed unless a restore already runs with it.
+   */
   function onDialogClosed() {
-    records.restoreReadRevision += 1;
-    if (!records.transitioning) dropPending();
+    dropBackupRead();
+    if (!records.transitioning && !records.importing) dropPending();
     importStatus('');
   }
 
   async function restoreBackup() {
-    if (!records.pendingRestore || isBusy(records)) return;
-    const backup = copy(records.pendingRestore);
+    if (!pendingRestore || isBusy(records)) return;
+    const backup = copy(pendingRestore);
     const policy = els.restoreConflict.value === 'skip' ? 'skip' : 'copy';
     const withPrefs = els.restoreSettings.checked;
-    records.restoreReadRevision += 1;
+    dropBackupRead();
     records.persistenceEpoch += 1;
     records.importing = true;
     deps.cancelPrefs();
@@ -252,11 +268,7 @@ function createLibraryBackup(deps) {
     els.workspaceDialog.addEventListener('close', onDialogClosed);
   }
 
-  return { backupLibrary, readBackup, cancelRestore, restoreBackup, onDialogClosed, wire };
+  wire();
+  return { dropBackupRead, onDialogClosed };
 }
 
-export function wireLibraryBackup(deps) {
-  const backup = createLibraryBackup(deps);
-  backup.wire();
-  return backup;
-}

@@ -172,7 +172,7 @@ export function wireClearing(deps, inject = {}) {
       // Saves scheduled before the clear, the workspace timer among them,
       // find the epoch moved and do nothing.
       records.persistenceEpoch += 1;
-      records.restoreReadRevision += 1;
+      deps.dropBackupRead();
       deps.cancelSave();
       deps.cancelPrefs();
     },

@@ -59,8 +59,6 @@ function createBrowserDraft(deps) {
       // The durability boundary: nothing is rotated before the draft is stored.
       storage.setItem(DRAFT_KEY, text);
     } catch {
-      records.storageOK = false;
-      records.storageMsg = NOTICE_TEXT.browserStorageFailed;
       deps.setSaveState(SAVE_TEXT.browserFailed);
       return false;
     }
@@ -71,8 +69,6 @@ function createBrowserDraft(deps) {
     }
     deps.setSaveState(SAVE_TEXT.saved);
     records.dirty = false;
-    records.storageOK = true;
-    records.storageMsg = '';
     try {
       storage.setItem(PREFS_KEY, JSON.stringify(records.prefs));
       deps.clearStorageNotice('preferences');
@@ -102,8 +98,6 @@ function createBrowserDraft(deps) {
       if (doc) return { doc, prefs, recovered: i > 0 };
     }
     if (texts.some((t) => t !== null && t !== undefined)) {
-      records.storageOK = false;
-      records.storageMsg = SAVE_TEXT.draftUnreadable;
       return { doc: null, prefs, corrupt: true };
     }
     return { doc: null, prefs };

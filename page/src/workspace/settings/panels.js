@@ -117,16 +117,7 @@ export function wirePanels(deps) {
         if (deps.isClearConfirmationOpen()) { deps.closeClearConfirmation(); return false; }
         els.clearStatus.textContent = '';
       }
-      if (id === 'workspaceDialog') {
-        // A backup read still under way is dropped; a pending one is
-        // dropped too unless a restore already runs with it.
-        records.restoreReadRevision += 1;
-        if (!records.transitioning && !records.importing) {
-          records.pendingRestore = null;
-          els.restoreChoices.hidden = true;
-        }
-        els.importStatus.textContent = '';
-      }
+      if (id === 'workspaceDialog') deps.onDialogClosed();
       return true;
     },
     libraryReady: () => records.libraryReady === true,

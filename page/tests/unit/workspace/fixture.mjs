@@ -89,12 +89,13 @@ export function fakeStorage(entries = {}) {
 
 /**
  * The model, status, store and availability wired as index.js wires them,
- * past start-up, in library or single-draft mode. `ctx` is the test's one
+ * past start-up, in library or single-draft mode; with `startup`, start-up
+ * too, to be run on what the store loaded. `ctx` is the test's one
  * view of them: the page's parts, the records and flags by name, and every
  * function answered; setting a name that is not a record replaces that
  * function for every feature that reaches it late.
  */
-export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manualClock(), ready = true, window = null } = {}) {
+export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manualClock(), ready = true, window = null, startup = false } = {}) {
   const els = fakeEls();
   let uuid = 0;
   const parts = createParts({
@@ -102,8 +103,14 @@ export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manual
     randomUUID: () => `00000000-0000-4000-8000-${String(++uuid).padStart(12, '0')}`,
   });
   const { records } = parts;
+  const wired = ['model', 'status', 'store', 'availability', ...(startup ? ['start-up'] : [])];
+  // What start-up calls of the features not wired here.
+  const startupStandIns = startup ? {
+    focusWriting: () => {}, restoreWorkspace: () => {}, runAnalysis: () => {}, setReview: () => {}, closePreview: () => {},
+    saveLibraryArticle: async () => true,
+  } : {};
   const offered = wireFeatures(parts, [
-    ...FEATURES.filter(({ feature }) => ['model', 'status', 'store', 'availability'].includes(feature)),
+    ...FEATURES.filter(({ feature }) => wired.includes(feature)),
     // Stand-ins for the features these call that are not wired here.
     {
       job: 'test', feature: 'stand-ins', wire: () => ({
@@ -113,9 +120,11 @@ export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manual
         currentNote: () => null,
         syncScroll: () => {},
         scrollReadingTo: () => {},
+        ...startupStandIns,
       }),
       uses: [],
-      offers: ['renderLibrary', 'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo'],
+      offers: ['renderLibrary', 'setReviewer', 'startInspectorAt', 'currentNote', 'syncScroll', 'scrollReadingTo',
+        ...Object.keys(startupStandIns)],
       calls: [],
     },
   ]);

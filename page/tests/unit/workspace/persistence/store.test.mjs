@@ -15,8 +15,8 @@ test('a status text is failed when its row says so, whatever its wording', () =>
   for (const [text, failed] of cases) assert.equal(isFailedText(text), failed, text);
 });
 
-test('the status line marks failures, shows them as the article notice, and "Saved" clears it', () => {
-  const { ctx, els } = makeCtx();
+test('the status line marks failures, shows them as the article notice, and "Saved" clears it', async () => {
+  const { ctx, els, clock } = makeCtx();
   ctx.setSaveState('Saving failed');
   assert.deepEqual([els.statusSave.textContent, els.statusSave.dataset.failed, els.copyNote.textContent], ['Saving failed', 'true', 'Saving failed']);
   ctx.setSaveState('Editing…');
@@ -29,7 +29,9 @@ test('the status line marks failures, shows them as the article notice, and "Sav
   ctx.showNotice('Copied.');
   ctx.setSaveState('Saved');
   assert.equal(els.copyNote.textContent, 'Copied.');
-  assert.equal(ctx.storageNotice, null);
+  // The cleared failure no longer stands: it does not come back when the confirmation goes.
+  await clock.advance(60000);
+  assert.equal(els.copyNote.textContent, '');
 });
 
 test('edits 500 ms apart give one save, 800 ms after the last edit, with the text of that moment', async () => {
@@ -507,7 +509,7 @@ test('single draft: the draft is written first, then slots highest first; unread
     for (const key of [DRAFT, ...SLOTS]) if (storage.map.has(key)) bodies[key] = JSON.parse(storage.map.get(key)).body;
     assert.deepEqual(bodies, c.after, c.name);
     assert.deepEqual(storage.writes.filter((k) => k !== 'quorlin.prefs.v1'), c.writes, c.name);
-    assert.deepEqual([els.statusSave.textContent, ctx.dirty, ctx.storageOK], ['Saved', false, true], c.name);
+    assert.deepEqual([els.statusSave.textContent, els.statusSave.dataset.failed, ctx.dirty], ['Saved', 'false', false], c.name);
     assert.equal(storage.writes.at(-1), 'quorlin.prefs.v1', c.name);
   }
 });
@@ -519,9 +521,8 @@ test('single draft: storage full on the draft fails and rotates nothing; on a sl
   const a = makeCtx({ storage: full });
   a.ctx.dirty = true;
   assert.equal(await a.ctx.store.save(), false);
-  assert.deepEqual([a.els.statusSave.textContent, a.els.statusSave.dataset.failed, a.ctx.dirty, a.ctx.storageOK],
-    ['Saving failed', 'true', true, false]);
-  assert.equal(a.ctx.storageMsg, 'Saving failed (storage full or blocked): Download .md to keep a copy.');
+  assert.deepEqual([a.els.statusSave.textContent, a.els.statusSave.dataset.failed, a.ctx.dirty, a.els.copyNote.textContent],
+    ['Saving failed', 'true', true, 'Saving failed']);
   assert.deepEqual(full.writes, []);
 
   const slotFull = fakeStorage(before);
@@ -544,7 +545,10 @@ test('single draft: storage full on the draft fails and rotates nothing; on a sl
   assert.equal(d.els.statusSave.textContent, 'Saving failed');
 });
 
-test('single draft load order: draft, first readable slot (recovered), corrupt, fresh', () => {
+test('single draft load order: draft, first readable slot (recovered), corrupt, fresh', (t) => {
+  // Start-up sets the editor's font on the page's body.
+  globalThis.document = { body: { dataset: {} } };
+  t.after(() => { delete globalThis.document; });
   const prefs = JSON.stringify({ fontSize: 18 });
   const cases = [
     ['readable draft', { [DRAFT]: doc('d'), [SLOTS[0]]: doc('s1') }, { body: 'd', recovered: false }],
@@ -553,14 +557,16 @@ test('single draft load order: draft, first readable slot (recovered), corrupt, 
     ['prefs and no draft', { 'quorlin.prefs.v1': prefs }, { body: null }],
   ];
   for (const [name, entries, want] of cases) {
-    const { ctx } = makeCtx({ storage: fakeStorage(entries) });
+    const { ctx, els } = makeCtx({ storage: fakeStorage(entries), startup: true });
     const loaded = ctx.store.load();
     assert.equal(loaded.doc ? loaded.doc.body : null, want.body, name);
     if ('recovered' in want) assert.equal(loaded.recovered, want.recovered, name);
     assert.equal(loaded.corrupt === true, want.corrupt === true, name);
     if (want.corrupt) {
-      assert.equal(ctx.storageOK, false);
-      assert.equal(ctx.storageMsg, 'Saved draft unreadable and no backup worked: download a copy before writing.');
+      // The writer is told on the status line and the notice line.
+      assert.deepEqual(ctx.initWith(loaded), [], name);
+      const unreadable = 'Saved draft unreadable and no backup worked: download a copy before writing.';
+      assert.deepEqual([els.statusSave.textContent, els.statusSave.dataset.failed, els.copyNote.textContent], [unreadable, 'true', unreadable], name);
     }
   }
   const withPrefs = makeCtx({ storage: fakeStorage({ 'quorlin.prefs.v1': prefs }) }).ctx.store.load();
