@@ -7,7 +7,7 @@ import { segmentSentences } from './segmenter.js';
 import {
   ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark,
 } from './readability.js';
-import { applyOverrides, ENGINE_VERSION, CONFIG_VERSION } from './profiles.js';
+import { applyOverrides, ENGINE_VERSION, CONFIG_VERSION, READING_WPM } from './profiles.js';
 import { makeIssue, dedupeSort } from '../writer/notes.js';
 import { STYLE_RULES, ruleOn } from './style-rules.js';
 
@@ -76,10 +76,10 @@ export function detectLanguage(text, eligibleTokens = []) {
 /**
  * Reading time for W eligible words: "<1 min" or the rounded minutes.
  * @param {number} words
- * @param {number} [wpm] the profile's readingWpm; 0 or absent means 200
+ * @param {number} [wpm] the profile's readingWpm; 0 or absent means READING_WPM
  */
 export function readingTime(words, wpm) {
-  const perMinute = wpm || 200;
+  const perMinute = wpm || READING_WPM;
   const minutes = words / perMinute;
   if (!(minutes >= 1)) return '<1 min';
   return `${Math.max(1, Math.floor(minutes + 0.5))} min`;

@@ -6,7 +6,9 @@ import {
   articleBlocks, exportArticle, structureReport, correctionForIssue, dismissalKey, validateLibraryBackup,
   BACKUP_APP, BACKUP_VERSION, ID_PATTERN,
 } from '../writer/index.js';
-import { MODES, getMode, ENGINE_VERSION, CONFIG_VERSION } from './profiles.js';
+import {
+  MODES, getMode, ENGINE_VERSION, CONFIG_VERSION, READING_WPM, THRESHOLD_PAIRS, WPM_RANGE,
+} from './profiles.js';
 import { analyze } from './analyzer.js';
 
 export default {
@@ -24,4 +26,7 @@ export default {
   getMode,
   ENGINE_VERSION,
   CONFIG_VERSION,
+  READING_WPM,
+  THRESHOLD_PAIRS,
+  WPM_RANGE,
 };

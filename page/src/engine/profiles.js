@@ -9,13 +9,22 @@ export const CONFIG_VERSION = 2;
 /** Stamped into every built-in profile as `schemaVersion`. */
 export const CONFIG_SCHEMA_VERSION = 2;
 
+/** The reading speed until the writer sets one, in words a minute. */
+export const READING_WPM = 200;
+/** The reading speeds a profile takes, in words a minute. */
+export const WPM_RANGE = Object.freeze({ min: 100, max: 400 });
+/** Warning threshold, then the limit it must not exceed. */
+export const THRESHOLD_PAIRS = Object.freeze([
+  Object.freeze(['yellowWords', 'redWords']), Object.freeze(['yellowGrade', 'redGrade']),
+]);
+
 /**
  * One built-in profile, fields in their fixed order. The rule switches come
  * from the rule table; the fields both profiles share have their defaults.
  */
 function profile({
   id, label, targetGrade, yellowWords, redWords, yellowGrade, redGrade, minGradeWords = 14, paragraphWords,
-  maxParagraphs = 0, characterBudget = 0, excludeQuotes = true, readingWpm = 200,
+  maxParagraphs = 0, characterBudget = 0, excludeQuotes = true, readingWpm = READING_WPM,
 }) {
   return Object.freeze({
     id,
@@ -72,16 +81,14 @@ export function validateConfig(config) {
   for (const field of FINITE_FIELDS) {
     if (!isFiniteNumber(c[field])) errors.push(`${field} must be finite`);
   }
-  if (isFiniteNumber(c.redWords) && isFiniteNumber(c.yellowWords) && c.redWords < c.yellowWords) {
-    errors.push('redWords must be >= yellowWords');
-  }
-  if (isFiniteNumber(c.redGrade) && isFiniteNumber(c.yellowGrade) && c.redGrade < c.yellowGrade) {
-    errors.push('redGrade must be >= yellowGrade');
+  for (const [low, high] of THRESHOLD_PAIRS) {
+    if (isFiniteNumber(c[high]) && isFiniteNumber(c[low]) && c[high] < c[low]) errors.push(`${high} must be >= ${low}`);
   }
   // A reading speed that is not a number in range would break the
   // reading-time estimate as surely as one out of range.
-  if (c.readingWpm !== undefined && !(isFiniteNumber(c.readingWpm) && c.readingWpm >= 100 && c.readingWpm <= 400)) {
-    errors.push('readingWpm 100–400');
+  const { min, max } = WPM_RANGE;
+  if (c.readingWpm !== undefined && !(isFiniteNumber(c.readingWpm) && c.readingWpm >= min && c.readingWpm <= max)) {
+    errors.push(`readingWpm ${min}–${max}`);
   }
   return errors;
 }

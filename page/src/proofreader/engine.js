@@ -7,7 +7,7 @@ import { scanDocument } from '../engine/scanner.js';
 import { articleBlocks } from '../writer/blocks.js';
 import { freshCheckerCode } from './checker-copies.js';
 import { proofreadingNote } from '../writer/notes.js';
-import { RULE_PREFIX } from './protocol.js';
+import { DIALECT_NAMES, RULE_PREFIX } from './protocol.js';
 
 export { RULE_PREFIX };
 
@@ -22,14 +22,12 @@ export const OFFLINE_MESSAGE = 'Proofreading is offline: external requests are d
 /** The one address the worker may fetch: the checker's own inline module. */
 export const WASM_DATA_PREFIX = 'data:application/wasm;base64,';
 
-/** The writer's "proofreadingDialect" preference → the checker's dialect. */
-export const DIALECTS = Object.freeze({
-  american: Dialect.American,
-  british: Dialect.British,
-  australian: Dialect.Australian,
-  canadian: Dialect.Canadian,
-  indian: Dialect.Indian,
-});
+/** The writer's "proofreadingDialect" preference → the checker's dialect, named the same, capitalised. */
+export const DIALECTS = Object.freeze(Object.fromEntries(DIALECT_NAMES.map((name) => {
+  const dialect = Dialect[name[0].toUpperCase() + name.slice(1)];
+  if (dialect === undefined) throw new Error(`The checker has no dialect "${name}".`);
+  return [name, dialect];
+})));
 
 /** The problem kinds the proofreader reports; every other kind is dropped. */
 export const CORRECTNESS = new Set([

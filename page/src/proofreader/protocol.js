@@ -5,6 +5,9 @@
 /** Every rule id the proofreader gives starts with this. */
 export const RULE_PREFIX = 'scrivet:';
 
+/** The English varieties the proofreader checks in, as the writer's preference names them. */
+export const DIALECT_NAMES = Object.freeze(['american', 'british', 'australian', 'canadian', 'indian']);
+
 export const FAILURE = Object.freeze({
   superseded: 'superseded',
   tooLong: 'too-long',

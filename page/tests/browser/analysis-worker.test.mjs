@@ -44,7 +44,7 @@ test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', 
 
   assert.deepEqual(seen.members, ['analyze', 'articleBlocks', 'exportArticle', 'structureReport', 'correctionForIssue',
     'dismissalKey', 'validateLibraryBackup', 'BACKUP_APP', 'BACKUP_VERSION', 'ID_PATTERN', 'MODES', 'getMode',
-    'ENGINE_VERSION', 'CONFIG_VERSION']);
+    'ENGINE_VERSION', 'CONFIG_VERSION', 'READING_WPM', 'THRESHOLD_PAIRS', 'WPM_RANGE']);
   assert.equal(seen.sameEngineText, true, 'the worker source begins with the engine script');
   assert.equal(seen.hasSegmenter, true);
 

@@ -2,7 +2,8 @@
 // every record read from disk, browser storage or a file goes through before
 // the page uses it. Pure functions; the clock and the random sources are
 // arguments so tests can pin them.
-import { MODES } from '../../engine/profiles.js';
+import { MODES, READING_WPM, THRESHOLD_PAIRS, WPM_RANGE } from '../../engine/profiles.js';
+import { DIALECT_NAMES } from '../../proofreader/protocol.js';
 import { ID_PATTERN } from '../../writer/backup.js';
 
 export const TITLE_LIMIT = 120;
@@ -66,8 +67,11 @@ export const overlongText = (held) => (held.length === 0 ? ''
 const WORKSPACE_LIMIT = 1000;
 const POSITION_CAP = 100000000;
 
-/** The reading speed until the writer sets one, in words a minute. */
-export const READING_WPM = 200;
+// The engine's reading speed and threshold pairs, and the proofreader's
+// English varieties, are the ones the settings take.
+export { READING_WPM, THRESHOLD_PAIRS, WPM_RANGE };
+/** The proofreader's English varieties, in the order the settings list them. */
+export const DIALECTS = DIALECT_NAMES;
 
 /** The preferences in memory before start-up adopts anything. */
 export function defaultPrefs() {
@@ -100,10 +104,6 @@ export const isRecord = (v) => typeof v === 'object' && v !== null && !Array.isA
 
 /** The colour themes, in the order the settings list them. */
 export const THEMES = ['system', 'light', 'dark'];
-/** The proofreader's English varieties, in the order the settings list them. */
-export const DIALECTS = ['american', 'british', 'australian', 'canadian', 'indian'];
-/** The reading speed the settings field takes, in words a minute. */
-export const WPM_RANGE = { min: 100, max: 400 };
 
 /** The preferences that are checked value by value; a failing value is dropped. */
 const PREF_CHECKS = {
@@ -138,8 +138,6 @@ export const PROFILE_FIELDS = Object.freeze({
 });
 const PROFILE_NUMBERS = Object.fromEntries(Object.entries(PROFILE_FIELDS)
   .map(([key, { min, max, keptMax = max }]) => [key, inRange(min, keptMax)]));
-/** Warning threshold, then the limit it must not exceed. */
-export const THRESHOLD_PAIRS = [['yellowWords', 'redWords'], ['yellowGrade', 'redGrade']];
 
 /** The rule switches of a profile, in the order the settings show them; hedges, with more settings, apart. */
 export const RULE_IDS = ['passive', 'adverb', 'intensifier', 'wordiness', 'filler', 'simpler', 'repeated', 'todo'];

@@ -2,6 +2,7 @@
 // the others working), and the report of what the load found.
 import { copy, defaultPrefs, isTrashed, overlongText, prepareForEditor } from '../core/model.js';
 import { adoptArticles, adoptPrefs, viewOf } from '../core/adoption.js';
+import { showLibraryParts } from '../core/library-parts.js';
 import { ARTICLE_MAX_WAIT, failureText, libraryBridge } from '../persistence/store.js';
 import { createArticleLoad } from '../core/article-load.js';
 import { SAVE_TEXT, locationText } from '../core/status.js';
@@ -75,8 +76,7 @@ export function createStartup(deps) {
       const chosen = chooseArticle(records.articles, result.prefs);
       // A fresh article is made before the stored preferences are adopted, so it starts in "clear".
       doc = chosen ? copy(chosen) : deps.freshDoc();
-      els.libraryPanel.hidden = false;
-      els.portableLibrary.hidden = true;
+      showLibraryParts(els, { ready: true, desktop: true });
       els.saveLocation.textContent = locationText(result.location);
     } else if (isObject(result.doc) && typeof result.doc.body === 'string') {
       doc = result.doc;

@@ -3,6 +3,7 @@
 // writing in the editor.
 import { cleanArticle, overlongText } from '../core/model.js';
 import { adoptArticles, adoptPrefs } from '../core/adoption.js';
+import { showLibraryParts } from '../core/library-parts.js';
 import { BANNER_TEXT, DETAILS_LIMIT, SAVE_TEXT, locationText } from '../core/status.js';
 import { failureText, libraryBridge } from './store.js';
 import { CHANGE } from '../core/changes.js';
@@ -23,7 +24,7 @@ function createAvailability(deps) {
     const extra = details ? ` Details: ${String(details).slice(0, DETAILS_LIMIT)}` : '';
     els.libraryRecoveryMessage.textContent = message + extra;
     els.libraryRecovery.hidden = false;
-    els.portableLibrary.hidden = true;
+    showLibraryParts(els, { ready: records.libraryReady, desktop: true });
   }
 
   function hideLibraryUnavailable() {
@@ -74,11 +75,10 @@ function createAvailability(deps) {
       records.loadFailed = false;
       records.libraryReady = true;
       hideLibraryUnavailable();
-      els.portableLibrary.hidden = true;
+      showLibraryParts(els, { ready: true, desktop: true });
       if (typeof listing.location === 'string' && listing.location) {
         els.saveLocation.textContent = locationText(listing.location);
       }
-      els.libraryPanel.hidden = !els.workspaceDialog.open;
       deps.renderLibrary();
       deps.setSaveState(records.dirty ? SAVE_TEXT.availableUnsaved : SAVE_TEXT.available);
       deps.announceStatus(RETRY_ANNOUNCEMENT);

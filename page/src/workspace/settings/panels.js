@@ -4,6 +4,7 @@
 // is still shown; otherwise the focus goes to the Write button.
 
 import { libraryBridge } from '../persistence/store.js';
+import { showLibraryParts } from '../core/library-parts.js';
 
 export const PANELS = ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog'];
 const LEAVE_DIALOG = 'leaveDialog';
@@ -77,8 +78,7 @@ export function createPanels(deps) {
     const outline = tab === 'outline';
     const ready = deps.libraryReady ? deps.libraryReady() : false;
     const desktop = deps.desktopLibrary ? deps.desktopLibrary() : false;
-    els.libraryPanel.hidden = outline || !ready;
-    els.portableLibrary.hidden = outline || desktop;
+    showLibraryParts(els, { ready, desktop, outline });
     els.outlinePanel.hidden = !outline;
     els.navArticles.setAttribute('aria-pressed', String(!outline));
     els.navOutline.setAttribute('aria-pressed', String(outline));

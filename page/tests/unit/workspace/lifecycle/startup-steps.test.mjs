@@ -17,7 +17,7 @@ function field() {
 function fakeContext(breaks) {
   const calls = [];
   const els = {};
-  for (const id of ['editor', 'docTitle', 'btnNew', 'btnOpen', 'libraryPanel', 'portableLibrary', 'saveLocation',
+  for (const id of ['editor', 'docTitle', 'btnNew', 'btnOpen', 'libraryPanel', 'portableLibrary', 'outlinePanel', 'saveLocation',
     'ignoredTerms', 'personalWords', 'copyNote', 'srStatus']) els[id] = field();
   if (breaks === 'article fields') {
     Object.defineProperty(els.editor, 'value', { get: () => '', set: () => { throw new Error('editor'); } });
