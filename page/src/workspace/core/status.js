@@ -103,6 +103,17 @@ export function speakThrough(bridge, text) {
 }
 
 /**
+ * An announcement: written to its live region and handed to the host to speak.
+ * @param {HTMLElement} region
+ * @param {(text: string) => void} speak
+ * @param {string} text
+ */
+export function announceIn(region, speak, text) {
+  setLiveText(region, text);
+  speak(text);
+}
+
+/**
  * @param {object} deps els, the clock, the bridge
  */
 function createStatus(deps) {
@@ -167,8 +178,7 @@ function createStatus(deps) {
   }
 
   function announceStatus(text) {
-    setLiveText(els.srStatus, text);
-    speak(text);
+    announceIn(els.srStatus, speak, text);
   }
 
   return {

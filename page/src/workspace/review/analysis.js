@@ -3,7 +3,7 @@
 // score area, and the cross-feature functions the other features call
 // (invalidateAnalysis, scheduleAnalysis, runAnalysis, scrollToOffset, the
 // note stepping) are what it answers.
-import { setLiveText } from '../core/status.js';
+import { announceIn } from '../core/status.js';
 import { createPipeline } from './pipeline.js';
 import { startBlobWorker } from './analysis-client.js';
 import { createInspector } from './review.js';
@@ -45,11 +45,7 @@ export function wireAnalysis(deps, inject = {}) {
   const score = createScore(els);
   let pipeline = null;
 
-  // Each announcement is written to its region and spoken by the host.
-  const announce = (text) => {
-    setLiveText(els.srStatus, text);
-    deps.speak(text);
-  };
+  const announce = (text) => announceIn(els.srStatus, (t) => deps.speak(t), text);
   // The proofreading line is spoken while the inspector shows it, when it
   // settles on a text other than the one last spoken: not the pending and
   // checking steps each edit passes through.
