@@ -447,6 +447,13 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
         settings: { prefs: { theme: 'dark', fontSize: 99 } }, prefsSent: 'dark',
         status: 'Import complete. 1 articles imported; 0 skipped. Writing preferences restored.',
       },
+      {
+        name: 'restored preferences shown at once', policy: 'copy', withPrefs: true, articles: [art('t3', 'T', 'x')], existing: 0,
+        summary: '1 article. 0 existing IDs. Settings are included; choose whether to restore them.',
+        settings: { prefs: { review: 'review', activeProfile: 'essay' } },
+        status: 'Import complete. 1 articles imported; 0 skipped. Writing preferences restored.',
+        shown: { view: 'review', profile: 'essay' },
+      },
     ];
     for (const c of cases) {
       const before = await saveCount(page);
@@ -471,6 +478,10 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
       if (c.prefsSent) {
         const sent = (await prefsWrites(page)).at(-1);
         assert.deepEqual([sent.theme, sent.fontSize], [c.prefsSent, 16], `${c.name}: cleaned over the current preferences`);
+      }
+      if (c.shown) {
+        const shown = await page.evaluate(() => ({ view: document.body.dataset.review, profile: document.getElementById('profileSel').value }));
+        assert.deepEqual(shown, c.shown, `${c.name}: the view and the profile controls follow them`);
       }
       assert.equal(await value(page, 'docTitle'), 'Existing', `${c.name}: the open article is unchanged`);
       if (c.name === 'preferences fail') {
