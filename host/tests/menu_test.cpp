@@ -163,6 +163,17 @@ TEST(MenuEvents, OtherIdsGoToThePageAsTheirJsonString) {
   EXPECT_TRUE(app.main_window.zooms.empty());
 }
 
+TEST(MenuEvents, AMenuClosedWithNoItemChosenIsTold) {
+  fake::FakeApp app;
+  host::MenuEventHandler handler;
+  handler(app, "");
+  const auto emitted = app.emitted();
+  ASSERT_EQ(emitted.size(), 1u);
+  EXPECT_EQ(emitted[0].event, "quorlin-menu-closed");
+  EXPECT_TRUE(emitted[0].payload.is_null());
+  EXPECT_TRUE(app.main_window.zooms.empty());
+}
+
 TEST(MenuEvents, NothingHappensWithoutTheMainWindow) {
   fake::FakeApp app;
   app.has_window = false;

@@ -3,7 +3,7 @@
 // browser there is no shell object, nothing is defined and the page keeps to
 // its single-draft mode. The page build bundles it with the menu table.
 import { MENU_ITEMS } from '../src/workspace/core/menu.js';
-import { handFocus } from '../src/workspace/core/focus.js';
+import { handFocus, writingPlace } from '../src/workspace/core/focus.js';
 
 (function () {
   'use strict';
@@ -128,14 +128,21 @@ import { handFocus } from '../src/workspace/core/focus.js';
     if (field && typeof field.focus === 'function') field.focus();
   }
 
-  // A closing menu gives the keyboard back to the web view's unnamed
-  // container, which is all a screen reader then says: an item that only the
-  // menu offers hands the focus to the control it concerns. (Items with a
-  // key of their own are left alone: a hand-over takes a moment, and keys
-  // typed right after the item's key must land.)
+  // A closing menu (and an item's key) gives the keyboard back to the web
+  // view's unnamed container, which is all a screen reader then says: the
+  // focus is handed to the control the item concerns, else to the one that
+  // has it, else to the writer's place. An item whose action runs as a
+  // workspace operation (the title is disabled meanwhile) hands the focus
+  // over itself when it ends.
   function focusAfter(item) {
+    var title = document.getElementById('docTitle');
+    if (item.settles && title && title.disabled) return;
     var target = item.focus ? document.getElementById(item.focus) : null;
-    if (target && !target.hidden) handFocus(target);
+    if (!target || target.hidden || target.disabled) target = document.activeElement;
+    if (!target || target === document.body) {
+      target = writingPlace({ editor: document.getElementById('editor'), readingPreview: document.getElementById('readingPreview') });
+    }
+    if (target) handFocus(target);
   }
 
   // A menu id is acted on only when it is exactly one of the table's.
@@ -157,7 +164,9 @@ import { handFocus } from '../src/workspace/core/focus.js';
 
   var events = shell.event;
   if (events && typeof events.listen === 'function') {
-    [['quorlin-close', onClose], ['quorlin-menu', onMenu]].forEach(function (entry) {
+    // A menu closed with no item chosen: the focus goes back where it was.
+    var onMenuClosed = function () { focusAfter({}); };
+    [['quorlin-close', onClose], ['quorlin-menu', onMenu], ['quorlin-menu-closed', onMenuClosed]].forEach(function (entry) {
       try {
         Promise.resolve(events.listen(entry[0], entry[1])).catch(ignore);
       } catch (e) {

@@ -211,6 +211,39 @@ test('find: count, Enter, no match and Escape', { timeout: 60000 }, () => step('
   assert.equal(await mark(), null, 'closing takes the mark away');
 }));
 
+// The native menu from the keyboard: F10 opens its first menu; Right moves to
+// the next menu and Down to the next item.
+const MENU = (menu, item) => ['F10', ...Array(menu).fill('Right'), ...Array(item).fill('Down'), 'Return'];
+
+test('keys typed at once after a menu item, its key, or a menu closed with Escape land where the focus is left', { timeout: 120000 }, () => step('after-menu', async () => {
+  const cases = [
+    // [how, keys, the field the typing lands in]
+    ['Ctrl+F', ['ctrl+f'], 'findInput'],
+    ['Edit ▸ Find in Document', MENU(2, 7), 'findInput'],
+    ['View ▸ Increase Font Size', MENU(3, 3), 'editor'],
+    ['F10, Escape', ['F10', 'Escape'], 'editor'],
+    ['Ctrl+N', ['ctrl+n'], 'docTitle'],
+  ];
+  for (const [how, press, field] of cases) {
+    await setBody('one two');
+    await js(`(() => { const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(3, 3);
+      document.getElementById('findInput').value = ''; return 1; })()`);
+    keys(...press);
+    type('Kq');
+    // The new article's title and the find field start empty.
+    const want = field === 'editor' ? 'oneKq two' : 'Kq';
+    await until(`${how}: "${want}" in ${field}`, async () => (await value(field)) === want && (await active()) === field, 10000)
+      .catch(async (e) => { throw new Error(`${e.message}; ${field} reads ${JSON.stringify(await value(field))}, the focus is on ${await active()}`); });
+    if (field === 'findInput') {
+      keys('Escape');
+      await until('the find bar closed', () => js('document.getElementById("findBar").hidden'), 5000);
+    }
+  }
+  // The new article keeps the title typed into it.
+  await until('the typed title in the new article\'s file', () => Object.values(libraryFiles(library).articles)
+    .some((a) => a && a.title === 'Kq' && a.body === ''), 15000);
+}));
+
 test('Ctrl+B with nothing selected, and List on three lines', { timeout: 60000 }, () => step('format', async () => {
   await setBody('one\ntwo\nthree\n');
   await js('(() => { const e = document.getElementById("editor"); e.setSelectionRange(14, 14); return 1; })()');

@@ -120,6 +120,25 @@ async function noteSaid(label, from) {
   return heard;
 }
 
+/**
+ * Opens the menu bar from the keyboard, moves `right` menus on and picks the
+ * `n`th item of that menu, once Orca has said it; answers the mark from
+ * before the item was chosen.
+ */
+async function pickMenuItem(right, n, item) {
+  let from = orca.mark();
+  keys('F10');
+  await said('the menu bar', (t) => t === 'quorlin menu.', from);
+  if (right) keys(...Array(right).fill('Right'));
+  from = orca.mark();
+  keys(...Array(n).fill('Down'));
+  // An item with a key of its own is said with it.
+  await said(`the menu item ${item}`, (t) => t === `${item}.` || t.startsWith(`${item} Ctrl+`), from);
+  from = orca.mark();
+  keys('Return');
+  return from;
+}
+
 /** Runs a step; a failure leaves a screenshot behind. */
 async function step(name, fn) {
   try {
@@ -223,6 +242,37 @@ test('View ▸ Review Mode and Write Mode hand the focus to the control they con
   await said('the editor', editorSaid, from);
   assert.equal(await activeId(), 'editor');
   await typedAndSaved('z', 'after Write Mode');
+}));
+
+test('after a menu item, its key, Escape from a menu and closing find, Orca says where the focus is', { skip, timeout: 180000 }, () => step('menu-focus', async () => {
+  const findSaid = (t) => t.startsWith('Find in document');
+  const titleSaid = (t) => t.startsWith('Title');
+  await focusEl('#editor');
+  const cases = [
+    // [what, how: a function answering the mark to hear from, what Orca says, the focused id]
+    ['Escape from a menu', async () => {
+      const from = orca.mark();
+      keys('F10');
+      await said('the menu bar', (t) => t === 'quorlin menu.', from);
+      const closed = orca.mark();
+      keys('Escape');
+      return closed;
+    }, editorSaid, 'editor'],
+    ['View ▸ Increase Font Size', () => pickMenuItem(3, 3, 'Increase Font Size'), editorSaid, 'editor'],
+    ['View ▸ Dark Appearance', () => pickMenuItem(3, 11, 'Dark Appearance'), editorSaid, 'editor'],
+    ['Edit ▸ Find in Document', () => pickMenuItem(2, 7, 'Find in Document'), findSaid, 'findInput'],
+    ['Escape in the find bar', () => { const from = orca.mark(); keys('Escape'); return from; }, editorSaid, 'editor'],
+    ['Ctrl+F', () => { const from = orca.mark(); keys('ctrl+f'); return from; }, findSaid, 'findInput'],
+    ['Escape in the find bar again', () => { const from = orca.mark(); keys('Escape'); return from; }, editorSaid, 'editor'],
+    ['Ctrl+N', () => { const from = orca.mark(); keys('ctrl+n'); return from; }, titleSaid, 'docTitle'],
+  ];
+  for (const [what, how, heard, id] of cases) {
+    const from = await how();
+    await said(`the focus after ${what}`, heard, from);
+    assert.equal(await activeId(), id, what);
+  }
+  await focusEl('#editor');
+  await typedAndSaved('w', 'in the new article');
 }));
 
 test('Review, then F2: Orca says the note the card shows', { skip, timeout: 120000 }, () => step('review', async () => {

@@ -53,6 +53,10 @@ void MenuEventHandler::operator()(shell::App& app, const std::string& id) {
     next = 100;
   } else if (id == "zoom-200") {
     next = 200;
+  } else if (id.empty()) {
+    // The menu closed with no item chosen: the page gives the focus back.
+    app.emit("quorlin-menu-closed", nullptr);
+    return;
   } else {
     app.emit("quorlin-menu", id);
     return;

@@ -1,5 +1,6 @@
 // The native menu and its events: page zoom handled here, every other id
-// forwarded to the page as "quorlin-menu".
+// forwarded to the page as "quorlin-menu", and a menu closed with no item
+// chosen as "quorlin-menu-closed".
 #pragma once
 
 #include <array>

@@ -173,6 +173,8 @@ struct Menu {
 
 // Builds the menu once during the application build; throws on failure.
 using MenuBuilder = std::function<Menu(App&)>;
+// Called with the chosen item's id, and with an empty id when the menu bar
+// closed with no item chosen (Escape, a click elsewhere).
 using MenuEventHandler = std::function<void(App&, const std::string& id)>;
 // Answers true when it took the call; false leaves it to the shell, which
 // rejects it with "Command <name> not found".

@@ -114,7 +114,7 @@ test('members in order, their commands and argument keys, the shell\'s promise r
   assert.deepEqual(keys, ['loadDoc', 'retryLibrary', 'library', 'chooseFolder', 'saveDoc', 'savePrefs', 'clearAll',
     'copyText', 'announce', 'saveFile']);
   assert.equal(await page.evaluate(() => window.__QUORLIN_DESKTOP__.library), true);
-  assert.deepEqual(await page.evaluate(() => Object.keys(window.__fake.handlers)), ['quorlin-close', 'quorlin-menu']);
+  assert.deepEqual(await page.evaluate(() => Object.keys(window.__fake.handlers)), ['quorlin-close', 'quorlin-menu', 'quorlin-menu-closed']);
 
   const rows = [
     ['retryLibrary', [], 'quorlin_library_retry', {}],
@@ -362,6 +362,58 @@ test('"quorlin-menu" ids act on their controls; other ids do nothing', async () 
     assert.equal(await page.evaluate(() => document.activeElement.id), focused, `the focus after menu id ${JSON.stringify(id)}`);
   }
   assert.deepEqual(await calls(page), [], 'menu ids call no command');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('"quorlin-menu-closed" hands the focus back where it was (the editor with its selection when nothing had it)', async () => {
+  const { page, errors } = await open();
+  await page.evaluate(() => {
+    window.__focused = [];
+    document.addEventListener('focusin', (e) => window.__focused.push(e.target.id));
+  });
+  for (const [start, focused] of [['other', 'other'], ['editor', 'editor'], ['findInput', 'findInput'], [null, 'editor']]) {
+    await page.evaluate((id) => {
+      const editor = document.getElementById('editor');
+      editor.value = 'one two three';
+      editor.focus();
+      editor.setSelectionRange(4, 7);
+      if (id) document.getElementById(id).focus();
+      else editor.blur();
+      window.__focused.length = 0;
+    }, start);
+    await fire(page, 'quorlin-menu-closed', null);
+    await handedOver(page);
+    // Given again, so that it is said again.
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id, window.__focused]), [focused, [focused]], `from ${start}`);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('editor').selectionStart, document.getElementById('editor').selectionEnd]), [4, 7]);
+  }
+  assert.deepEqual(await calls(page), []);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('during a menu item\'s hand-over, typed keys land in the field and a focus moved elsewhere stays there', async () => {
+  const { page, errors } = await open();
+  const start = () => page.evaluate(() => {
+    const find = document.getElementById('findInput');
+    find.value = '';
+    document.getElementById('editor').focus();
+  });
+  await start();
+  // The keys come while the hand-over is under way, before its first frame.
+  await page.evaluate(() => window.__fake.handlers['quorlin-menu'].forEach((h) => h({ payload: 'find' })));
+  await page.keyboard.type('ab');
+  await handedOver(page);
+  assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.getElementById('findInput').value]), ['findInput', 'ab']);
+
+  await start();
+  await page.evaluate(() => {
+    window.__fake.handlers['quorlin-menu'].forEach((h) => h({ payload: 'find' }));
+    document.getElementById('other').focus();
+  });
+  await handedOver(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'other');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -176,7 +176,9 @@ test('find: prefill, the anchor kept while typing, Enter and the arrows, edits w
   assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
   await press(page, 'findPrev');
   assert.equal(await count(page), '1 of 2');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');
+  // The editor is handed the focus over a frame or two, with the match selected.
+  await page.waitForFunction(() => document.activeElement.id === 'editor');
+  assert.deepEqual(await selection(page), [3, 6]);
 
   // Edits while open collect again; a query without matches gains them with index 0.
   await page.fill('#findInput', 'zeta');

@@ -68,6 +68,7 @@ class GtkApp : public App, public Application {
   Handlers handlers_;
   GtkWindowHandle window_;
   GtkWidget* menubar_ = nullptr;
+  bool menu_closing_ = false;  // the menu bar closed and no item of it was chosen (yet)
   GtkAccelGroup* accel_ = nullptr;
   bool own_load_pending_ = false;  // the next navigation is the shell's own page load
   PageDialogs page_dialogs_;        // declared before dialogs_, which uses it

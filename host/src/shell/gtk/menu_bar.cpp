@@ -46,22 +46,39 @@ void show_about(GtkApp& app) {
   gtk_widget_show(about);
 }
 
+void tell_menu_events(GtkApp& app, const std::string& id) {
+  for (auto& handler : app.handlers_.menu_events) {
+    try {
+      handler(app, id);
+    } catch (...) {  // a handler's failure must not unwind into GTK
+    }
+  }
+}
+
+// The menu bar closes before its chosen item is activated; only a closing
+// that no item follows is told, once the activation would have come.
+void on_menubar_deactivate(GtkMenuShell*, gpointer data) {
+  auto* app = static_cast<GtkApp*>(data);
+  app->menu_closing_ = true;
+  run_on_main(
+      [app] {
+        if (!app->menu_closing_) return;
+        app->menu_closing_ = false;
+        tell_menu_events(*app, "");
+      },
+      When::Later);
+}
+
 void on_activate(GtkMenuItem*, gpointer data) {
   auto* action = static_cast<ItemAction*>(data);
   GtkApp& app = *action->app;
+  app.menu_closing_ = false;
   WebKitWebView* view = app.window_.view_;
   auto edit = [&](const char* command) {
     if (view) webkit_web_view_execute_editing_command(view, command);
   };
   switch (action->item.kind) {
-    case MenuItem::Kind::Own:
-      for (auto& handler : app.handlers_.menu_events) {
-        try {
-          handler(app, action->item.id);
-        } catch (...) {  // a handler's failure must not unwind into GTK
-        }
-      }
-      break;
+    case MenuItem::Kind::Own: tell_menu_events(app, action->item.id); break;
     case MenuItem::Kind::About: show_about(app); break;
     // Quit raises an exit request without a code.
     case MenuItem::Kind::Quit: run_on_main([&app] { app.raise_exit(std::nullopt, false); }, When::Later); break;
@@ -97,6 +114,7 @@ std::pair<std::string, std::string> standard_item(MenuItem::Kind kind, const std
 }  // namespace
 
 void install_menu(GtkApp& app, const Menu& menu) {
+  g_signal_connect(app.menubar_, "deactivate", G_CALLBACK(&on_menubar_deactivate), &app);
   for (const auto& sub : menu.submenus) {
     GtkWidget* top = gtk_menu_item_new_with_label(sub.title.c_str());
     GtkWidget* list = gtk_menu_new();

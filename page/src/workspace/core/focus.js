@@ -38,7 +38,8 @@ const CONTROLS = 'a[href], button, summary, label, [tabindex], [role="button"], 
 const BLOCKS = new Set(['DIV', 'P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'LI', 'PRE', 'BLOCKQUOTE', 'DD', 'DT', 'TD']);
 const TEXT_INPUTS = new Set(['text', 'search', 'url', 'email', 'tel', 'password', 'number']);
 
-function isTextField(el) {
+/** Whether `el` is a field the writer types text into (the caret's own object). */
+export function isTextField(el) {
   return el.tagName === 'TEXTAREA' || (el.tagName === 'INPUT' && TEXT_INPUTS.has(el.type));
 }
 
@@ -92,8 +93,11 @@ let away = false;
  * navigation, which moves no caret; last its own selection is put back, so
  * that typing lands. The URL keeps no fragment, scroll positions are kept,
  * and a key pressed meanwhile finishes the hand-over at once so that it
- * lands. A control that has the focus already is given it again, which is
- * said again; with `select`, a field's whole text is selected.
+ * lands (a field given the focus that way, with the caret still parked
+ * outside it, drops every key). The focus moved anywhere else meanwhile, by
+ * the writer or the page, ends the hand-over where it is. A control that has
+ * the focus already is given it again, which is said again; with `select`, a
+ * field's whole text is selected.
  * @param {HTMLElement} el
  * @param {{ select?: boolean }} [options]
  */
@@ -107,12 +111,19 @@ export function handFocus(el, options = {}) {
   const range = !field ? null
     : options.select ? [0, el.value.length, 'none'] : [...before, el.selectionDirection || 'none'];
   let done = false;
+  const stop = () => {
+    done = true;
+    doc.removeEventListener('keydown', hand.finish, true);
+    doc.removeEventListener('focusin', movedElsewhere, true);
+    if (pending === hand) pending = null;
+  };
+  const movedElsewhere = (event) => {
+    if (event.target !== el) stop();
+  };
   const hand = {
     finish() {
       if (done) return;
-      done = true;
-      doc.removeEventListener('keydown', hand.finish, true);
-      if (pending === hand) pending = null;
+      stop();
       if (doc.activeElement !== el) el.focus({ preventScroll: true });
       if (typeof doc.hasFocus !== 'function' || doc.hasFocus()) away = false;
       // Unless a selection of someone else's was set meanwhile.
@@ -123,6 +134,7 @@ export function handFocus(el, options = {}) {
   };
   pending = hand;
   doc.addEventListener('keydown', hand.finish, true);
+  doc.addEventListener('focusin', movedElsewhere, true);
   return (async () => {
     if (doc.activeElement === el) el.blur();
     if (field) {

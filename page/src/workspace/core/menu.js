@@ -8,13 +8,15 @@
 //   theme     the appearance the adapter selects
 //   action    the id is also one of the page's actions
 //   host      handled by the host, never forwarded
-//   focus     the control the item hands the focus to (an item with no
-//             key of its own: a closed menu leaves it nowhere)
+//   focus     the control the item hands the focus to (else the one that
+//             has it keeps it, said again)
+//   settles   its action, when it runs as a workspace operation, hands the
+//             focus over itself once it ends
 export const MENU_ITEMS = Object.freeze([
-  { id: 'new', click: 'btnNew', action: true },
+  { id: 'new', click: 'btnNew', action: true, settles: true },
   { id: 'open', click: 'btnOpen', action: true },
   { id: 'save-as', click: 'btnDownload', action: true },
-  { id: 'find', find: true, action: true },
+  { id: 'find', find: true, action: true, focus: 'findInput' },
   { id: 'view-write', click: 'viewWrite', action: true, focus: 'editor' },
   { id: 'view-review', click: 'viewReview', action: true, focus: 'viewReview' },
   { id: 'font-inc', fontStep: 1 },

@@ -2,6 +2,7 @@
 // editor's text that moves the selection from match to match.
 import { CHANGE } from '../core/changes.js';
 import { markFindMatch } from '../core/highlight.js';
+import { handFocus } from '../core/focus.js';
 
 export const FIND_CAP = 1000;
 const FIND_DELAY = 120;
@@ -99,6 +100,7 @@ function createFind(els, deps) {
     const reading = deps.previewOpen();
     if (focusEditor && !reading) editor.focus();
     editor.setSelectionRange(from, from + find.query.length);
+    if (focusEditor && !reading) handFocus(editor);
     markShown(true);
     if (reading) deps.scrollReadingTo(from);
     else deps.scrollToOffset(from);
@@ -153,7 +155,10 @@ function createFind(els, deps) {
     els.findCount.textContent = '';
     markShown(true);
     if (deps.previewOpen()) deps.focusReading();
-    else editor.focus();
+    else {
+      editor.focus();
+      handFocus(editor);
+    }
   }
 
   /** Cmd/Ctrl+F: open the bar, or bring the focus back to its field. */

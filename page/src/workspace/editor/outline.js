@@ -2,6 +2,7 @@
 // each review result; a heading takes the writer to its place in the view
 // they are in.
 import { scrollReadingTo } from './reading.js';
+import { handFocus } from '../core/focus.js';
 
 /**
  * @param {object} deps  the editor's els, records, and closePanel, rememberWorkspace, scrollToOffset
@@ -44,6 +45,7 @@ export function createOutline(deps) {
       editor.focus();
       editor.setSelectionRange(h.from, h.to);
       deps.scrollToOffset(h.from);
+      handFocus(editor);
     }
     deps.rememberWorkspace();
   }

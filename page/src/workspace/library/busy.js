@@ -1,7 +1,7 @@
 // The busy mode every library operation runs in: the workspace's controls
 // are disabled and the editor is read-only while one runs, and the focus is
 // given back to a control that can hold it once it is over.
-import { focusControl } from '../core/focus.js';
+import { focusControl, handFocus, isTextField } from '../core/focus.js';
 
 const BUSY_AREAS = ['preferencesDialog', 'reviewOptionsDialog', 'libraryPanel'];
 const BUSY_IDS = ['btnNew', 'btnOpen', 'btnSample', 'formatBold', 'formatItalic', 'formatHeading', 'formatList',
@@ -36,6 +36,43 @@ export function wireBusy({ document, els, records }) {
     for (const id of BUSY_IDS) els[id].disabled = false;
   }
 
+  /**
+   * Characters typed while an operation runs would fall on the read-only
+   * editor, the disabled title or a control they do nothing to: they are
+   * kept, and typed where the focus lands once it is given back. A field
+   * that still takes text meanwhile (the find field) keeps its own.
+   */
+  function keepTyped() {
+    let typed = '';
+    const keep = (event) => {
+      if (event.defaultPrevented || event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
+      if ([...event.key].length !== 1) return;
+      const at = document.activeElement;
+      if (at && isTextField(at) && at !== els.editor && at !== els.docTitle && !at.disabled && !at.readOnly) return;
+      event.preventDefault();
+      typed += event.key;
+    };
+    document.addEventListener('keydown', keep, true);
+    return () => {
+      document.removeEventListener('keydown', keep, true);
+      return typed;
+    };
+  }
+
+  /** Types `text` into the focused field as the writer would have, undoably. */
+  function typeKept(text) {
+    const at = document.activeElement;
+    if (!text || !at || !isTextField(at) || at.disabled || at.readOnly) return;
+    let done = false;
+    try {
+      done = document.execCommand('insertText', false, text);
+    } catch {
+      done = false;
+    }
+    if (!done) at.setRangeText(text, at.selectionStart, at.selectionEnd, 'end');
+    if (!done) at.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
   /** Runs one library operation with the workspace busy; `focusAfter` is focused once it is given back. */
   async function runExclusive(operation) {
     // Marking busy disables the control that started the operation, and the
@@ -44,12 +81,15 @@ export function wireBusy({ document, els, records }) {
     const before = document.activeElement;
     records.transitioning = true;
     setWorkspaceBusy(true);
+    const keeping = keepTyped();
+    let typed = '';
     let focusAfter = null;
     try {
       focusAfter = await operation();
     } finally {
       records.transitioning = false;
       setWorkspaceBusy(false);
+      typed = keeping();
     }
     // A focus left in a closed question or on a disabled control is lost too,
     // though the browser moves it to the body only at its next drawing.
@@ -65,6 +105,10 @@ export function wireBusy({ document, els, records }) {
     const target = answered || (!holds(document.activeElement) ? fallback : null);
     // A control that cannot take the focus after all gives it to the fallback.
     if (target && !focusControl(target, options) && fallback && fallback !== target) focusControl(fallback);
+    typeKept(typed);
+    // A text field focused by script is taken silently by a screen reader: it is handed over.
+    const landed = document.activeElement;
+    if (landed && landed !== before && isTextField(landed)) handFocus(landed);
   }
 
   return { setWorkspaceBusy, runExclusive };

@@ -2,6 +2,7 @@
 // passage's Show button, by a click on its passage) and stepping with F2,
 // Shift+F2 and the card's arrows, which wrap; the editor's selection and
 // scroll follow a chosen note.
+import { handFocus } from '../core/focus.js';
 
 /**
  * @param {object} p
@@ -25,7 +26,8 @@ export function createStepping({ d, els, inspection, redraw, hideList }) {
     return note;
   }
 
-  function selectIssue(index) {
+  /** With `handOver` false the caller moves the focus on at once, and the editor is not handed it. */
+  function selectIssue(index, handOver = true) {
     d.closePreview();
     const note = show(index);
     if (!note) return;
@@ -33,6 +35,7 @@ export function createStepping({ d, els, inspection, redraw, hideList }) {
     els.editor.setSelectionRange(note.from, note.to);
     d.scrollToOffset(note.from);
     d.rememberWorkspace();
+    if (handOver) handFocus(els.editor);
   }
 
   function stepIssue(direction) {
@@ -41,7 +44,7 @@ export function createStepping({ d, els, inspection, redraw, hideList }) {
     if (!n) return;
     const target = (((inspection.selectedIssue + direction) % n) + n) % n;
     hideList();
-    selectIssue(target);
+    selectIssue(target, false);
     const head = doc.getElementById('noteCategory');
     (head && els.issues.contains(head) ? head : els.issues).focus();
   }
