@@ -19,6 +19,7 @@ const FIXTURE = `<!DOCTYPE html><html lang="en"><head><meta charset="UTF-8"><tit
 <input id="fontSize" type="range" min="13" max="24" step="1" value="16">
 <select id="themeSel"><option value="system">System</option><option value="light">Light</option><option value="dark">Dark</option></select>
 <input id="findInput" type="text"><textarea id="editor"></textarea><button id="other">Other</button>
+<div id="layer" aria-hidden="true">Layer text</div><div id="plain">Plain text</div>
 <script>
   window.__log = [];
   document.addEventListener('click', (e) => __log.push('click:' + e.target.id));
@@ -406,6 +407,15 @@ test('during a menu item\'s hand-over, typed keys land in the field and a focus 
   await page.keyboard.type('ab');
   await handedOver(page);
   assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.getElementById('findInput').value]), ['findInput', 'ab']);
+
+  // Meanwhile the caret waits in plain text that a screen reader is shown.
+  await start();
+  const parked = await page.evaluate(() => {
+    window.__fake.handlers['quorlin-menu'].forEach((h) => h({ payload: 'find' }));
+    return document.getSelection().anchorNode?.parentElement?.id;
+  });
+  assert.equal(parked, 'plain');
+  await handedOver(page);
 
   await start();
   await page.evaluate(() => {

@@ -139,13 +139,19 @@ test('editing inside a paragraph retires its dismissals; other paragraphs keep t
 
 test('Apply: inserts through the undoable command, refuses a changed passage and a refused command', async () => {
   const seen = await inPage(async (R, text) => {
+    // The result is told once the editor has been handed the focus, a few frames on.
+    const told = async (h, n = h.state.notices.length) => {
+      for (let i = 0; i < 100 && h.state.notices.length === n; i += 1) await new Promise((ok) => requestAnimationFrame(ok));
+    };
     const out = {};
     const h = R.setup({ text, prefs: { spelling: false, grammar: false } });
     await h.analyseNow();
     const pick = (exact) => h.api.selectIssue(h.inspector.currentNotes().findIndex((n) => n.exactText === exact));
     pick('The the');
     const preview = [...h.els.issues.querySelectorAll('.correction-preview span')].map((s) => s.textContent);
+    const shown = h.state.notices.length;
     h.button('Apply change').click();
+    await told(h, shown);
     out.applied = { text: h.els.editor.value.slice(h.els.editor.value.lastIndexOf('\n') + 1), notice: h.state.notices.at(-1), preview,
       busy: h.card().busy };
     // The edit entered the editor's own undo history.
@@ -180,6 +186,10 @@ test('Apply: inserts through the undoable command, refuses a changed passage and
   assert.equal(seen.deleted, true);
 
   const refused = await inPage(async (R, text) => {
+    // The result is told once the editor has been handed the focus, a few frames on.
+    const told = async (h, n = h.state.notices.length) => {
+      for (let i = 0; i < 100 && h.state.notices.length === n; i += 1) await new Promise((ok) => requestAnimationFrame(ok));
+    };
     const h = R.setup({ text, prefs: { spelling: false, grammar: false }, exec: () => false, platform: 'MacIntel' });
     await h.analyseNow();
     h.api.selectIssue(h.inspector.currentNotes().findIndex((n) => n.exactText === 'utilize'));
@@ -192,7 +202,9 @@ test('Apply: inserts through the undoable command, refuses a changed passage and
     const mac = R.setup({ text, prefs: { spelling: false, grammar: false }, platform: 'MacIntel' });
     await mac.analyseNow();
     mac.api.selectIssue(0);
+    const macShown = mac.state.notices.length;
     mac.inspector.applyFix(mac.inspector.currentNotes().find((n) => n.exactText === 'utilize'), mac.pipeline.currentRev);
+    await told(mac, macShown);
     return { a, mac: mac.state.notices.at(-1) };
   }, SAMPLE);
   assert.deepEqual(refused.a, { ok: false, notice: 'This editor could not apply an undoable change. You can edit the passage manually.', same: true,

@@ -48,8 +48,11 @@ function plainText(doc, scope, el) {
   const walker = doc.createTreeWalker(scope, 4 /* NodeFilter.SHOW_TEXT */);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const parent = node.parentElement;
-    // Not in a control: a caret there would keep its focus from being said.
-    if (!node.data.trim() || !parent || el.contains(parent) || parent.closest(`${FIELDS}, ${CONTROLS}, [hidden], [inert]`)) continue;
+    // Not in a control: a caret there would keep its focus from being said;
+    // nor in what screen readers are not shown (the highlight layer under the
+    // editor's text), where a caret is reported to none.
+    if (!node.data.trim() || !parent || el.contains(parent)
+      || parent.closest(`${FIELDS}, ${CONTROLS}, [hidden], [inert], [aria-hidden="true"]`)) continue;
     // The web view reports a caret only in an element it gives an object of
     // its own (a block, not a span), and only when it is drawn.
     if (!BLOCKS.has(parent.tagName) || !parent.getClientRects().length) continue;
