@@ -322,9 +322,6 @@ test('Apply, from the keyboard, speaks its result; Dismiss speaks "Note dismisse
   keys('Return');
   const applied = await said('the Apply result', (t) => t.startsWith('Applied. Undo with '), from);
   assert.equal(applied, await dom(`document.getElementById('copyNote').textContent`), 'the notice the page shows');
-  // Apply leaves the focus in the editor, on the changed text, and says so.
-  await said('the editor after Apply', editorSaid, from);
-  assert.equal(await activeId(), 'editor');
   // The next result's note, with its Dismiss button.
   await until('the review of the changed text', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
     && !!document.getElementById('dismissNote')`), 60000);

@@ -161,6 +161,18 @@ export function handFocus(el, options = {}) {
   })();
 }
 
+/**
+ * handFocus once the page has drawn what the step before changed (a status
+ * line it rewrote has no accessibility object until then, and a caret parked
+ * in it is reported to none), and only while `el` still has the focus, so
+ * that a focus moved meanwhile stays; answers a promise of whether it was.
+ * @param {HTMLElement} el
+ */
+export function handFocusOnceDrawn(el) {
+  const doc = el.ownerDocument;
+  return afterDrawing(doc.defaultView).then(() => (doc.activeElement === el ? handFocus(el) : false));
+}
+
 /** The scroll positions of `el`, its ancestors and the document, to put back. */
 function scrollPositions(el) {
   const kept = [];

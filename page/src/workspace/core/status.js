@@ -3,6 +3,7 @@
 // All texts reach the page as text (textContent or text nodes).
 import { CHANGE } from './changes.js';
 import { createNotices, followSheet, NOTICE } from './notices.js';
+import { handFocus } from './focus.js';
 
 export { NOTICE };
 
@@ -132,6 +133,7 @@ function createStatus(deps) {
     refocus: () => {
       const view = els.readingPreview.hidden ? els.editor : els.readingPreview;
       view.focus({ preventScroll: true });
+      handFocus(view);
     },
   });
 

@@ -5,6 +5,7 @@
 import { isBusy } from '../core/state.js';
 import { ARTICLE_LIMIT, sizeText } from '../core/model.js';
 import { NOTICE } from '../core/notices.js';
+import { handFocusOnceDrawn } from '../core/focus.js';
 
 /** What the editor says when an edit would take the article past its limit. */
 export const LIMIT_TEXT = {
@@ -118,6 +119,8 @@ export function wireFormatting(deps) {
   const { editor } = els;
 
   function formatMarkdown(kind) {
+    // From a button, the editor takes the focus by script: it is handed over.
+    const fromElsewhere = editor.ownerDocument.activeElement !== editor;
     deps.closeMoreMenu();
     if (isBusy(records)) return;
     deps.closePreview();
@@ -130,6 +133,7 @@ export function wireFormatting(deps) {
     }
     insertAsTyped(editor, e.from, e.to, e.replacement);
     deps.onTextInput();
+    if (fromElsewhere) handFocusOnceDrawn(editor);
   }
 
   for (const [kind, id] of [['bold', 'formatBold'], ['italic', 'formatItalic'], ['heading', 'formatHeading'], ['list', 'formatList']]) {

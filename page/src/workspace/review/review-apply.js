@@ -3,7 +3,7 @@
 // selection and scroll given back when the editor refuses.
 import { TEXT } from './review-text.js';
 import { NOTICE } from '../core/notices.js';
-import { afterDrawing, handFocus } from '../core/focus.js';
+import { handFocusOnceDrawn } from '../core/focus.js';
 
 /**
  * @param {object} d
@@ -48,15 +48,10 @@ export function createApplying(d) {
     if (d.revision() === revision) d.onTextInput();
     const undo = /Mac/.test(d.platform()) ? 'Cmd+Z' : 'Ctrl+Z';
     // The editor, focused by script, is handed over so that a screen reader
-    // says it, once the page has drawn what the edit changed: the save status
-    // it rewrote has no accessibility object before, and a caret parked in
-    // it would go unreported. The result is told after, so that saying the
-    // editor does not cut it off. Undone, the text is back as it was: the
-    // confirmation is no longer true.
-    const doc = editor.ownerDocument;
-    afterDrawing(doc.defaultView)
-      .then(() => (doc.activeElement === editor ? handFocus(editor) : null))
-      .then(() => d.notice(TEXT.applied(undo), NOTICE.done, () => editor.value === text));
+    // says it; the result is told after, so that saying the editor does not
+    // cut it off. Undone, the text is back as it was: the confirmation is no
+    // longer true.
+    handFocusOnceDrawn(editor).then(() => d.notice(TEXT.applied(undo), NOTICE.done, () => editor.value === text));
     return true;
   }
 
