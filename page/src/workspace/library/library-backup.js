@@ -46,6 +46,20 @@ function overlongArticle(backup) {
   return backup.articles.find((a) => a.body.length > ARTICLE_LIMIT) ?? null;
 }
 
+/** The backup a file's text holds, or the text that says why it cannot be restored. */
+function checkBackup(text) {
+  let backup;
+  try {
+    backup = JSON.parse(text);
+    validateLibraryBackup(backup);
+  } catch (e) {
+    return { error: (e && e.message) || BACKUP_TEXT.unreadable };
+  }
+  const overlong = overlongArticle(backup);
+  if (overlong) return { error: BACKUP_TEXT.tooLong(overlong.body.length) };
+  return { backup };
+}
+
 function backupText(articles, prefs, exportedAt) {
   return JSON.stringify({
     app: BACKUP_APP,
@@ -77,6 +91,102 @@ const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SUFFIX.le
 const countText = (imported, skipped) => `${imported} articles imported; ${skipped} skipped. `;
 
 /**
+ * A backup's article as the library takes it: one whose id the library has
+ * is skipped (null) or added as a copy with a new id, and word-list entries
+ * too long to be words are left out and counted.
+ */
+function restoredArticle(raw, policy, deps) {
+  const { records } = deps;
+  const article = deps.cleanArticle(raw);
+  // An article too long to open keeps its id: its file is the writer's.
+  if (records.articles.some((a) => a.id === article.id) || records.overlongIds.includes(article.id)) {
+    if (policy === 'skip') return null;
+    article.id = articleId({ randomUUID: deps.randomUUID, now: deps.clock.now });
+    article.title = copyTitle(article.title);
+  }
+  let dropped = 0;
+  for (const key of ['ignoredTerms', 'personalWords']) {
+    const words = saneWords(article[key]);
+    article[key] = words.kept;
+    dropped += words.dropped;
+  }
+  return { article, dropped };
+}
+
+/** "Back up library": the article left as it is, the saves settled, then the file written where the writer chooses. */
+async function backupLibrary(deps) {
+  const { els, records } = deps;
+  if (isBusy(records)) return;
+  els.importStatus.textContent = '';
+  if (!await deps.leaveArticle({ staysOpen: true })) return;
+  await deps.queue.drain();
+  const text = backupText(records.articles, records.prefs, isoNow(deps.clock.now));
+  const status = (line) => { els.libraryStatus.textContent = line; };
+  try {
+    const bridge = deps.bridge;
+    const written = await bridge.saveFile(BACKUP_NAME, text);
+    const name = savedName(written, BACKUP_NAME);
+    status(!written ? BACKUP_TEXT.cancelled : name === BACKUP_NAME ? BACKUP_TEXT.saved : BACKUP_TEXT.savedAs(name));
+  } catch {
+    status(BACKUP_TEXT.failed);
+  }
+}
+
+/**
+ * A restore in the busy mode: the article left, the backup's articles added
+ * one by one, then its preferences when the writer asked for them; the
+ * import's line says how far it came.
+ */
+async function importBackup(deps, backup, { policy, withPrefs, dropPending }) {
+  const { els, records } = deps;
+  const importStatus = (text) => { els.importStatus.textContent = text; };
+  let imported = 0;
+  let skipped = 0;
+  // Word-list entries too long to be words, left out of the restored articles.
+  let dropped = 0;
+  const statusEl = els.importStatus;
+  const droppedText = () => (dropped ? `${droppedWordsText(dropped)} ` : '');
+  importStatus(BACKUP_TEXT.importing);
+  statusEl.setAttribute('aria-busy', 'true');
+  if (els.workspaceDialog.open) statusEl.focus();
+  try {
+    if (!await deps.leaveArticle({ staysOpen: true })) {
+      importStatus(BACKUP_TEXT.notStarted);
+      return null;
+    }
+    for (const raw of backup.articles) {
+      const restored = restoredArticle(raw, policy, deps);
+      if (!restored) { skipped += 1; continue; }
+      const { article } = restored;
+      dropped += restored.dropped;
+      if (!await deps.saveLibraryArticle(article)) {
+        importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.saveFailed);
+        return null;
+      }
+      imported += 1;
+    }
+    let prefsText = BACKUP_TEXT.prefsKept;
+    if (withPrefs && hasSettings(backup)) {
+      try {
+        await adoptOnceStored(records, backup.settings.prefs, records.prefs, (prefs) => deps.queueNativePreferences(prefs));
+      } catch {
+        importStatus(countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsFailed);
+        return null;
+      }
+      // The writer asked for them: the article is shown under them at once.
+      deps.changes.emit(CHANGE.prefs, { redraw: true });
+      prefsText = BACKUP_TEXT.prefsRestored;
+    }
+    dropPending();
+    importStatus((imported === 0 && skipped > 0 ? 'All articles skipped. ' : 'Import complete. ')
+      + countText(imported, skipped) + droppedText() + prefsText);
+  } catch {
+    importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsKept);
+  }
+  return null;
+}
+
+/**
  * Wires the backup's controls; offers dropping a backup read (a clear) and
  * what the articles dialog's close drops.
  */
@@ -98,22 +208,6 @@ export function wireLibraryBackup(deps) {
   /** A backup read still under way comes to nothing. */
   function dropBackupRead() {
     readRevision += 1;
-  }
-
-  async function backupLibrary() {
-    if (isBusy(records)) return;
-    importStatus('');
-    if (!await deps.leaveArticle({ staysOpen: true })) return;
-    await deps.queue.drain();
-    const text = backupText(records.articles, records.prefs, isoNow(deps.clock.now));
-    try {
-      const bridge = deps.bridge;
-      const written = await bridge.saveFile(BACKUP_NAME, text);
-      const name = savedName(written, BACKUP_NAME);
-      status(!written ? BACKUP_TEXT.cancelled : name === BACKUP_NAME ? BACKUP_TEXT.saved : BACKUP_TEXT.savedAs(name));
-    } catch {
-      status(BACKUP_TEXT.failed);
-    }
   }
 
   /** A file chosen in "Restore backup". */
@@ -146,17 +240,9 @@ export function wireLibraryBackup(deps) {
       return;
     }
     if (revision !== readRevision || isBusy(records)) return;
-    let backup;
-    try {
-      backup = JSON.parse(text);
-      validateLibraryBackup(backup);
-    } catch (e) {
-      importStatus((e && e.message) || BACKUP_TEXT.unreadable);
-      return;
-    }
-    const overlong = overlongArticle(backup);
-    if (overlong) {
-      importStatus(BACKUP_TEXT.tooLong(overlong.body.length));
+    const { backup, error } = checkBackup(text);
+    if (error) {
+      importStatus(error);
       return;
     }
     pendingRestore = backup;
@@ -193,61 +279,9 @@ export function wireLibraryBackup(deps) {
     deps.cancelPrefs();
     // The pending workspace record would find the epoch moved; it goes now.
     deps.cancelWorkspaceTimer();
-    let imported = 0;
-    let skipped = 0;
-    // Word-list entries too long to be words, left out of the restored articles.
-    let dropped = 0;
     const statusEl = els.importStatus;
-    const droppedText = () => (dropped ? `${droppedWordsText(dropped)} ` : '');
     try {
-      await deps.runExclusive(async () => {
-        importStatus(BACKUP_TEXT.importing);
-        statusEl.setAttribute('aria-busy', 'true');
-        if (els.workspaceDialog.open) statusEl.focus();
-        try {
-          if (!await deps.leaveArticle({ staysOpen: true })) {
-            importStatus(BACKUP_TEXT.notStarted);
-            return null;
-          }
-          for (const raw of backup.articles) {
-            const article = deps.cleanArticle(raw);
-            // An article too long to open keeps its id: its file is the writer's.
-            if (records.articles.some((a) => a.id === article.id) || records.overlongIds.includes(article.id)) {
-              if (policy === 'skip') { skipped += 1; continue; }
-              article.id = articleId({ randomUUID: deps.randomUUID, now: deps.clock.now });
-              article.title = copyTitle(article.title);
-            }
-            for (const key of ['ignoredTerms', 'personalWords']) {
-              const words = saneWords(article[key]);
-              article[key] = words.kept;
-              dropped += words.dropped;
-            }
-            if (!await deps.saveLibraryArticle(article)) {
-              importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.saveFailed);
-              return null;
-            }
-            imported += 1;
-          }
-          let prefsText = BACKUP_TEXT.prefsKept;
-          if (withPrefs && hasSettings(backup)) {
-            try {
-              await adoptOnceStored(records, backup.settings.prefs, records.prefs, (prefs) => deps.queueNativePreferences(prefs));
-            } catch {
-              importStatus(countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsFailed);
-              return null;
-            }
-            // The writer asked for them: the article is shown under them at once.
-            deps.changes.emit(CHANGE.prefs, { redraw: true });
-            prefsText = BACKUP_TEXT.prefsRestored;
-          }
-          dropPending();
-          importStatus((imported === 0 && skipped > 0 ? 'All articles skipped. ' : 'Import complete. ')
-            + countText(imported, skipped) + droppedText() + prefsText);
-        } catch {
-          importStatus(BACKUP_TEXT.interrupted + countText(imported, skipped) + droppedText() + BACKUP_TEXT.prefsKept);
-        }
-        return null;
-      });
+      await deps.runExclusive(() => importBackup(deps, backup, { policy, withPrefs, dropPending }));
     } finally {
       deps.renderLibrary();
       statusEl.setAttribute('aria-busy', 'false');
@@ -258,7 +292,7 @@ export function wireLibraryBackup(deps) {
   }
 
   function wire() {
-    els.libraryBackup.addEventListener('click', () => { backupLibrary(); });
+    els.libraryBackup.addEventListener('click', () => { backupLibrary(deps); });
     els.libraryRestore.addEventListener('click', () => {
       if (!isBusy(records)) els.libraryPick.click();
     });
