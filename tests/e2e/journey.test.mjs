@@ -431,7 +431,7 @@ step('7. Articles › New, a second article, back to the first: caret and scroll
 
   await click('#openArticles');
   await until('the articles dialog', () => js("document.getElementById('workspaceDialog').open"), 10000);
-  await click(`#libraryList .article-entry[aria-label^=${J(`Open ${TITLE} · `)}]`);
+  await click(`#libraryList .article-entry[aria-label^=${J(`Open ${TITLE}, `)}]`);
   await until('the first article back', async () => (await value('docTitle')) === TITLE && (await value('editor')) === FIXED
     && !(await js("document.getElementById('workspaceDialog').open")), 15000);
   const got = await until('the caret and scroll restored', async () => {
@@ -555,7 +555,7 @@ step('10. back up, clear local data, restore the backup as copies: both articles
   }
   const prefs = await until('the preferences on disk', () => libraryFiles(library).prefs, 20000);
   assert.deepEqual([prefs.theme, prefs.fontSize, prefs.activeProfile], ['dark', 20, 'essay']);
-  const titles = await js("[...document.querySelectorAll('#libraryList .article-entry')].map((b) => b.getAttribute('aria-label').replace(/ · .*$/, ''))");
+  const titles = await js("[...document.querySelectorAll('#libraryList .article-entry')].map((b) => b.getAttribute('aria-label').split(', ')[0])");
   assert.deepEqual(titles.sort(), [`Open ${TITLE}`, `Open ${TITLE2}`].sort());
   // The restore's own result shows in the dialog, and only it.
   const result = await js(`(() => {
@@ -566,7 +566,7 @@ step('10. back up, clear local data, restore the backup as copies: both articles
   assert.deepEqual(result, { inView: true, backupLine: '' });
   await screenShows('journey-10-restored', 'the restore result', () => true);
   // A restored article opened: it is stored in the library, the clear is past news.
-  await click(`#libraryList .article-entry[aria-label^="Open ${TITLE2} · "]`);
+  await click(`#libraryList .article-entry[aria-label^="Open ${TITLE2}, "]`);
   await until('the restored article open', async () => (await js("document.getElementById('docTitle').value")) === TITLE2, 20000);
   await waitText('statusSave', 'Saved');
 }, 150000);

@@ -61,7 +61,7 @@ const valueOf = (page, id) => page.evaluate(`document.getElementById(${JSON.stri
 const waitText = (page, id, text, ms = 20000) => until(`${id} to read "${text}"`, async () => (await textOf(page, id)) === text, ms);
 const editable = (page) => page.evaluate("!document.getElementById('editor').disabled && !document.getElementById('editor').readOnly");
 const entries = (page) => page.evaluate(`[...document.querySelectorAll('#libraryList .article-entry')]
-  .map((b) => ({ name: b.getAttribute('aria-label').replace(' · ' + b.querySelector('span').textContent, ''), lines: [...b.children].map((c) => c.textContent), current: b.getAttribute('aria-current') }))`);
+  .map((b) => ({ name: b.getAttribute('aria-label').replace(', ' + b.querySelector('span').textContent.replace(':', ' '), ''), lines: [...b.children].map((c) => c.textContent), current: b.getAttribute('aria-current') }))`);
 const entryAction = (page, label) => act(page, `(() => {
   const b = [...document.querySelectorAll('#libraryList .article-menu button')].find((x) => x.getAttribute('aria-label') === ${JSON.stringify(label)});
   if (!b) throw new Error('no action');
@@ -113,7 +113,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.equal(list.length, 1);
     assert.equal(list[0].name, 'Open Untitled');
     assert.equal(list[0].lines[0], 'Untitled');
-    assert.match(list[0].lines[1], /^(?!Unknown date)\d/, 'the date line, with no separator before it');
+    assert.match(list[0].lines[1], /^(?!Unknown date)[A-Z][a-z]+ \d/, 'the date line, with no separator before it');
     assert.equal(list[0].current, 'true');
 
     // Rename through its prompt: a dialog of the application's own, titled
@@ -150,11 +150,11 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.equal(await valueOf(page, 'docTitle'), 'Field notes');
 
     // Move the open article to trash, then restore it.
-    await entryAction(page, 'Move to trash: Field notes');
+    await entryAction(page, 'Move to trash, Field notes');
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
     assert.equal(typeof libraryFiles(library).articles[id].trashedAt, 'string');
     await page.evaluate("(() => { const t = document.getElementById('libraryTrash'); t.checked = true; t.dispatchEvent(new Event('change')); })()");
-    await entryAction(page, 'Restore: Field notes');
+    await entryAction(page, 'Restore Field notes');
     await waitText(page, 'libraryStatus', 'Article restored.');
     assert.equal(libraryFiles(library).articles[id].trashedAt, null);
     await page.evaluate("(() => { const t = document.getElementById('libraryTrash'); t.checked = false; t.dispatchEvent(new Event('change')); })()");
@@ -186,7 +186,7 @@ test('a first start asks for the folder; the library is used through its dialog;
     assert.equal(Object.values(libraryFiles(library).articles).filter((a) => a && a.title === 'report').length, 0, 'nothing was imported');
 
     // Trash the other article, then back the library up: the file holds the trash.
-    await entryAction(page, 'Move to trash: Field notes');
+    await entryAction(page, 'Move to trash, Field notes');
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
     await act(page, "document.getElementById('libraryBackup').click()");
     await focusDialog(win);

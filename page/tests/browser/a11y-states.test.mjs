@@ -161,7 +161,7 @@ async function checkKeyboard(page, name) {
 
 const isOpen = (page, id) => page.evaluate((i) => document.getElementById(i).open === true, id);
 const hidden = (page, id) => page.evaluate((i) => document.getElementById(i).hidden, id);
-const openEntry = (title) => `#libraryList .article-entry[aria-label^="Open ${title} · "]`;
+const openEntry = (title) => `#libraryList .article-entry[aria-label^="Open ${title}, "]`;
 
 // The states in the order a writer goes through them: `enter` starts where
 // the row before ended; `focus` is where entering puts the focus; `exit`
@@ -294,12 +294,12 @@ const STATES = [
       await activate(page, '#workspaceDialog .library-tools details > summary');
       await focusOn(page, '#libraryTrash');
       await press(page, 'Space');
-      await waitFor(page, () => document.querySelector('#libraryList .article-entry[aria-label^="Open Old · "]'));
+      await waitFor(page, () => document.querySelector('#libraryList .article-entry[aria-label^="Open Old, "]'));
     },
     focus: 'libraryTrash',
     exit: async (page) => {
       await press(page, 'Space');
-      await waitFor(page, () => document.querySelector('#libraryList .article-entry[aria-label^="Open Second · "]'));
+      await waitFor(page, () => document.querySelector('#libraryList .article-entry[aria-label^="Open Second, "]'));
       // Escape first closes the open disclosure, back on its summary; then the dialog.
       await press(page, 'Escape');
       assert.equal(await page.evaluate(() => document.activeElement.matches('.library-tools details:not([open]) > summary')), true,

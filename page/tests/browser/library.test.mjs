@@ -61,9 +61,12 @@ const saveCount = (page) => page.evaluate(() => window.__bridge.of('saveDoc').le
 const entries = (page) => page.evaluate(() => [...document.querySelectorAll('#libraryList > li')].map((li) => {
   const open = li.querySelector('.article-entry');
   if (!open) return { empty: li.textContent };
+  // The name ends with the entry's date in words; the tests read its title part apart.
+  const label = open.getAttribute('aria-label');
+  const head = `Open ${open.querySelector('strong').textContent}, `;
   return {
-    // The name ends with the entry's date line; the tests read its title part.
-    name: open.getAttribute('aria-label').replace(` · ${open.querySelector('span').textContent}`, ''),
+    name: label.startsWith(head) ? head.slice(0, -2) : label,
+    date: label.slice(head.length),
     lines: [...open.children].map((c) => c.textContent),
     disabled: open.disabled,
     current: open.getAttribute('aria-current'),
@@ -86,7 +89,7 @@ const entryAction = (page, label) => page.evaluate((l) => {
 }, label);
 
 const openEntry = (page, title) => page.evaluate((t) => {
-  const b = [...document.querySelectorAll('#libraryList .article-entry')].find((x) => x.getAttribute('aria-label').startsWith(`Open ${t} · `));
+  const b = [...document.querySelectorAll('#libraryList .article-entry')].find((x) => x.getAttribute('aria-label').startsWith(`Open ${t}, `));
   if (!b) throw new Error(`no entry ${t}`);
   b.click();
 }, title);
@@ -128,11 +131,15 @@ test('the list: trash view, title search in any case, newest first with ties kep
     const shown = await entries(page);
     assert.deepEqual(shown.map((e) => e.name), ['Open Gamma', 'Open Beta', 'Open Untitled', 'Open alpha notes']);
     assert.deepEqual(shown[0].lines, ['Gamma', 'Unknown date']);
+    assert.equal(shown[0].date, 'Unknown date');
     assert.equal(shown[1].lines[0], 'Beta');
-    assert.match(shown[1].lines[1], /^(?!Unknown date)\d.+/);
+    // The local date and time, the month by name; the name says the same
+    // words and figures with no colon between them.
+    assert.match(shown[1].lines[1], /^May \d{1,2}, 2024\D+\d{1,2}:00\b/);
+    assert.equal(shown[1].date, shown[1].lines[1].replace(':', ' '));
     assert.deepEqual(shown.map((e) => e.current), ['false', 'true', 'false', 'false']);
     assert.ok(shown.every((e) => !e.disabled));
-    assert.deepEqual(shown[1].actions, ['Rename Beta', 'Move to trash: Beta']);
+    assert.deepEqual(shown[1].actions, ['Rename Beta', 'Move to trash, Beta']);
     assert.equal(await value(page, 'docTitle'), 'Beta');
 
     const cases = [
@@ -153,7 +160,7 @@ test('the list: trash view, title search in any case, newest first with ties kep
     await setField(page, 'librarySearch', '');
     const trashed = (await entries(page))[0];
     assert.equal(trashed.disabled, true);
-    assert.deepEqual(trashed.actions, ['Restore: Old draft']);
+    assert.deepEqual(trashed.actions, ['Restore Old draft']);
     assert.deepEqual(await saves(page), []);
   });
 });
@@ -165,7 +172,7 @@ test('trashing the open article opens the first one left in list order; restore 
   }, async (page) => {
     assert.equal(await value(page, 'docTitle'), 'Third', 'the newest article opens without a remembered one');
     await showDialog(page);
-    await entryAction(page, 'Move to trash: Third');
+    await entryAction(page, 'Move to trash, Third');
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
     const [saved] = await saves(page);
     assert.equal(saved.doc.id, 'x3');
@@ -177,7 +184,7 @@ test('trashing the open article opens the first one left in list order; restore 
     assert.equal(await page.evaluate(() => document.activeElement.id), 'libraryTrash');
 
     await setField(page, 'libraryTrash', true);
-    await entryAction(page, 'Restore: Third');
+    await entryAction(page, 'Restore Third');
     await waitText(page, 'libraryStatus', 'Article restored.');
     const restored = (await saves(page))[1].doc;
     assert.equal(restored.id, 'x3');
@@ -195,8 +202,8 @@ test('trashing the open article opens the first one left in list order; restore 
   await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
     await showDialog(page);
     await page.evaluate(() => { document.querySelector('#libraryPanel details').open = false; });
-    for (const [action, status] of [['Move to trash: Open one', 'Article moved to trash. Restore it from Show trash.'],
-      ['Restore: Open one', 'Article restored.']]) {
+    for (const [action, status] of [['Move to trash, Open one', 'Article moved to trash. Restore it from Show trash.'],
+      ['Restore Open one', 'Article restored.']]) {
       await entryAction(page, action);
       await waitText(page, 'libraryStatus', status);
       assert.deepEqual(await focusAfterDrawing(page), { focus: 'libraryTrash', optionsOpen: true }, action);
@@ -210,7 +217,7 @@ test('trashing the open article opens the first one left in list order; restore 
     articles: [art('y1', 'Kept', '2024-05-05T00:00:00.000Z'),
       art('y2', 'Gone', '2024-05-01T00:00:00.000Z', { trashedAt: '2024-05-01T00:00:00.000Z' })],
   }, async (page) => {
-    await entryAction(page, 'Move to trash: Kept');
+    await entryAction(page, 'Move to trash, Kept');
     await waitText(page, 'libraryStatus', 'Article moved to trash. Restore it from Show trash.');
     assert.equal(await value(page, 'editor'), '');
     assert.equal(await value(page, 'docTitle'), '');
@@ -253,7 +260,7 @@ test('leaving with autosave off asks: keep, a second question kept at once, disc
     await entryAction(page, 'Rename Other');
     await questionOpen(page);
     await click(page, 'leaveDiscard');
-    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed · ')));
+    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed, ')));
     assert.equal(await value(page, 'editor'), 'Body of p1.');
     assert.deepEqual((await saves(page)).map((s) => [s.doc.id, s.doc.title]), [['p2', 'Renamed']]);
 
@@ -732,7 +739,7 @@ test('a close request while a library operation runs waits for it; once it is do
     assert.equal(await text(page, 'copyNote'), 'Please wait for the current library operation to finish.');
     assert.equal(await leaveOpen(page), false, 'no question is asked');
     await releaseBridge(page);
-    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed · ')));
+    await waitFor(page, () => [...document.querySelectorAll('.article-entry')].some((b) => b.getAttribute('aria-label').startsWith('Open Renamed, ')));
     await waitFor(page, () => !document.getElementById('editor').readOnly);
     assert.equal(await prepareClose(page), true);
   });

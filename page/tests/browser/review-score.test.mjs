@@ -24,6 +24,7 @@ test('the three grade cases, the meter, the details and the version line', async
       return {
         words: e.statusWords.textContent, sent: e.statusSent.textContent, time: e.statusTime.textContent,
         main: e.gradeMain.textContent, title: e.gradeMain.getAttribute('title'), sub: e.gradeSub.textContent, status: e.statusGrade.textContent,
+        spoken: e.metricsSpoken.textContent,
         meter: e.gradeMeter.hidden, label: e.gradeMeterLbl.hidden ? null : e.gradeMeterLbl.textContent,
         fill: e.gradeFill.style.width, target: e.gradeTarget.style.left,
         details: [...e.detailsList.children].map((c) => c.textContent), version: e.versionLine.textContent,
@@ -61,6 +62,8 @@ test('the three grade cases, the meter, the details and the version line', async
   assert.equal(s.title, `U.S. school-grade scale (ARI ${s.metrics.rawAri.toFixed(1)}). An estimate — not a verdict.`);
   assert.equal(s.sub, 'Target: grade 8.');
   assert.equal(s.status, `Grade ${g.label}`);
+  // What the dialog is described by: its lines in words.
+  assert.equal(s.spoken, `Under 1 minute read. 7 sentences. Estimated reading grade ${g.label}, target grade 8.`);
   assert.equal(s.meter, false);
   assert.equal(s.label, 'Target: grade 8 marked ▼ · lower is simpler.');
   assert.ok(Math.abs(parseFloat(s.fill) - ((Math.min(16, Math.max(1, g.value)) - 1) / 15) * 100) < 0.001, s.fill);

@@ -150,7 +150,13 @@ test('thresholds, rule switches and Reset: the entry, the note and the fields', 
   const shown = await page.evaluate(() => [...document.querySelectorAll('#ruleToggles select')].map((s) => [s.dataset.rule, s.value]));
   assert.deepEqual(shown, [['passive', 'strict'], ['adverb', 'off'], ['intensifier', 'normal'], ['wordiness', 'normal'],
     ['filler', 'normal'], ['simpler', 'normal'], ['repeated', 'normal'], ['todo', 'normal'], ['hedge', 'off']]);
-  assert.equal(await page.evaluate(() => document.getElementById('rule-hedge').getAttribute('aria-label')), 'Hedge handling');
+  // Each shows its label; its name, what a screen reader says, is in words.
+  const named = await page.evaluate(() => [...document.querySelectorAll('#ruleToggles select')]
+    .map((s) => [s.labels[0].textContent, s.getAttribute('aria-label') ?? s.labels[0].textContent]));
+  assert.deepEqual(named, [['Passive voice notes', 'Passive voice notes'], ['Adverb (-ly) notes', 'Adverb notes, words ending in ly'],
+    ['Intensifier notes', 'Intensifier notes'], ['Wordiness', 'Wordiness'], ['Filler openings', 'Filler openings'],
+    ['Simpler words', 'Simpler words'], ['Repeated words', 'Repeated words'],
+    ['Placeholder markers (TODO)', 'Placeholder markers such as TODO'], ['Hedges', 'Hedge handling']]);
 
   // Reset removes only the active profile's entry.
   await page.evaluate(() => { window.__w.prefs.profiles.essay = { redWords: 60 }; });

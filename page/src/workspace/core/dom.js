@@ -29,7 +29,7 @@ export const ELEMENT_IDS = [
   'settingsPick', 'btnClearData', 'clearStatus', 'versionLine', 'preferencesStatus',
   'clearConfirmDialog', 'clearConfirmHeading', 'clearConfirmMessage', 'clearCancel',
   'clearConfirm', 'metricsDialog', 'metricsHeading', 'statusTime', 'statusSent', 'gradeMain',
-  'statusGrade', 'gradeSub', 'detailsList', 'gradeMeter', 'gradeFill', 'gradeTarget',
+  'statusGrade', 'gradeSub', 'metricsSpoken', 'detailsList', 'gradeMeter', 'gradeFill', 'gradeTarget',
   'gradeMeterLbl', 'reviewOptionsDialog', 'reviewOptionsHeading', 'categoryFilter',
   'openReviewMetrics', 'openRules', 'resetDismissals', 'sectionLengths', 'leaveDialog',
   'leaveHeading', 'leaveMessage', 'leaveKeep', 'leaveSave', 'leaveDiscard', 'srStatus', 'filePick',

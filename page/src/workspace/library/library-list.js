@@ -32,9 +32,30 @@ function libraryEntries(articles, { trash = false, search = '' } = {}) {
     .sort((a, b) => (text(a) === text(b) ? 0 : text(a) < text(b) ? 1 : -1));
 }
 
-function entryDate(updatedAt) {
+const UNKNOWN_DATE = 'Unknown date';
+
+/** The parts of an entry's local date and time, the month by name; null for no valid date. */
+function dateParts(updatedAt) {
   const date = typeof updatedAt === 'string' && updatedAt !== '' ? new Date(updatedAt) : null;
-  return date && !Number.isNaN(date.getTime()) ? date.toLocaleString() : 'Unknown date';
+  if (!date || Number.isNaN(date.getTime())) return null;
+  return new Intl.DateTimeFormat(undefined, { dateStyle: 'long', timeStyle: 'short' }).formatToParts(date);
+}
+
+/** The entry's date as shown. */
+function entryDate(updatedAt) {
+  return dateParts(updatedAt)?.map((part) => part.value).join('') ?? UNKNOWN_DATE;
+}
+
+/**
+ * The same date for the entry's name: the marks between the figures (a
+ * screen reader says "colon" or "slash") as spaces, the words and figures
+ * as shown.
+ */
+function spokenDate(updatedAt) {
+  const parts = dateParts(updatedAt);
+  if (!parts) return UNKNOWN_DATE;
+  return parts.map((part) => (part.type === 'literal' ? part.value.replace(/[^\p{L}\p{N}\s,]/gu, ' ') : part.value))
+    .join('').replace(/\s+/g, ' ').trim();
 }
 
 /**
@@ -72,9 +93,9 @@ export function wireLibraryList(deps) {
       date.textContent = entryDate(article.updatedAt);
       // A space between, so the words shown read as the name says them.
       open.append(strong, ' ', date);
-      // The name holds all the entry shows (its date too), so that the words
-      // on screen open it and same-titled articles can be told apart.
-      open.setAttribute('aria-label', `Open ${title} · ${date.textContent}`);
+      // The name holds all the entry shows (its date too, in words), so that
+      // the words on screen open it and same-titled articles can be told apart.
+      open.setAttribute('aria-label', `Open ${title}, ${spokenDate(article.updatedAt)}`);
       open.disabled = isTrashed(article);
       open.setAttribute('aria-current', article.id === records.state.id ? 'true' : 'false');
       open.addEventListener('click', () => { deps.switchArticle(article.id); });
@@ -95,10 +116,10 @@ export function wireLibraryList(deps) {
         menu.append(b);
       };
       if (isTrashed(article)) {
-        action('Restore', `Restore: ${title}`, () => deps.setTrashed(article.id, false));
+        action('Restore', `Restore ${title}`, () => deps.setTrashed(article.id, false));
       } else {
         action('Rename', `Rename ${title}`, () => deps.renameArticle(article.id));
-        action('Move to trash', `Move to trash: ${title}`, () => deps.setTrashed(article.id, true));
+        action('Move to trash', `Move to trash, ${title}`, () => deps.setTrashed(article.id, true));
       }
       li.append(open, menu);
       list.append(li);

@@ -18,7 +18,20 @@ export function meterFraction(value) {
   return (clamp(value, METER_MIN, METER_MAX) - METER_MIN) / (METER_MAX - METER_MIN);
 }
 
-/** The grade texts of one result: one of the three cases, steady, provisional or none. */
+// What the marks of the shown texts mean, in words a screen reader says as words.
+const STEADY_AFTER = 'Steady estimate after 100 or more prose words and 5 or more sentences.';
+
+/** The reading time in words: "<1 min" as "Under 1 minute". */
+function spokenTime(readingTime) {
+  const minutes = /^(\d+) min$/.exec(readingTime ?? '');
+  if (minutes) return `${plural(Number(minutes[1]), 'minute', 'minutes')} read`;
+  return 'Under 1 minute read';
+}
+
+/**
+ * The grade texts of one result: one of the three cases, steady, provisional
+ * or none; `spoken` says the grade lines in words, for the dialog's description.
+ */
 export function gradeTexts(r) {
   const m = r.metrics || {};
   const target = num(r.config && r.config.targetGrade) ?? DEFAULT_TARGET;
@@ -32,6 +45,8 @@ export function gradeTexts(r) {
       title: `U.S. school-grade scale (ARI${ari === null ? '' : ` ${ari.toFixed(1)}`}). An estimate — not a verdict.`,
       sub: `Target: grade ${target}.`,
       status: `Grade ${label}`,
+      spoken: label === 'College+' ? `College plus reading level, target grade ${target}.`
+        : `Estimated reading grade ${label}, target grade ${target}.`,
       meter: num(grade.value) ?? num(Number(label)) ?? target,
       target,
       label,
@@ -49,6 +64,7 @@ export function gradeTexts(r) {
       title: `Early estimate from ~30 words (ARI ${ari.toFixed(1)}). Steady after 100+ prose words and 5+ sentences.`,
       sub: `Early estimate — target grade ${target}. Steady estimate after 100+ words and 5+ sentences.`,
       status: `~Grade ${label}`,
+      spoken: `Early estimate, ${label === 'College+' ? 'College plus' : `grade ${label}`}, target grade ${target}. ${STEADY_AFTER}`,
       meter: num(p && p.value) ?? ari,
       target,
       label,
@@ -60,6 +76,7 @@ export function gradeTexts(r) {
     title: '',
     sub: `Keep writing — early estimate from ~30 words, steady after 100+ prose words and 5+ sentences. Target: grade ${target}.`,
     status: '—',
+    spoken: `Too little text for a steady estimate. Keep writing, early estimate from about 30 words. ${STEADY_AFTER} Target grade ${target}.`,
     meter: null,
     target,
     label: null,
@@ -95,7 +112,7 @@ export function announcement(r, count) {
 
 /**
  * @param {object} els  statusWords, statusSent, statusTime, gradeMain, gradeSub, statusGrade,
- *   detailsList, gradeMeter, gradeFill, gradeTarget, gradeMeterLbl, versionLine
+ *   metricsSpoken, detailsList, gradeMeter, gradeFill, gradeTarget, gradeMeterLbl, versionLine
  */
 export function createScore(els) {
   function renderScore(r) {
@@ -110,6 +127,7 @@ export function createScore(els) {
     else els.gradeMain.removeAttribute('title');
     els.gradeSub.textContent = g.sub;
     els.statusGrade.textContent = g.status;
+    els.metricsSpoken.textContent = `${spokenTime(m.readingTime)}. ${els.statusSent.textContent}. ${g.spoken}`;
     if (g.meter === null) {
       els.gradeMeter.hidden = true;
       els.gradeMeterLbl.hidden = true;
@@ -133,7 +151,7 @@ export function createScore(els) {
 
   /** The unavailable state: every measured figure emptied, the meter hidden. */
   function clearScore() {
-    for (const name of ['gradeMain', 'gradeSub', 'statusGrade', 'statusSent', 'statusTime', 'detailsList', 'versionLine']) {
+    for (const name of ['gradeMain', 'gradeSub', 'statusGrade', 'statusSent', 'statusTime', 'metricsSpoken', 'detailsList', 'versionLine']) {
       els[name].textContent = '';
     }
     els.gradeMeter.hidden = true;

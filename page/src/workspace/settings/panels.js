@@ -96,6 +96,18 @@ export function createPanels(deps) {
       closePanel(id);
     });
   }
+  // This web view's search field takes Escape for itself even when it is
+  // empty, so the dialog around it never hears it: an empty one passes it
+  // on (an open disclosure is closed first, by the page's own Escape).
+  for (const id of PANELS) {
+    els[id]?.addEventListener('keydown', (event) => {
+      const field = event.target;
+      if (event.key !== 'Escape' || event.defaultPrevented || field.tagName !== 'INPUT' || field.type !== 'search'
+        || field.value !== '' || doc.querySelector('details[open]')) return;
+      event.preventDefault();
+      closePanel(id);
+    });
+  }
 
   return { openPanel, closePanel, showNavigation, isOpen: (id) => !!els[id] && isOpen(els[id]) };
 }

@@ -2,19 +2,22 @@
 // with words of their own, and what a choice stores.
 import { RULE_IDS } from '../core/model.js';
 
-/** The labels of the rule selects (hedges come last, apart). */
+/**
+ * The labels of the rule selects (hedges come last, apart), and the name in
+ * words of a label a screen reader would read with its symbols by name.
+ */
 const RULE_LABELS = {
-  passive: 'Passive voice notes',
-  adverb: 'Adverb (-ly) notes',
-  intensifier: 'Intensifier notes',
-  wordiness: 'Wordiness',
-  filler: 'Filler openings',
-  simpler: 'Simpler words',
-  repeated: 'Repeated words',
-  todo: 'Placeholder markers (TODO)',
+  passive: ['Passive voice notes'],
+  adverb: ['Adverb (-ly) notes', 'Adverb notes, words ending in ly'],
+  intensifier: ['Intensifier notes'],
+  wordiness: ['Wordiness'],
+  filler: ['Filler openings'],
+  simpler: ['Simpler words'],
+  repeated: ['Repeated words'],
+  todo: ['Placeholder markers (TODO)', 'Placeholder markers such as TODO'],
 };
-/** The rule selects, in the order they are shown. */
-const RULE_ROWS = RULE_IDS.map((id) => [id, RULE_LABELS[id]]);
+/** The rule selects, in the order they are shown: id, label, name in words or none. */
+const RULE_ROWS = RULE_IDS.map((id) => [id, ...RULE_LABELS[id]]);
 
 /** What a rule select shows for a stored switch. */
 export function ruleChoice(value) {
@@ -62,8 +65,8 @@ export function drawRuleSelects(box, rules, onChange) {
     row.append(lab, select);
     box.append(row);
   };
-  for (const [rule, label] of RULE_ROWS) {
-    if (Object.hasOwn(rules, rule)) addRow(rule, label, [['off', 'Off'], ['normal', 'Normal'], ['strict', 'Strict']]);
+  for (const [rule, label, spoken] of RULE_ROWS) {
+    if (Object.hasOwn(rules, rule)) addRow(rule, label, [['off', 'Off'], ['normal', 'Normal'], ['strict', 'Strict']], spoken);
   }
   addRow('hedge', 'Hedges', [['off', 'Off'], ['note', 'Normal'], ['strict', 'Strict']], 'Hedge handling');
 }

@@ -182,23 +182,32 @@ test('grade texts in the steady, provisional and none cases', async (t) => {
   const cases = [
     ['steady', { grade: { label: '9', value: 9 }, rawAri: 8.64, eligibleWords: 120, proseSentences: 6 },
       { case: 'steady', main: 'Estimated reading grade: 9', sub: 'Target: grade 8.', status: 'Grade 9', meter: 9,
+        spoken: 'Estimated reading grade 9, target grade 8.',
         title: 'U.S. school-grade scale (ARI 8.6). An estimate — not a verdict.' }],
     ['steady College+', { grade: { label: 'College+', value: 14 }, rawAri: 13.2, eligibleWords: 120 },
-      { main: 'College+ reading level', status: 'Grade College+', meter: 14 }],
+      { main: 'College+ reading level', status: 'Grade College+', meter: 14, spoken: 'College plus reading level, target grade 8.' }],
     ['provisional', { grade: null, provisionalGrade: { label: '6', value: 6 }, rawAri: 5.3, eligibleWords: 40, proseSentences: 2 },
       { case: 'provisional', main: 'Early estimate: grade 6 (target 8)', status: '~Grade 6', meter: 6,
+        spoken: 'Early estimate, grade 6, target grade 8. Steady estimate after 100 or more prose words and 5 or more sentences.',
         sub: 'Early estimate — target grade 8. Steady estimate after 100+ words and 5+ sentences.',
         title: 'Early estimate from ~30 words (ARI 5.3). Steady after 100+ prose words and 5+ sentences.' }],
     ['provisional College+', { grade: null, provisionalGrade: { label: 'College+', value: 15 }, rawAri: 14.5, eligibleWords: 30 },
-      { main: 'Early estimate: College+ (target grade 8)' }],
+      { main: 'Early estimate: College+ (target grade 8)', spoken: /^Early estimate, College plus, target grade 8\. / }],
     ['29 prose words: none', { grade: null, provisionalGrade: { label: '6', value: 6 }, rawAri: 5.3, eligibleWords: 29 },
       { case: 'none', main: 'Too little text for a steady estimate', status: '—', meter: null, title: '',
+        spoken: 'Too little text for a steady estimate. Keep writing, early estimate from about 30 words. '
+          + 'Steady estimate after 100 or more prose words and 5 or more sentences. Target grade 8.',
         sub: 'Keep writing — early estimate from ~30 words, steady after 100+ prose words and 5+ sentences. Target: grade 8.' }],
   ];
   for (const [name, metrics, want] of cases) {
     await t.test(name, () => {
       const got = gradeTexts(result(metrics));
-      for (const [k, v] of Object.entries(want)) assert.equal(got[k], v, k);
+      for (const [k, v] of Object.entries(want)) {
+        if (v instanceof RegExp) assert.match(got[k], v, k);
+        else assert.equal(got[k], v, k);
+      }
+      // The description a screen reader says on opening the dialog: words, no marks it would name.
+      assert.doesNotMatch(got.spoken, /[~+:()<>—–·]/, 'spoken');
     });
   }
   assert.equal(gradeTexts({ metrics: { grade: { label: '5', value: 5 } }, config: {} }).sub, 'Target: grade 8.', 'target 8 when missing');
