@@ -186,8 +186,9 @@ test('at a start Orca says the editor, whose caret is where the writer left it, 
   assert.equal(await typedAndSaved('x', 'at start'), 'Kxq');
 }));
 
-// What Orca reads aloud as a symbol's name at its default punctuation level.
-const SPOKEN_SYMBOLS = /[()\-_:;<>[\]\\|`~{}"“”‘’–„‚«»#$%&*+/=@^¢£¥€¬©®™°±×÷∞≈…]/;
+// What Orca reads aloud as a symbol's name at its default punctuation level,
+// and the marks it names at every level (the middle dot, arrows, bullets).
+const SPOKEN_SYMBOLS = /[()\-_·←→•:;<>[\]\\|`~{}"“”‘’–„‚«»#$%&*+/=@^¢£¥€¬©®™°±×÷∞≈…]/;
 
 test('Tab goes round the page and wraps with no unnamed stop, each stop named in words; the skip link then brings the keys to the editor', { skip, timeout: 180000 }, () => step('skip-link', async () => {
   const first = await dom(`document.querySelector('a.skip').textContent`);
@@ -361,4 +362,196 @@ test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('faile
   } finally {
     execFileSync('umount', [folder]);
   }
+}));
+
+test('Retry library, once the library can be written again, says the library is available and gives the editor back', { skip, timeout: 90000 }, () => step('retry', async () => {
+  // The failed save left the banner up; the folder takes writes again.
+  await until('the library banner', () => dom(`!document.getElementById('libraryRecovery').hidden`), 10000);
+  let from = orca.mark();
+  await focusEl('#retryLibrary');
+  await said('the Retry library button', (t) => t.startsWith('Retry library push button'), from);
+  from = orca.mark();
+  keys('Return');
+  await said('the library available again', (t) => t === 'Library available. Your current writing is unchanged.', from, 30000);
+  await until('the editor given back', async () => (await activeId()) === 'editor', 10000);
+  await until('the article saved again', () => dom(READY), 30000);
+}));
+
+// What a focused control is called, as the page names it.
+const FOCUSED_NAME = `(() => {
+  const a = document.activeElement;
+  const name = a.getAttribute('aria-label') || (a.labels && a.labels[0] && a.labels[0].textContent) || a.textContent;
+  return name.replace(/\\s+/g, ' ').trim();
+})()`;
+
+/**
+ * Tabs once round the open dialog from the control that has the focus, back
+ * to it, waiting at each stop for Orca to say the control's name. Answers
+ * the names and fails on a stop said with a symbol read out by name.
+ */
+async function dialogRound(label) {
+  await dom('window.__roundStart = document.activeElement, 1');
+  const names = [];
+  const round = orca.mark();
+  for (let i = 0; ; i += 1) {
+    assert.ok(i < 60, `${label}: Tab came back to where the round started`);
+    await dom('window.__tabbedFrom = document.activeElement, 1');
+    const from = orca.mark();
+    keys('Tab');
+    const stop = await until(`${label}: the focus to move on`, () => dom(`(() => {
+      const a = document.activeElement;
+      if (!a || a === window.__tabbedFrom) return null;
+      return { back: a === window.__roundStart, inDialog: !!a.closest('dialog[open]'), name: ${FOCUSED_NAME},
+        field: a.matches('input[type=text], input[type=search], textarea') };
+    })()`), 10000);
+    assert.ok(stop.inDialog, `${label}: the focus stays in the dialog`);
+    // Orca passes over a text field it has just seen the caret in: the first stop, come round again.
+    if (stop.back && stop.field) break;
+    await said(`${label}: the stop "${stop.name}"`, (t) => t.includes(stop.name), from);
+    if (stop.back) break;
+    names.push(stop.name);
+  }
+  const symbols = orca.since(round).filter((t) => SPOKEN_SYMBOLS.test(t));
+  assert.deepEqual(symbols, [], `${label}: no name Orca reads with a symbol in it`);
+  return names;
+}
+
+/** Opens a panel from the control `selector` with Return; answers the mark before. */
+async function openFrom(selector, name) {
+  let from = orca.mark();
+  await focusEl(selector);
+  await said(`the ${name} button`, (t) => t.includes(`${name} push button`), from);
+  from = orca.mark();
+  keys('Return');
+  return from;
+}
+
+test('Article details says its name and its figures in words as it opens, the figures of the text now each time', { skip, timeout: 120000 }, () => step('details', async () => {
+  let before = null;
+  for (const round of ['first', 'after an edit']) {
+    if (before !== null) {
+      // A sentence more, which changes the figures, with the focus away from the count.
+      await dom(`(() => { const e = document.getElementById('editor'); e.focus(); e.value += ' Then the rain came.';
+        e.dispatchEvent(new Event('input', { bubbles: true })); return 1; })()`);
+      await until('the figures of the longer text', async () => (await dom(`document.getElementById('metricsSpoken').textContent`)) !== before, 30000);
+    }
+    const words = (await dom(`document.getElementById('openMetrics').textContent`)).trim();
+    const from = await openFrom('#openMetrics', words);
+    const figures = await dom(`document.getElementById('metricsSpoken').textContent`);
+    assert.match(figures, /^\S.* read\. \d+ sentences?\. /);
+    before = figures;
+    await said(`the dialog with its figures (${round})`, (t) => t === `Article details dialog ${figures}`, from);
+    await said('the Close button', (t) => t === 'Close push button.', from);
+    assert.deepEqual(orca.since(from).filter((t) => SPOKEN_SYMBOLS.test(t)), [], 'no symbol read out by name');
+    keys('Escape');
+    await until('the dialog closed', () => dom(`!document.getElementById('metricsDialog').open`), 10000);
+  }
+}));
+
+test('Settings says its name and intro as it opens; a Tab round through each section names each control in words', { skip, timeout: 240000 }, () => step('settings', async () => {
+  await dom(`document.getElementById('moreMenu').open = true`);
+  const from = await openFrom('#openPreferences', 'Settings');
+  await said('the dialog with its intro', (t) => t === 'Settings dialog Make this writing space your own. Changes stay on this device.', from);
+  await said('the theme select', (t) => t.startsWith('Color theme combo box'), from);
+  // Every disclosure open, as a writer going through them leaves them.
+  await dom(`(() => { for (const d of document.querySelectorAll('#preferencesDialog details:not(.settings-about)')) d.open = true; return 1; })()`);
+  const heard = { Appearance: await dialogRound('Appearance') };
+  for (const section of ['Review', 'Library']) {
+    await focusEl(`#settings${section}`);
+    keys('Return');
+    await until(`the ${section} section`, () => dom(`!document.getElementById('settings${section}Panel').hidden`), 10000);
+    heard[section] = await dialogRound(section);
+  }
+  // The names whose labels show a symbol, said in words.
+  for (const name of ['Reading speed, words per minute', 'Long sentence, words', 'Adverb notes, words ending in ly',
+    'Placeholder markers such as TODO', 'Private session, do not save drafts', 'Export settings', 'Clear local data']) {
+    assert.ok(Object.values(heard).flat().includes(name), `"${name}" in the rounds: ${JSON.stringify(heard)}`);
+  }
+  // Escape closes an open disclosure before the dialog: closed as they were.
+  await dom(`(() => { for (const d of document.querySelectorAll('#preferencesDialog details')) d.open = false; return 1; })()`);
+  keys('Escape');
+  await until('the settings closed', () => dom(`!document.getElementById('preferencesDialog').open`), 10000);
+}));
+
+test('Your articles says its name and the search field as it opens; a Tab round names the entries and options in words', { skip, timeout: 120000 }, () => step('library', async () => {
+  const from = await openFrom('#openArticles', 'Articles');
+  await said('the dialog', (t) => t === 'Your articles dialog', from);
+  await said('the search field', (t) => t.startsWith('Search article titles entry'), from);
+  await dom(`document.querySelector('#libraryPanel details').open = true`);
+  const names = await dialogRound('Your articles');
+  assert.ok(names.some((n) => /^Open Untitled, [A-Z][a-z]+ \d/.test(n)), `the entry with its date: ${JSON.stringify(names)}`);
+  await dom(`document.querySelector('#libraryPanel details').open = false`);
+  // From the search field, where the round ended.
+  assert.equal(await dom(`document.activeElement.id`), 'librarySearch');
+  keys('Escape');
+  await until('the articles closed', () => dom(`!document.getElementById('workspaceDialog').open`), 10000);
+}));
+
+test('Review options: a Tab round in words; resetting the dismissals, confirmed, says "Dismissal decisions reset."', { skip, timeout: 120000 }, () => step('review-options', async () => {
+  if (!await dom(`document.body.dataset.review === 'review'`)) {
+    await focusEl('#viewReview');
+    keys('Return');
+    await until('the Review view', () => dom(`document.body.dataset.review === 'review'`), 10000);
+  }
+  const from = await openFrom('#reviewOptions', 'Options');
+  await said('the dialog', (t) => t.startsWith('Review options dialog'), from);
+  const names = await dialogRound('Review options');
+  assert.ok(names.includes('Reset all dismissal decisions'), JSON.stringify(names));
+  let mark = orca.mark();
+  await focusEl('#resetDismissals');
+  await said('the reset button', (t) => t.startsWith('Reset all dismissal decisions push button'), mark);
+  keys('Return');
+  await focusDialog(display.display, await run.app.windowId(), 20000);
+  mark = orca.mark();
+  keys('Return');
+  await said('"Dismissal decisions reset."', (t) => t === 'Dismissal decisions reset.', mark, 30000);
+  keys('Escape');
+  await until('the options closed', () => dom(`!document.getElementById('reviewOptionsDialog').open`), 10000);
+}));
+
+test('the leave question says its question and message; its buttons are said by the names they show, in both variants', { skip, timeout: 180000 }, () => step('leave', async () => {
+  const prefsFile = join(library, 'prefs.json');
+  const variants = [
+    {
+      name: 'the article variant',
+      // Unsaved writing with autosave off, then File ▸ New.
+      async ask() {
+        await dom(`(() => { const c = document.getElementById('optAutoSave'); if (c.checked) c.click(); return !c.checked; })()`);
+        await focusEl('#editor');
+        const before = await dom(`document.getElementById('editor').value.length`);
+        type(' Left.');
+        await until('the keys in the editor', async () => (await dom(`document.getElementById('editor').value.length`)) === before + 6, 10000);
+        keys('ctrl+n');
+      },
+      heading: 'Keep this writing?', buttons: ['Keep working', 'Save to library', 'Discard unsaved changes'],
+    },
+    {
+      name: 'the preferences variant',
+      // Autosave back on, the preferences file made unwritable, then Quit.
+      async ask() {
+        await dom(`(() => { const c = document.getElementById('optAutoSave'); if (!c.checked) c.click(); return c.checked; })()`);
+        await until('the article saved', () => dom(READY), 30000);
+        rmSync(prefsFile, { force: true });
+        mkdirSync(prefsFile);
+        keys('ctrl+q');
+      },
+      heading: 'Preferences could not be saved', buttons: ['Keep working', 'Retry saving preferences', 'Exit without saving preferences'],
+    },
+  ];
+  try {
+    for (const v of variants) {
+      const from = orca.mark();
+      await v.ask();
+      await until(`${v.name} open`, () => dom(`document.getElementById('leaveDialog').open`), 30000);
+      const message = await dom(`document.getElementById('leaveMessage').textContent`);
+      await said(`${v.name} with its message`, (t) => t === `${v.heading} dialog ${message}`, from);
+      await said(`${v.name}: the first button`, (t) => t === `${v.buttons[0]} push button.`, from);
+      assert.deepEqual(await dialogRound(v.name), v.buttons.slice(1), `${v.name}: the buttons in order`);
+      keys('Escape');
+      await until(`${v.name} answered Keep working`, () => dom(`!document.getElementById('leaveDialog').open`), 10000);
+    }
+  } finally {
+    rmSync(prefsFile, { recursive: true, force: true });
+  }
+  assert.ok(await dom(`document.getElementById('editor').value.endsWith(' Left.')`), 'Keep working kept the writing and the window');
 }));
