@@ -60,19 +60,11 @@ export function countText(query, matches, index, cap = FIND_CAP) {
 }
 
 /**
- * The find bar. els: findBar, findInput, findCount, findPrev, findNext,
- * findClose, editor, backdrop. The current match is marked in the highlight
- * layer too, since the editor draws no selection while the focus is in the
- * find field. deps: previewOpen(), scrollReadingTo(offset),
- * focusReading(), scrollToOffset(offset), setTimeout, clearTimeout.
+ * The search: the matches of the query, the one shown (selected in the editor
+ * and marked in the layer) and the count.
  */
-function createFind(els, deps) {
+function createSearch(els, deps, find) {
   const { editor } = els;
-  const later = deps.setTimeout ?? setTimeout;
-  const cancel = deps.clearTimeout ?? clearTimeout;
-  const find = { query: '', matches: [], index: -1, anchor: 0, timer: null };
-
-  const isOpen = () => !els.findBar.hidden;
 
   function renderFindCount() {
     els.findCount.textContent = countText(find.query, find.matches, find.index);
@@ -123,6 +115,62 @@ function createFind(els, deps) {
     if (n < 0) n = 0;
     showFindMatch(n, false);
   }
+
+  return { renderFindCount, markShown, recomputeFind, showFindMatch, updateFindFromInput };
+}
+
+/** The bar's own events: the query's pause, Enter and Escape in the field, the caret's moves, the buttons. */
+function listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, closeFind, updateFindFromInput }) {
+  const { editor } = els;
+  els.findInput.addEventListener('input', () => {
+    cancel(find.timer);
+    find.timer = later(() => {
+      find.timer = null;
+      updateFindFromInput();
+    }, FIND_DELAY);
+  });
+  els.findInput.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      cancel(find.timer);
+      find.timer = null;
+      // A query typed but not yet searched is searched first.
+      if (cleanQuery(els.findInput.value) !== find.query) updateFindFromInput();
+      else step(event.shiftKey ? -1 : 1, false);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      closeFind();
+    }
+  });
+  // Where the writer moves the caret while the bar is open, the next query
+  // lands from there.
+  for (const type of ['mouseup', 'keyup']) {
+    editor.addEventListener(type, () => {
+      if (isOpen()) takeAnchor();
+    });
+  }
+  els.findNext.addEventListener('click', () => step(1, true));
+  els.findPrev.addEventListener('click', () => step(-1, true));
+  els.findClose.addEventListener('click', () => closeFind());
+}
+
+/**
+ * The find bar. els: findBar, findInput, findCount, findPrev, findNext,
+ * findClose, editor, backdrop. The current match is marked in the highlight
+ * layer too, since the editor draws no selection while the focus is in the
+ * find field. deps: previewOpen(), scrollReadingTo(offset),
+ * focusReading(), scrollToOffset(offset), setTimeout, clearTimeout.
+ */
+function createFind(els, deps) {
+  const { editor } = els;
+  const later = deps.setTimeout ?? setTimeout;
+  const cancel = deps.clearTimeout ?? clearTimeout;
+  const find = { query: '', matches: [], index: -1, anchor: 0, timer: null };
+
+  const isOpen = () => !els.findBar.hidden;
+
+  const { renderFindCount, markShown, recomputeFind, showFindMatch, updateFindFromInput } = createSearch(els, deps, find);
 
   function takeAnchor() {
     find.anchor = editor.selectionStart ?? 0;
@@ -175,37 +223,7 @@ function createFind(els, deps) {
     else showFindMatch(find.index + delta, focusEditor);
   }
 
-  els.findInput.addEventListener('input', () => {
-    cancel(find.timer);
-    find.timer = later(() => {
-      find.timer = null;
-      updateFindFromInput();
-    }, FIND_DELAY);
-  });
-  els.findInput.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      cancel(find.timer);
-      find.timer = null;
-      // A query typed but not yet searched is searched first.
-      if (cleanQuery(els.findInput.value) !== find.query) updateFindFromInput();
-      else step(event.shiftKey ? -1 : 1, false);
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      closeFind();
-    }
-  });
-  // Where the writer moves the caret while the bar is open, the next query
-  // lands from there.
-  for (const type of ['mouseup', 'keyup']) {
-    editor.addEventListener(type, () => {
-      if (isOpen()) takeAnchor();
-    });
-  }
-  els.findNext.addEventListener('click', () => step(1, true));
-  els.findPrev.addEventListener('click', () => step(-1, true));
-  els.findClose.addEventListener('click', () => closeFind());
+  listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, closeFind, updateFindFromInput });
 
   return {
     state: find, isOpen, openFind, closeFind, findShortcut, recomputeFind, updateFindFromInput,
