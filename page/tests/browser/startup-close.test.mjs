@@ -88,6 +88,10 @@ test('the document shortcuts: F2 and Shift+F2, Ctrl+S in either mode, Ctrl+F in 
       library: document.querySelector('#libraryPanel details').open,
       focus: document.activeElement.closest('details')?.id || document.activeElement.id,
     }));
+    // The editor is handed the focus over a drawn frame (so that a screen
+    // reader says it): its landing is waited for, not assumed at once.
+    await page.waitForFunction(() => document.activeElement === document.getElementById('editor'), { timeout: 30000 })
+      .catch(() => {});
     assert.deepEqual(await state(), { find: false, more: true, library: true, focus: 'editor' });
     await page.keyboard.press('Escape');
     assert.deepEqual(await state(), { find: false, more: false, library: true, focus: 'moreMenu' });
