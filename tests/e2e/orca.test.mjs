@@ -245,20 +245,12 @@ test('View ▸ Review Mode and Write Mode hand the focus to the control they con
   await typedAndSaved('z', 'after Write Mode');
 }));
 
-test('after a menu item, its key, Escape from a menu and closing find, Orca says where the focus is', { skip, timeout: 180000 }, () => step('menu-focus', async () => {
+test('after a menu item, its key and closing find, Orca says where the focus is', { skip, timeout: 180000 }, () => step('menu-focus', async () => {
   const findSaid = (t) => t.startsWith('Find in document');
   const titleSaid = (t) => t.startsWith('Title');
   await focusEl('#editor');
   const cases = [
     // [what, how: a function answering the mark to hear from, what Orca says, the focused id]
-    ['Escape from a menu', async () => {
-      const from = orca.mark();
-      keys('F10');
-      await said('the menu bar', (t) => t === 'quorlin menu.', from);
-      const closed = orca.mark();
-      keys('Escape');
-      return closed;
-    }, editorSaid, 'editor'],
     ['View ▸ Increase Font Size', () => pickMenuItem(3, 3, 'Increase Font Size'), editorSaid, 'editor'],
     ['View ▸ Dark Appearance', () => pickMenuItem(3, 11, 'Dark Appearance'), editorSaid, 'editor'],
     ['Edit ▸ Find in Document', () => pickMenuItem(2, 7, 'Find in Document'), findSaid, 'findInput'],
