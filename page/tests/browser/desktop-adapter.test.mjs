@@ -417,6 +417,21 @@ test('during a menu item\'s hand-over, typed keys land in the field and a focus 
   assert.equal(parked, 'plain');
   await handedOver(page);
 
+  // A selection the page sets meanwhile is the one the field ends with.
+  await start();
+  await page.evaluate(() => {
+    const find = document.getElementById('findInput');
+    find.value = 'abcdef';
+    find.setSelectionRange(0, 0);
+    window.__fake.handlers['quorlin-menu'].forEach((h) => h({ payload: 'find' }));
+    find.setSelectionRange(2, 4);
+  });
+  await handedOver(page);
+  assert.deepEqual(await page.evaluate(() => {
+    const find = document.getElementById('findInput');
+    return [document.activeElement.id, find.selectionStart, find.selectionEnd];
+  }), ['findInput', 2, 4]);
+
   await start();
   await page.evaluate(() => {
     window.__fake.handlers['quorlin-menu'].forEach((h) => h({ payload: 'find' }));

@@ -111,7 +111,7 @@ export function handFocus(el, options = {}) {
   pending?.finish();
   const field = isTextField(el) && !!el.id && doc.getElementById(el.id) === el;
   let before = field ? [el.selectionStart, el.selectionEnd] : null;
-  const range = !field ? null
+  let range = !field ? null
     : options.select ? [0, el.value.length, 'none'] : [...before, el.selectionDirection || 'none'];
   let done = false;
   const stop = () => {
@@ -147,6 +147,11 @@ export function handFocus(el, options = {}) {
     await afterDrawing(win);
     if (done || !el.isConnected) return doc.activeElement === el;
     if (field) {
+      // A selection set meanwhile (the page filling the field, the writer's
+      // click) is the one to put back, not the one the hand-over began with.
+      if (el.selectionStart !== before[0] || el.selectionEnd !== before[1]) {
+        range = [el.selectionStart, el.selectionEnd, el.selectionDirection || 'none'];
+      }
       const kept = scrollPositions(el);
       const url = win.location.href.split('#')[0];
       win.location.replace(`#${encodeURIComponent(el.id)}`);
