@@ -509,10 +509,13 @@ test('the leave question says its question and message; its buttons are said by 
       // Unsaved writing with autosave off, then File ▸ New.
       async ask() {
         await dom(`(() => { const c = document.getElementById('optAutoSave'); if (c.checked) c.click(); return !c.checked; })()`);
+        // The unsaved change is made by the page: keys typed after a focus
+        // given by script can reach Orca before the editor does, and Orca
+        // takes letters outside a field as its own commands.
         await focusEl('#editor');
         const before = await dom(`document.getElementById('editor').value.length`);
-        type(' Left.');
-        await until('the keys in the editor', async () => (await dom(`document.getElementById('editor').value.length`)) === before + 6, 10000);
+        await dom(`document.execCommand('insertText', false, ' Left.')`);
+        await until('the change in the editor', async () => (await dom(`document.getElementById('editor').value.length`)) === before + 6, 10000);
         keys('ctrl+n');
       },
       heading: 'Keep this writing?', buttons: ['Keep working', 'Save to library', 'Discard unsaved changes'],
