@@ -400,7 +400,11 @@ test('every state in every palette: nothing serious for axe, every control in or
     for (const state of STATES) {
       await t.test(`${state.name} (${palette.theme}, system ${palette.scheme})`, async () => {
         await state.enter(page);
-        if (state.focus) assert.equal(await active(page), state.focus, 'the focus on entering');
+        // A text field is handed the focus a frame later (the case below).
+        if (state.focus) {
+          await waitFor(page, (id) => window.__a11y.active() === id, state.focus).catch(() => {});
+          assert.equal(await active(page), state.focus, 'the focus on entering');
+        }
         // Past the first palette only the colours change, and behind a modal
         // dialog's backdrop axe leaves contrast undecided: those are checked
         // where no modal dialog is open.
@@ -430,6 +434,41 @@ test('every state in every palette: nothing serious for axe, every control in or
         if (state.after) await state.after(page);
       });
     }
+  }
+  assert.deepEqual(errors, [], 'no page errors');
+  await page.close();
+});
+
+test('a text field that takes the focus as a panel opens or closes is handed it: the caret waits outside it first, then keys land in it', async () => {
+  const { page, errors } = await openApp();
+  // Where the focus and the caret are, read in the turn of the action itself.
+  await page.evaluate(() => {
+    window.__atOnce = (id) => {
+      const el = document.getElementById(id);
+      const at = document.getSelection().anchorNode;
+      return { focused: document.activeElement === el, caretInside: !!at && (el.contains(at) || at.contains(el)) };
+    };
+  });
+  const cases = [
+    ['Your articles opened', 'librarySearch', () => {
+      document.getElementById('openArticles').click();
+      return window.__atOnce('librarySearch');
+    }],
+    ['Article details closed, opened from the editor', 'editor', () => {
+      document.getElementById('editor').focus();
+      document.getElementById('openMetrics').click();
+      document.querySelector('[data-close="metricsDialog"]').click();
+      return window.__atOnce('editor');
+    }],
+  ];
+  for (const [what, field, action] of cases) {
+    // A screen reader takes a caret moving into a field before its focus as the focus having come silently.
+    assert.deepEqual(await page.evaluate(action), { focused: false, caretInside: false }, `${what}: the caret first waits in text outside the field`);
+    await waitFor(page, (id) => document.activeElement?.id === id, field);
+    const [before, start] = await page.evaluate((id) => [document.getElementById(id).value, document.getElementById(id).selectionStart], field);
+    await page.keyboard.type('ab');
+    assert.equal(await page.evaluate((id) => document.getElementById(id).value, field), before.slice(0, start) + 'ab' + before.slice(start), `${what}: the keys land at the caret`);
+    await page.evaluate(() => { for (const d of document.querySelectorAll('dialog[open]')) d.querySelector('[data-close]').click(); });
   }
   assert.deepEqual(errors, [], 'no page errors');
   await page.close();

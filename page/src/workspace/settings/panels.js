@@ -5,6 +5,7 @@
 
 import { libraryBridge } from '../persistence/store.js';
 import { showLibraryParts } from '../core/library-parts.js';
+import { handFocus, isTextField } from '../core/focus.js';
 
 export const PANELS = ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog'];
 const LEAVE_DIALOG = 'leaveDialog';
@@ -17,6 +18,19 @@ function canTakeFocus(el) {
   if (typeof el.checkVisibility === 'function'
     && !el.checkVisibility({ contentVisibilityAuto: true, visibilityProperty: true })) return false;
   return el.getClientRects().length > 0;
+}
+
+/**
+ * Gives `el` the focus at once, so that keys land; a text field that took it
+ * is handed it again (handFocus), since a screen reader takes the caret
+ * moving in before the focus as the focus having come silently. Answers
+ * whether it took the focus.
+ */
+function giveFocus(el) {
+  el.focus();
+  const took = el.ownerDocument.activeElement === el;
+  if (took && isTextField(el)) handFocus(el);
+  return took;
 }
 
 /**
@@ -59,7 +73,7 @@ export function createPanels(deps) {
     dialog.hidden = false;
     if (!isOpen(dialog)) dialog.showModal();
     const target = typeof focusEl === 'string' ? els[focusEl] || doc.getElementById(focusEl) : focusEl;
-    target?.focus?.();
+    if (target && typeof target.focus === 'function') giveFocus(target);
   }
 
   function closePanel(id) {
@@ -69,8 +83,7 @@ export function createPanels(deps) {
     hide(dialog);
     const opener = openers.get(id);
     openers.delete(id);
-    if (canTakeFocus(opener)) opener.focus();
-    if (opener && doc.activeElement === opener) return;
+    if (canTakeFocus(opener) && giveFocus(opener)) return;
     if (!deps.isInitializing()) els.viewWrite?.focus();
   }
 
