@@ -667,8 +667,10 @@ test('close preparation saves again when the writer types during its saves, a bo
   ];
   for (const c of cases) {
     await withApp({ articles: TWO, prefs: OPEN_P1 }, async (page) => {
-      // Start-up's own preferences save first, so every later write is the close's.
-      await waitFor(page, () => window.__bridge.of('savePrefs').length > 0);
+      // Start-up's own preferences saves first, so every later write is the close's. The last
+      // of them records the place of the restored selection, whose select event comes a task
+      // later: on a loaded machine after start-up's own save has gone, as a save of its own.
+      await waitFor(page, () => window.__bridge.of('savePrefs').some((c) => c.args[0].workspace?.positions?.p1));
       const since = (await bridgeCalls(page)).length;
       const writes = async (name) => (await bridgeCalls(page)).slice(since).filter((e) => e.name === name).map((e) => e.args[0]);
       for (const op of c.hold) await scriptBridge(page, op, { hold: true });
