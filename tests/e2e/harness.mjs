@@ -61,7 +61,10 @@ export async function startDisplay({ width = 1600, height = 1000 } = {}) {
   // Xvfb claims a free display number itself and writes it on fd 3 once it
   // accepts connections: a number picked here could be taken by another test
   // run between the check and the claim, and then two runs share one server.
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-ac', '-nolisten', 'tcp'], {
+  // -noreset: a client of someone else's that reaches this display (one
+  // that still held its number when its own server went) would, leaving,
+  // reset the server, and a client connecting meanwhile is turned away.
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-ac', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const gone = (p) => new Promise((ok) => { if (p.exitCode !== null || p.signalCode !== null) ok(); else p.once('exit', ok); });
@@ -82,16 +85,29 @@ export async function startDisplay({ width = 1600, height = 1000 } = {}) {
   }
   const display = `:${n}`;
   const wm = spawn('openbox', ['--sm-disable'], {
-    stdio: 'ignore',
+    stdio: ['ignore', 'ignore', 'pipe'],
     env: { ...process.env, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: 'disabled:' },
   });
+  let wmSaid = '';
+  wm.stderr.on('data', (d) => { wmSaid = (wmSaid + d).slice(-2000); });
   // wmctrl answers only once a window manager has claimed the display.
-  await until('the window manager', () => {
-    try {
-      execFileSync('wmctrl', ['-m'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
-      return true;
-    } catch { return false; }
-  }, 60000, 50);
+  try {
+    const claimedBy = await until('the window manager', () => {
+      if (wm.exitCode !== null || wm.signalCode !== null) return 'ended';
+      try {
+        execFileSync('wmctrl', ['-m'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+        return 'openbox';
+      } catch { return false; }
+    }, 60000, 50);
+    if (claimedBy === 'ended') throw new Error(`openbox ended before it claimed ${display}: ${wmSaid.trim()}`);
+  } catch (e) {
+    // Nothing of a display that failed is left running to keep the test file alive.
+    for (const p of [wm, xvfb]) {
+      try { p.kill('SIGKILL'); } catch { /* already gone */ }
+    }
+    await within(Promise.all([gone(wm), gone(xvfb)]), 5000);
+    throw e;
+  }
   return {
     display,
     async stop() {
