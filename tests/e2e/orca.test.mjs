@@ -149,6 +149,9 @@ async function step(name, fn) {
     const log = join(artifacts, `orca-${name}-debug.log`);
     copyFileSync(join(busDir, 'orca-debug.log'), log);
     console.error(`Orca's log: ${log}`);
+    // The next step starts from the page, not from a panel or question this one left open.
+    await dom(`(() => { for (const d of document.querySelectorAll('dialog[open]')) {
+      const close = d.querySelector('[data-close]'); if (close) close.click(); else d.close(); } return 1; })()`).catch(() => {});
     throw e;
   }
 }
