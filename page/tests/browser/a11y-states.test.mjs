@@ -439,14 +439,20 @@ test('every state in every palette: nothing serious for axe, every control in or
   await page.close();
 });
 
-test('a text field that takes the focus as a panel opens or closes is handed it: the caret waits outside it first, then keys land in it', async () => {
+test('a text field that takes the focus as a panel opens or closes is handed it: the caret waits outside it (and outside a dialog just opened) first, then keys land in it', async () => {
   const { page, errors } = await openApp();
   // Where the focus and the caret are, read in the turn of the action itself.
   await page.evaluate(() => {
     window.__atOnce = (id) => {
       const el = document.getElementById(id);
       const at = document.getSelection().anchorNode;
-      return { focused: document.activeElement === el, caretInside: !!at && (el.contains(at) || at.contains(el)) };
+      const dialog = el.closest('dialog');
+      return {
+        focused: document.activeElement === el,
+        caretInside: !!at && (el.contains(at) || at.contains(el)),
+        // Nor in the dialog just opened, which the screen reader would then take as entered silently.
+        caretInDialog: !!at && !!dialog && dialog.contains(at),
+      };
     };
   });
   const cases = [
@@ -463,7 +469,8 @@ test('a text field that takes the focus as a panel opens or closes is handed it:
   ];
   for (const [what, field, action] of cases) {
     // A screen reader takes a caret moving into a field before its focus as the focus having come silently.
-    assert.deepEqual(await page.evaluate(action), { focused: false, caretInside: false }, `${what}: the caret first waits in text outside the field`);
+    assert.deepEqual(await page.evaluate(action), { focused: false, caretInside: false, caretInDialog: false },
+      `${what}: the caret first waits in text outside the field`);
     await waitFor(page, (id) => document.activeElement?.id === id, field);
     const [before, start] = await page.evaluate((id) => [document.getElementById(id).value, document.getElementById(id).selectionStart], field);
     await page.keyboard.type('ab');

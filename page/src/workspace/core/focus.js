@@ -100,9 +100,10 @@ let away = false;
  * outside it, drops every key). The focus moved anywhere else meanwhile, by
  * the writer or the page, ends the hand-over where it is. A control that has
  * the focus already is given it again, which is said again; with `select`, a
- * field's whole text is selected.
+ * field's whole text is selected; `enteringDialog` says the field is in a
+ * dialog that has just opened, whose focus comes in from outside it.
  * @param {HTMLElement} el
- * @param {{ select?: boolean }} [options]
+ * @param {{ select?: boolean, enteringDialog?: boolean }} [options]
  */
 export function handFocus(el, options = {}) {
   if (!el || typeof el.focus !== 'function' || !el.isConnected) return Promise.resolve(false);
@@ -140,7 +141,11 @@ export function handFocus(el, options = {}) {
   doc.addEventListener('focusin', movedElsewhere, true);
   return (async () => {
     if (doc.activeElement === el) el.blur();
-    if (field) {
+    // A caret parked while a dialog that has just opened is modal lands in
+    // the dialog's own text wherever it is put, and takes the screen reader
+    // into the dialog silently, which then goes unsaid. Its field has had
+    // no caret yet: it needs no park.
+    if (field && !options.enteringDialog) {
       const elsewhere = plainText(doc, el.closest('dialog[open]') || doc.body, el);
       if (elsewhere) doc.getSelection()?.collapse(elsewhere, 0);
     }

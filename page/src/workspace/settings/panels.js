@@ -73,7 +73,14 @@ export function createPanels(deps) {
     dialog.hidden = false;
     if (!isOpen(dialog)) dialog.showModal();
     const target = typeof focusEl === 'string' ? els[focusEl] || doc.getElementById(focusEl) : focusEl;
-    if (target && typeof target.focus === 'function') giveFocus(target);
+    if (!target || typeof target.focus !== 'function') return;
+    if (isTextField(target) && target.isConnected) {
+      // Not the control the dialog's opening focused, nor a caret in the
+      // field before its focus: the screen reader hears the focus come into
+      // the dialog, and says the dialog with the field.
+      if (dialog.contains(doc.activeElement)) doc.activeElement.blur();
+      handFocus(target, { enteringDialog: true });
+    } else target.focus();
   }
 
   function closePanel(id) {
