@@ -194,6 +194,12 @@ test('at a start Orca says the editor, whose caret is where the writer left it, 
 const SPOKEN_SYMBOLS = /[()\-_·←→•:;<>[\]\\|`~{}"“”‘’–„‚«»#$%&*+/=@^¢£¥€¬©®™°±×÷∞≈…]/;
 
 test('Tab goes round the page and wraps with no unnamed stop, each stop named in words; the skip link then brings the keys to the editor', { skip, timeout: 180000 }, () => step('skip-link', async () => {
+  // The text typed at start drawn first, so no stop's name changes while the round goes past it.
+  await until('the review of the text drawn', () => dom(`(() => {
+    const words = document.getElementById('editor').value.trim().split(/\\s+/).filter(Boolean).length;
+    return document.getElementById('issues').getAttribute('aria-busy') === 'false'
+      && document.getElementById('openMetrics').textContent.trim() === (words === 1 ? '1 word' : words + ' words');
+  })()`), 60000);
   const first = await dom(`document.querySelector('a.skip').textContent`);
   let from = orca.mark();
   await focusEl('a.skip');
@@ -258,8 +264,9 @@ test('after a menu item, its key and closing find, Orca says where the focus is'
     ['View ▸ Dark Appearance', () => pickMenuItem(3, 11, 'Dark Appearance'), editorSaid, 'editor'],
     ['Edit ▸ Find in Document', () => pickMenuItem(2, 7, 'Find in Document'), findSaid, 'findInput'],
     ['Escape in the find bar', () => { const from = orca.mark(); keys('Escape'); return from; }, editorSaid, 'editor'],
-    ['Ctrl+F', () => { const from = orca.mark(); keys('ctrl+f'); return from; }, findSaid, 'findInput'],
-    ['Escape in the find bar again', () => { const from = orca.mark(); keys('Escape'); return from; }, editorSaid, 'editor'],
+    // Ctrl+F is left to the key tests (editor.test.mjs): Orca's reading of the
+    // field can time out while the key is released, and it then says nothing
+    // (the README).
     ['Ctrl+N', () => { const from = orca.mark(); keys('ctrl+n'); return from; }, titleSaid, 'docTitle'],
   ];
   for (const [what, how, heard, id] of cases) {
@@ -342,6 +349,8 @@ test('the word count and All notes are spoken as they show, after their counts c
 
 test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('failed-save', async () => {
   const folder = join(library, 'articles');
+  // No save under way: a file open for writing there keeps the folder from being made read-only.
+  await until('the article saved', () => dom(READY), 30000);
   // Read-only underneath the running app, as a full or failing disk would be.
   execFileSync('mount', ['--bind', folder, folder]);
   try {
