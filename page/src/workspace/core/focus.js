@@ -2,6 +2,20 @@
 // the expanded state of the disclosures a hand-over may have to open.
 
 /**
+ * Gives `el` the focus at once, so that keys land; a text field that took it
+ * is handed it again (handFocus), since a screen reader takes the caret
+ * moving in before the focus as the focus having come silently. Answers
+ * whether it took the focus.
+ * @param {HTMLElement} el
+ */
+export function giveFocus(el) {
+  el.focus();
+  const took = el.ownerDocument.activeElement === el;
+  if (took && isTextField(el)) handFocus(el);
+  return took;
+}
+
+/**
  * Hands the focus to a control, first opening each closed disclosure around
  * it (a control inside a closed one is not rendered, so focus() would do
  * nothing); answers true only when the focus really landed there.
@@ -101,7 +115,8 @@ let away = false;
  * the writer or the page, ends the hand-over where it is. A control that has
  * the focus already is given it again, which is said again; with `select`, a
  * field's whole text is selected; `enteringDialog` says the field is in a
- * dialog that has just opened, whose focus comes in from outside it.
+ * dialog that has just opened, whose focus comes in from outside it (the
+ * control the dialog's opening focused lets it go first).
  * @param {HTMLElement} el
  * @param {{ select?: boolean, enteringDialog?: boolean }} [options]
  */
@@ -140,7 +155,8 @@ export function handFocus(el, options = {}) {
   doc.addEventListener('keydown', hand.finish, true);
   doc.addEventListener('focusin', movedElsewhere, true);
   return (async () => {
-    if (doc.activeElement === el) el.blur();
+    const dialog = options.enteringDialog ? el.closest('dialog') : null;
+    if (doc.activeElement === el || (dialog && dialog.contains(doc.activeElement))) doc.activeElement.blur();
     // A caret parked while a dialog that has just opened is modal lands in
     // the dialog's own text wherever it is put, and takes the screen reader
     // into the dialog silently, which then goes unsaid. Its field has had

@@ -5,7 +5,7 @@
 
 import { libraryBridge } from '../persistence/store.js';
 import { showLibraryParts } from '../core/library-parts.js';
-import { handFocus, isTextField } from '../core/focus.js';
+import { giveFocus, handFocus, isTextField } from '../core/focus.js';
 
 export const PANELS = ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog'];
 const LEAVE_DIALOG = 'leaveDialog';
@@ -18,19 +18,6 @@ function canTakeFocus(el) {
   if (typeof el.checkVisibility === 'function'
     && !el.checkVisibility({ contentVisibilityAuto: true, visibilityProperty: true })) return false;
   return el.getClientRects().length > 0;
-}
-
-/**
- * Gives `el` the focus at once, so that keys land; a text field that took it
- * is handed it again (handFocus), since a screen reader takes the caret
- * moving in before the focus as the focus having come silently. Answers
- * whether it took the focus.
- */
-function giveFocus(el) {
-  el.focus();
-  const took = el.ownerDocument.activeElement === el;
-  if (took && isTextField(el)) handFocus(el);
-  return took;
 }
 
 /**
@@ -74,13 +61,10 @@ export function createPanels(deps) {
     if (!isOpen(dialog)) dialog.showModal();
     const target = typeof focusEl === 'string' ? els[focusEl] || doc.getElementById(focusEl) : focusEl;
     if (!target || typeof target.focus !== 'function') return;
-    if (isTextField(target) && target.isConnected) {
-      // Not the control the dialog's opening focused, nor a caret in the
-      // field before its focus: the screen reader hears the focus come into
-      // the dialog, and says the dialog with the field.
-      if (dialog.contains(doc.activeElement)) doc.activeElement.blur();
-      handFocus(target, { enteringDialog: true });
-    } else target.focus();
+    // A field is handed the focus coming into the dialog, so that the screen
+    // reader says the dialog with it.
+    if (isTextField(target)) handFocus(target, { enteringDialog: true });
+    else target.focus();
   }
 
   function closePanel(id) {
