@@ -55,7 +55,7 @@ const dom = (expr) => page.evaluate(expr);
 const focusEl = (selector) => dom(`document.querySelector(${JSON.stringify(selector)}).focus(), true`);
 const said = (what, pred, from, timeoutMs) => orca.waitSaid(what, pred, { from, timeoutMs });
 // The review's summary: its grade part, the notes and the prose words.
-const SUMMARY = /^(grade \S+|College plus|no steady grade yet), \d+ issues?, \d+ prose words\.$/;
+const SUMMARY = /^(grade \S+|College plus|no steady grade yet), \d+ issues?, \d+ prose words?\.$/;
 
 const editorSaid = (t) => t.startsWith('Document body');
 const activeId = () => dom('document.activeElement && document.activeElement.id');

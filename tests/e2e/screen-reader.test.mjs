@@ -65,7 +65,7 @@ const ANNOUNCED = [
         e.setSelectionRange(0, 0); e.dispatchEvent(new Event('input', { bubbles: true })); return true; })()`);
     },
     region: 'srStatus',
-    hear: /^(grade .+|College plus|no steady grade yet), \d+ issues?, \d+ prose words\.$/,
+    hear: /^(grade .+|College plus|no steady grade yet), \d+ issues?, \d+ prose words?\.$/,
   },
   {
     name: 'Dismiss: "Note dismissed." is announced',

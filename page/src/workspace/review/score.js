@@ -107,7 +107,7 @@ export function announcement(r, count) {
   const m = r.metrics || {};
   const grade = m.grade;
   const part = !grade ? 'no steady grade yet' : String(grade.label) === 'College+' ? 'College plus' : `grade ${grade.label}`;
-  return `${part}, ${plural(count, 'issue', 'issues')}, ${m.eligibleWords ?? 0} prose words.`;
+  return `${part}, ${plural(count, 'issue', 'issues')}, ${plural(m.eligibleWords ?? 0, 'prose word', 'prose words')}.`;
 }
 
 /**

@@ -232,6 +232,8 @@ test('the spoken summary', async (t) => {
     [{ grade: { label: 'College+' }, eligibleWords: 150 }, 3, 'College plus, 3 issues, 150 prose words.'],
     [{ grade: { label: '7' }, eligibleWords: 120 }, 1, 'grade 7, 1 issue, 120 prose words.'],
     [{ grade: null, eligibleWords: 4 }, 0, 'no steady grade yet, 0 issues, 4 prose words.'],
+    [{ grade: null, eligibleWords: 1 }, 1, 'no steady grade yet, 1 issue, 1 prose word.'],
+    [{ grade: null }, 0, 'no steady grade yet, 0 issues, 0 prose words.'],
   ];
   for (const [metrics, count, want] of cases) await t.test(want, () => assert.equal(announcement({ metrics }, count), want));
 });
