@@ -7,6 +7,13 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { IDENTIFIER, buildDir, launchApp, newHome, sleep, startDisplay, until } from './harness.mjs';
 
+// Prints the committed value of a key of one local storage file (its values
+// are UTF-16 text), or nothing.
+const READ_COMMITTED = `import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], timeout=5)
+row = db.execute('SELECT value FROM ItemTable WHERE key = ?', (sys.argv[2],)).fetchone()
+print(row[0].decode('utf-16-le') if row else '', end='')`;
+
 /**
  * The value of `key` committed to the web view's local storage files under
  * `home`, read with SQLite as the web view's next start reads it; null while
@@ -16,11 +23,7 @@ function committed(home, key) {
   const folder = join(home, '.local', 'share', IDENTIFIER, 'webview', 'localstorage');
   if (!existsSync(folder)) return null;
   for (const name of readdirSync(folder).filter((n) => n.endsWith('.localstorage'))) {
-    const script = `import sqlite3, sys
-db = sqlite3.connect(sys.argv[1], timeout=5)
-row = db.execute('SELECT value FROM ItemTable WHERE key = ?', (sys.argv[2],)).fetchone()
-print(row[0].decode('utf-16-le') if row else '', end='')`;
-    const value = execFileSync('python3', ['-c', script, join(folder, name), key], { encoding: 'utf8' });
+    const value = execFileSync('python3', ['-c', READ_COMMITTED, join(folder, name), key], { encoding: 'utf8' });
     if (value) return value;
   }
   return null;
