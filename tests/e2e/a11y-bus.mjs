@@ -2,8 +2,8 @@
 // own, the AT-SPI bus launcher on it (which starts the accessibility bus and
 // its registry), and either a small screen reader (screen-reader.py) that
 // reports the events it hears and the focused object, or Orca itself, whose
-// speech is read from its debug log. Everything started here is
-// stopped by process id.
+// speech is read from what the speech server was handed to say. Everything
+// started here is stopped by process id.
 import { spawn, execFileSync } from 'node:child_process';
 import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, readSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -103,15 +103,18 @@ export async function startAccessibility({ dir, display }) {
      * answers what it says (`speechOf`).
      */
     async startOrca() {
-      const log = join(dir, 'orca-debug.log');
-      speechServer(dir);
-      const orca = spawn('/usr/bin/python3', [join(root, 'tests', 'e2e', 'orca-run.py'), join(dir, 'orca-prefs'), log], {
+      const spoken = join(dir, 'spoken.txt');
+      speechServer(dir, spoken);
+      // Orca's debug log only on request, to diagnose: writing it slows Orca
+      // with each event of this page, until it falls seconds behind.
+      const debugLog = process.env.QUORLIN_ORCA_DEBUG === '1' ? [join(dir, 'orca-debug.log')] : [];
+      const orca = spawn('/usr/bin/python3', [join(root, 'tests', 'e2e', 'orca-run.py'), join(dir, 'orca-prefs'), ...debugLog], {
         env: base, stdio: ['ignore', 'ignore', 'pipe'],
       });
       started.push(orca);
       let errors = '';
       orca.stderr.on('data', (d) => { errors = (errors + d).slice(-4000); });
-      const speech = speechOf(log, () => orca.exitCode !== null || orca.signalCode !== null, () => errors);
+      const speech = speechOf(spoken, () => orca.exitCode !== null || orca.signalCode !== null, () => errors);
       // Orca greets once its listeners are registered.
       await speech.waitSaid('Orca to start', (t) => t === 'Screen reader on.', { timeoutMs: 60000 });
       return speech;
@@ -123,50 +126,59 @@ export async function startAccessibility({ dir, display }) {
 /**
  * Speech-dispatcher's set-up for Orca under `home` (Orca starts the server
  * with this folder's configuration): no packaged synthesiser, whose wait for
- * a sound device this machine lacks stalls Orca at its first utterance; one
- * generic module that appends each utterance to spoken.txt where it can
- * start. What the tests read is Orca's own record of each utterance, its
- * debug log, which holds it whether or not a server took it.
+ * a sound device this machine lacks stalls Orca at its first utterance, but
+ * one generic module that appends each utterance, whole, as one line of
+ * `spoken`; its sound goes to libao's null device. What the tests read is
+ * what Orca handed the server to say, with no cost to Orca itself.
  */
-function speechServer(home) {
+function speechServer(home, spoken) {
   const conf = join(home, '.config', 'speech-dispatcher');
   mkdirSync(join(conf, 'modules'), { recursive: true });
+  writeFileSync(join(home, '.libao'), 'default_driver=null\n');
   writeFileSync(join(conf, 'speechd.conf'), [
     'AddModule "capture" "sd_generic" "capture.conf"',
     'DefaultModule capture',
     'LanguageDefaultModule "en" "capture"',
+    'AudioOutputMethod "libao"',
     '',
   ].join('\n'));
   writeFileSync(join(conf, 'modules', 'capture.conf'), [
-    `GenericExecuteSynth "printf '%s\\\\n' \\"$DATA\\" >> ${join(home, 'spoken.txt')}"`,
+    // The module puts the text between single quotes, its own quotes escaped.
+    `GenericExecuteSynth "printf '%s\\\\n' '$DATA' >> ${spoken}"`,
+    // One utterance, one line: no cutting at sentence marks (a delimiter no
+    // text holds), and every mark kept.
+    'GenericMaxChunkLength 100000',
+    'GenericDelimiters "\x1f"',
+    'GenericStripPunctChars ""',
     'GenericLanguage "en" "en" "utf-8"',
     'AddVoice "en" "MALE1" "en"',
     '',
   ].join('\n'));
 }
 
+/** The speech server's text of an utterance as Orca gave it: its marks of reference decoded. */
+const ENTITIES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+const plainUtterance = (line) => line.replace(/&(amp|lt|gt|quot|apos);/g, (_, e) => ENTITIES[e]);
+
 /**
- * What Orca says, read from its debug log: each "SPEECH OUTPUT" line is one
- * utterance as Orca handed it to the speech server.
+ * What Orca says: each line of `spoken` is one utterance as the speech server
+ * was handed it.
  */
-function speechOf(log, ended, errors) {
+function speechOf(spoken, ended, errors) {
   const said = [];
   let offset = 0;
   let rest = '';
   const read = () => {
     let size;
-    try { size = statSync(log).size; } catch { return; }
+    try { size = statSync(spoken).size; } catch { return; }
     if (size <= offset) return;
     const buf = Buffer.alloc(size - offset);
-    const fd = openSync(log, 'r');
+    const fd = openSync(spoken, 'r');
     try { readSync(fd, buf, 0, buf.length, offset); } finally { closeSync(fd); }
     offset = size;
     const lines = (rest + buf.toString('utf8')).split('\n');
     rest = lines.pop();
-    for (const line of lines) {
-      const m = /SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\{/.exec(line);
-      if (m) said.push(m[1]);
-    }
+    for (const line of lines) if (line.trim()) said.push(plainUtterance(line).trim());
   };
   const speech = {
     said,

@@ -1,6 +1,7 @@
 // What Orca itself says: the real screen reader (Debian's orca, started by
 // orca-run.py) on the test's own display and accessibility bus, the app
-// driven by keys, and each step's words read from Orca's speech. A step that
+// driven by keys, and each step's words read from what Orca hands the
+// speech server. A step that
 // Orca meets with silence fails. One Orca; the app is started twice, for a
 // first start with its folder question and for a start after it.
 import { test, before, after } from 'node:test';
@@ -146,9 +147,12 @@ async function step(name, fn) {
   } catch (e) {
     console.error(`screenshot: ${screenshot(display.display, `orca-${name}`)}`);
     mkdirSync(artifacts, { recursive: true });
-    const log = join(artifacts, `orca-${name}-debug.log`);
-    copyFileSync(join(busDir, 'orca-debug.log'), log);
-    console.error(`Orca's log: ${log}`);
+    for (const [file, what] of [['spoken.txt', 'speech'], ['orca-debug.log', 'debug log']]) {
+      if (!existsSync(join(busDir, file))) continue;
+      const copy = join(artifacts, `orca-${name}-${file}`);
+      copyFileSync(join(busDir, file), copy);
+      console.error(`Orca's ${what}: ${copy}`);
+    }
     // The next step starts from the page, not from a panel or question this one left open.
     await dom(`(() => { for (const d of document.querySelectorAll('dialog[open]')) {
       const close = d.querySelector('[data-close]'); if (close) close.click(); else d.close(); } return 1; })()`).catch(() => {});
