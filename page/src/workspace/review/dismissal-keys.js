@@ -22,8 +22,10 @@ export function keySet(keys) {
  */
 export function keyNotes(notes, prefix, text, dismissalKey, given = new Set()) {
   const seen = new Map();
+  // The key function's batch form, when it has one, finds the paragraphs once.
+  const keyOf = typeof dismissalKey.forText === 'function' ? dismissalKey.forText(text) : (note) => dismissalKey(note, text);
   for (const note of notes) {
-    const base = prefix + dismissalKey(note, text);
+    const base = prefix + keyOf(note);
     const ordinal = seen.get(base) ?? 0;
     seen.set(base, ordinal + 1);
     note.baseKey = base;
