@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,47 @@ TEST_F(LibraryClaim, AClearLeavesADefaultFolderThatIsAnotherAppsLibrary) {
   Holder other(default_library());
   EXPECT_EQ(answer_of([&] { return host::cmd_clear(app()); }), "!" + storage::open_elsewhere_text(default_library()));
   EXPECT_EQ(read_file(default_library() / "prefs.json"), "{}");
+}
+
+// Whatever stands at the claim file's path is the claim: a link (dangling or
+// to a file, even the claim file of a library another app holds), a folder or
+// a FIFO is one no app can take, so each app refuses the library and says why,
+// and nothing there is written, created through the link or locked.
+TEST_F(LibraryClaim, AnythingButARegularFileAtTheClaimFileIsAClaimNoAppCanTake) {
+  const fs::path elsewhere = make_folder("elsewhere");
+  Holder holder(elsewhere);  // its claim file is a real file, held
+  const struct {
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+  } rows[] = {
+      {"a dangling link", [&](const fs::path& at) { fs::create_symlink(root() / "nowhere" / "claim", at); }},
+      {"a link to another library's held claim file",
+       [&](const fs::path& at) { fs::create_symlink(elsewhere / storage::kClaimFile, at); }},
+      {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    const fs::path library = make_folder("library-" + std::to_string(n++));
+    configure(library.string());
+    fs::create_directories(library / "articles");
+    write_file(library / "articles" / "a1.json", article("a1", "On disk.").dump(2));
+    row.make(library / storage::kClaimFile);
+    const auto before = snapshot(library);
+    const std::string refused = storage::unusable_claim_text(library);
+
+    storage::LibraryClaim first, second;
+    EXPECT_EQ(failure_of([&] { first.claim(library); }), refused) << row.kind;
+    EXPECT_EQ(failure_of([&] { second.claim(library); }), refused) << row.kind << ": the second app too";
+    EXPECT_EQ(failure_of([&] { first.check_not_held_elsewhere(library); }), refused) << row.kind;
+    EXPECT_EQ(answer_of([&] { return host::cmd_library_save(app(), article("a1", "Mine."), Json::object()); }),
+              "!" + refused)
+        << row.kind;
+    EXPECT_EQ(snapshot(library), before) << row.kind << ": nothing changed";
+    EXPECT_FALSE(is_present(root() / "nowhere")) << row.kind << ": nothing created through the link";
+  }
+  EXPECT_EQ(failure_of([&] { storage::LibraryClaim().claim(elsewhere); }), storage::open_elsewhere_text(elsewhere))
+      << "the linked claim file's library is still held by its own app";
 }
 
 TEST(InstanceId, OneHomeOneNameOnTheBusHoweverItsFolderIsNamed) {

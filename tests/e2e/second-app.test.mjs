@@ -6,7 +6,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, statSync, symlinkSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
@@ -136,5 +138,71 @@ test('a second launch on the same home raises the running window; a second app t
     rmSync(home, { recursive: true, force: true });
     rmSync(otherHome, { recursive: true, force: true });
     bus.stop();
+  }
+});
+
+/** Every entry of `folder`, links not followed: a link's target, a file's bytes and time of change. */
+function everything(folder) {
+  const out = {};
+  const walk = (dir) => {
+    for (const name of readdirSync(dir).sort()) {
+      const path = join(dir, name);
+      const st = lstatSync(path);
+      const key = path.slice(folder.length);
+      if (st.isSymbolicLink()) out[key] = `link ${readlinkSync(path)}`;
+      else if (st.isDirectory()) {
+        out[key] = 'folder';
+        walk(path);
+      } else out[key] = `${st.mtimeMs} ${readFileSync(path, 'base64')}`;
+    }
+  };
+  walk(folder);
+  return out;
+}
+
+test('a dangling link where the library\'s claim file stands: neither of two apps takes the library, each says why, nothing changes', TIME, async () => {
+  const home = newHome();
+  const library = libraryDir(home);
+  mkdirSync(join(library, 'articles'), { recursive: true });
+  const now = new Date().toISOString();
+  writeFileSync(join(library, 'articles', 'article-kept.json'), JSON.stringify({
+    id: 'article-kept', title: 'Kept', body: 'Nobody overwrites this.', modeId: 'clear',
+    createdAt: now, updatedAt: now, ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [],
+  }));
+  writeFileSync(join(library, 'prefs.json'), '{"fontSize":18}');
+  const claim = join(library, '.quorlin-open');
+  const target = join(home, 'nowhere', 'claim');
+  symlinkSync(target, claim);
+  const before = everything(library);
+  const detail = `Details: This library's claim file is not a regular file: ${claim}. Nothing is saved here while it stands, `
+    + 'since another quorlin window on this library would go unnoticed; remove it, then retry.';
+  const started = [];
+  const seen = [];
+  let ok = false;
+  try {
+    for (const which of ['the first app', 'the second app']) {
+      // No session bus: the second app is not sent to the first.
+      const app = await launchApp({ display: display.display, home, env: {} });
+      started.push(app);
+      const page = await app.loadedPage(`${EDITABLE} && !document.getElementById('libraryRecovery').hidden`, 90000);
+      const banner = await page.evaluate("document.getElementById('libraryRecoveryMessage').textContent");
+      assert.ok(banner.startsWith('Library unavailable.') && banner.includes(detail), `${which}: ${banner}`);
+      // The writer types on: nothing reaches the library.
+      // The window of this app: the first app's stays open beside it.
+      const win = await until(`${which}: its window`, () => windows('^quorlin$').find((id) => !seen.includes(id)), 20000);
+      seen.push(win);
+      await activate(display.display, win);
+      await page.evaluate("(() => { const e = document.getElementById('editor'); e.focus(); e.setSelectionRange(e.value.length, e.value.length); })()");
+      typeText(` Typed in ${which}.`);
+      await until(`${which}: the save refused`, async () => (await page.evaluate("document.getElementById('statusSave').textContent")) === 'Storage unavailable — export your article', 20000);
+      page.close();
+    }
+    assert.deepEqual(everything(library), before, 'the library is unchanged, the link included');
+    assert.ok(!existsSync(join(home, 'nowhere')), 'nothing was made through the link');
+    ok = true;
+  } finally {
+    for (const app of started) await app.stop();
+    if (!ok) for (const app of started) console.error(app.out.stderr.slice(-3000));
+    rmSync(home, { recursive: true, force: true });
   }
 });

@@ -17,6 +17,9 @@ inline constexpr const char* kClaimFile = ".quorlin-open";
 
 // The failure text of a library another process holds.
 std::string open_elsewhere_text(const fs::path& library);
+// The failure text of a library whose claim file is a link, a folder or any
+// other thing but a regular file: no app can tell whether another holds it.
+std::string unusable_claim_text(const fs::path& library);
 
 class LibraryClaim {
  public:
@@ -33,7 +36,8 @@ class LibraryClaim {
 
   // Holds `library` for this process, letting go of the folder held before
   // once the new one is held. A Failure with open_elsewhere_text when
-  // another process holds it. A folder where the claim file can be neither
+  // another process holds it, and with unusable_claim_text when anything but
+  // a regular file stands at the claim file's path. A folder where the claim file can be neither
   // created nor opened, or that cannot be locked, cannot be written by
   // anyone here either: it is worked in unclaimed. A folder on a file
   // system that has no locks (some network and user-space ones) is worked in
