@@ -313,6 +313,25 @@ TEST(SuggestedFileName, OnlyTheLastComponentAndNeverAHiddenName) {
   for (const auto& c : cases) EXPECT_EQ(common::suggested_file_name(c.in), c.out) << c.in;
 }
 
+TEST(SuggestedFileName, NoControlOrBidirectionalControlAndTheExtensionKept) {
+  using namespace std::string_literals;
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"Invoice\u202Efdp.exe.md", "Invoicefdp.exe.md"},  // right-to-left override
+      {"a\u2066b\u2067c\u2068d\u2069e\u202Af\u202Bg\u202Ch\u202Di.md", "abcdefghi.md"},
+      {"\u200Ea\u200Fb\u061C.txt", "ab.txt"},
+      {"Tab\tbell\aesc\x1b del\x7f.md", "Tabbellesc del.md"},
+      {"c1\u0080\u0085\u009F.md", "c1.md"},
+      {"\0x\0.md"s, "x.md"},
+      {"a\x1b/b.md", "b.md"},  // the controls go before the last component is taken
+      {"\u00A0\u00E9\u2067\u20AC.md", "\u00A0\u00E9\u20AC.md"},  // neighbours of the controls stay
+      {"\u202E", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(common::suggested_file_name(c.in), c.out) << c.in;
+}
+
 TEST(SaveFolders, EachKindOpensWhereItWasLastSavedElseInTheFallback) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("quorlin-save-folders-" + std::to_string(::getpid()));

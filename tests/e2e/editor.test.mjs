@@ -399,6 +399,31 @@ test('another name typed in the save dialog is the one reported, and a title nev
   await focusMain();
 }));
 
+test('a title with a right-to-left override and control characters exports under a name free of them, ending in ".md"', { timeout: 90000 }, () => step('clean-name', async () => {
+  await focusMain();
+  await js(`(() => {
+    const el = document.getElementById('statusSave');
+    window.__titleSaves = [];
+    new MutationObserver(() => __titleSaves.push(el.textContent)).observe(el, { childList: true, characterData: true, subtree: true });
+    return 1;
+  })()`);
+  // Shown as is, "Invoice" + U+202E + "fdp.exe" + ".md" would read "Invoicedm.exe.pdf".
+  await setTitle('In\tvoice\u202efdp.exe\u0007\u001b\u0000\u2066');
+  // The title's save fails in the unwritable library; its notice comes first.
+  await until('the new title\'s save to fail', () => js(`(() => {
+    const i = __titleSaves.indexOf('Saving…');
+    return i >= 0 && __titleSaves.slice(i + 1).some((t) => /fail|unavailable/i.test(t));
+  })()`), 15000);
+  const before = new Set(readdirSync(outDir));
+  await click('btnDownload');
+  await saveInOutDir();
+  await until('Saved In voicefdp.exe.md.', async () => (await textOf('copyNote')) === 'Saved In voicefdp.exe.md.', 15000);
+  const written = readdirSync(outDir).filter((n) => !before.has(n));
+  assert.deepEqual(written, ['In voicefdp.exe.md']);
+  assert.doesNotMatch(written[0], /[\u0000-\u001f\u007f-\u009f\u200e\u200f\u202a-\u202e\u2066-\u2069]/);
+  await focusMain();
+}));
+
 test('a save dialog opens where that kind of file was last saved', { timeout: 90000 }, () => step('last-folder', async () => {
   // Markdown went to the exports folder last; the documents folder already
   // holds a Where.md, whose overwrite question would keep the dialog open.

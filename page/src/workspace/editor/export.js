@@ -9,6 +9,12 @@ import { NOTICE } from '../core/notices.js';
 const STRIPPED = /[\\/:*?"<>|#%&{}$!'@+`=]/g;
 const RESERVED = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
 const NAME_LIMIT = 80;
+// Line breaks and tabs part words, so they become blanks; every other control
+// character (C0, DEL, C1) and every bidirectional control goes: a right-to-left
+// override would show "x\u202Efdp.exe" + ".md" as "xdm.exe.pdf", and a NUL or
+// an escape is no part of a name a writer can read.
+const SPACING = /[\t\n\v\f\r\u0085\u2028\u2029]/g;
+const CONTROLS = /[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
 
 /**
  * The safe base name of an export, without its extension.
@@ -16,7 +22,7 @@ const NAME_LIMIT = 80;
  * @returns {string}
  */
 export function downloadName(title) {
-  let name = String(title ?? '') || 'untitled';
+  let name = String(title ?? '').replace(SPACING, ' ').replace(CONTROLS, '') || 'untitled';
   name = name.replace(STRIPPED, '').trim().slice(0, NAME_LIMIT) || 'untitled';
   name = name.replace(/[. ]+$/, '') || 'untitled';
   // A leading dot would make a hidden file: "../../x" is "x", not "....x".

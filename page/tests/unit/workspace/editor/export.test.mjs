@@ -36,8 +36,20 @@ test('downloadName', async (t) => {
     ['con.txt', 'con.txt'],
     ['c:on', '_con'],
     ['con.', '_con'],
-    ['Tabs\tinside', 'Tabs\tinside'],
     ['É café', 'É café'],
+    // No control or bidirectional control reaches a name: a right-to-left
+    // override would show "Invoicefdp.exe" + ".md" as "Invoicedm.exe.pdf".
+    ['Invoice\u202efdp.exe', 'Invoicefdp.exe'],
+    ['a\u2066b\u2067c\u2068d\u2069e', 'abcde'],
+    ['\u202aa\u202bb\u202cc\u202dd\u200ee\u200ff\u061cg', 'abcdefg'],
+    ['Tabs\tinside', 'Tabs inside'],
+    ['two\nlines\r\nhere', 'two lines  here'],
+    ['bell\u0007 escape\u001b[31m del\u007f', 'bell escape[31m del'],
+    ['c1\u0080\u009f end', 'c1 end'],
+    ['\u0000', 'untitled'],
+    ['\u0000\u0000con', '_con'],
+    ['\u202e\u2066\t\u0007', 'untitled'],
+    ['\u202e.hidden', 'hidden'],
   ];
   for (const [title, expected] of cases) {
     await t.test(JSON.stringify(title), () => assert.equal(downloadName(title), expected));
@@ -84,6 +96,14 @@ test('export through the save dialog', async (t) => {
     await exporter.exportFile('txt');
     assert.deepEqual(calls, [['My post.txt', 'My: post\n\nBody.']]);
     assert.deepEqual(log.notices, ['Saved My post.txt.']);
+  });
+  await t.test('a title of nothing but controls still names a file with its extension', async () => {
+    for (const [title, kind, name] of [['\u0000', 'md', 'untitled.md'], ['\u202e\u0007', 'txt', 'untitled.txt']]) {
+      const calls = [];
+      const { exporter } = harness({ title, bridge: { saveFile: async (n) => { calls.push(n); return true; } } });
+      await exporter.exportFile(kind);
+      assert.deepEqual(calls, [name], JSON.stringify(title));
+    }
   });
   await t.test('a host that answers the written name is believed', async () => {
     const { exporter, log } = harness({ bridge: { saveFile: async () => 'other.md' } });
