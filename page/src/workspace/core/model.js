@@ -65,6 +65,9 @@ export const overlongText = (held) => (held.length === 0 ? ''
     + `${held.map((h) => `${h.name} (${sizeText(h.size)})`).join(', ')}.`);
 
 const WORKSPACE_LIMIT = 1000;
+// Names an object has of its own in script: no stored record keeps them as
+// keys, though "constructor" and "prototype" pass as ids ("__proto__" does not).
+const OBJECT_NAMES = new Set(['__proto__', 'constructor', 'prototype']);
 const POSITION_CAP = 100000000;
 
 // The engine's reading speed and threshold pairs, and the proofreader's
@@ -277,7 +280,7 @@ export function sanitizeWorkspace(value, keepId) {
   const keys = keptKeys(value.positions, keepId ?? value.activeId);
   for (const key of keys) {
     const pos = value.positions[key];
-    if (!ID_PATTERN.test(key) || !isRecord(pos)) continue;
+    if (!ID_PATTERN.test(key) || OBJECT_NAMES.has(key) || !isRecord(pos)) continue;
     const rec = {};
     for (const field of ['start', 'end', 'scroll', 'page', 'anchor', 'reviewFrom']) {
       const v = pos[field];
@@ -319,16 +322,14 @@ function cleanProfileEntry(entry, builtIn) {
   return out;
 }
 
+// Only the two built-in profiles' entries: an entry under any other id would
+// never be used, and a file could carry anything under it ("__proto__",
+// "constructor") into the stored preferences.
 function cleanProfiles(profiles) {
   if (!isRecord(profiles)) return {};
   const out = {};
-  for (const [id, entry] of Object.entries(profiles)) {
-    if (id !== 'clear' && id !== 'essay') {
-      // Kept as it stands and never used.
-      Object.defineProperty(out, id, { value: entry, enumerable: true, writable: true, configurable: true });
-    } else if (isRecord(entry)) {
-      out[id] = cleanProfileEntry(entry, MODES[id]);
-    }
+  for (const id of ['clear', 'essay']) {
+    if (Object.hasOwn(profiles, id) && isRecord(profiles[id])) out[id] = cleanProfileEntry(profiles[id], MODES[id]);
   }
   return out;
 }

@@ -177,7 +177,31 @@ test('profile entries: ranges, rules, threshold pairs against the values in forc
   // Essay allows 55 words, so a warning at 50 stands there.
   assert.deepEqual(clean({ yellowWords: 50 }, 'essay'), { yellowWords: 50 });
   const profiles = sanitizePrefs({ profiles: { clear: 'x', essay: [], social: { anything: [1] } } }).profiles;
-  assert.deepEqual(profiles, { social: { anything: [1] } }, 'bad entries go; other ids are kept as they stand');
+  assert.deepEqual(profiles, {}, 'bad entries go, and so do entries under other ids');
+});
+
+test('preferences from a file keep only their known keys at every level, the names of objects included', () => {
+  // As a settings file or a backup's JSON reader gives them: own keys named
+  // like the object's own, at the top, in profiles, in an entry, in its
+  // rules and in the workspace memory.
+  const hostile = '{"__proto__":{"theme":"dark"},"constructor":{"x":1},"prototype":1,"fontSize":20,'
+    + '"profiles":{"__proto__":{"targetGrade":3},"constructor":{"a":1},"prototype":{"b":2},"social":{},'
+    + '"clear":{"targetGrade":9,"__proto__":{"p":1},"constructor":2,"prototype":3,'
+    + '"rules":{"passive":"strict","__proto__":{"q":1},"constructor":true,"prototype":"note"}}},'
+    + '"workspace":{"activeId":"a-1","__proto__":{"r":1},"positions":{"a-1":{"start":2,"__proto__":{"s":1},"constructor":4},'
+    + '"__proto__":{"start":1},"constructor":{"start":1},"prototype":{"start":1}}}}';
+  const out = sanitizePrefs(JSON.parse(hostile));
+  const stored = JSON.stringify(out);
+  for (const name of ['__proto__', 'constructor', 'prototype', 'social']) assert.ok(!stored.includes(name), `${name} in ${stored}`);
+  assert.deepEqual(JSON.parse(stored), {
+    ...defaultPrefs(),
+    fontSize: 20,
+    profiles: { clear: { targetGrade: 9, rules: { passive: 'strict' } } },
+    workspace: { activeId: 'a-1', positions: { 'a-1': { start: 2, reading: false, reviewer: 'clarity' } } },
+  });
+  assert.equal(Object.getPrototypeOf(out), Object.prototype);
+  assert.equal(Object.getPrototypeOf(out.profiles), Object.prototype);
+  assert.equal(Object.prototype.targetGrade, undefined, 'nothing reached the prototype');
 });
 
 test('sanitizeWorkspace: ids, numbers, caps, reviewer and the 1000 limit in key order', () => {
