@@ -15,6 +15,7 @@ const TIME = { timeout: 240000 };
 const PREFS_FAILED = ['Your article was saved, but preferences could not be saved.',
   'Preferences could not be saved. Your article is kept separately.'];
 const LIBRARY_FAILED = 'Saving failed — export your article to keep a copy.';
+const BOTH_FAILED = 'Your article and your preferences could not be saved — export your article to keep a copy.';
 
 let display;
 before(async () => { display = await startDisplay(); });
@@ -147,6 +148,18 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
     assert.equal(failed.text, 'First words. More. Kept.');
     assert.equal(readArticle(home, id).body, 'First words. More.', 'the file keeps the last saved text');
 
+    // The preferences failing too, as with the library folder gone: the
+    // notice names both, and never says the article is kept.
+    rmSync(prefsPath, { force: true });
+    mkdirSync(prefsPath);
+    await page.evaluate('window.__notes = []; new MutationObserver(() => __notes.push(document.getElementById("copyNote").textContent))'
+      + '.observe(document.getElementById("copyNote"), { childList: true, characterData: true, subtree: true }), true');
+    await typeIn(page, ' Both.');
+    await until('the notice naming both', async () => (await page.evaluate('document.getElementById("copyNote").textContent')) === BOTH_FAILED, 20000);
+    assert.ok(!(await page.evaluate('__notes')).includes(PREFS_FAILED[1]), 'no notice said the article was kept');
+    rmSync(prefsPath, { recursive: true });
+    const caret = await page.evaluate('document.getElementById("editor").selectionStart');
+
     execFileSync('umount', [articles]);
     mounted = false;
     await page.evaluate('__statuses.length = 0, document.getElementById("retryLibrary").focus(), document.getElementById("retryLibrary").click(), true');
@@ -161,8 +174,8 @@ test('an unwritable library and prefs.json: the failure is shown, the text kept,
       focused: document.activeElement.id,
       caret: document.getElementById('editor').selectionStart,
     })`);
-    assert.deepEqual(back, { banner: false, focused: 'editor', caret: failed.caret });
-    assert.equal(readArticle(home, id).body, 'First words. More. Kept.');
+    assert.deepEqual(back, { banner: false, focused: 'editor', caret });
+    assert.equal(readArticle(home, id).body, 'First words. More. Kept. Both.');
     await until('prefs.json written again', () => existsSync(prefsPath) && JSON.parse(readFileSync(prefsPath, 'utf8')).theme === 'system');
     ok = true;
   } finally {

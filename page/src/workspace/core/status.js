@@ -58,6 +58,8 @@ export const PREFS_TEXT = {
   saving: 'Saving settings…',
   saved: 'Settings saved on this device.',
   failed: 'Settings could not be saved. Try changing a setting again. Your article is kept separately.',
+  // The same failure while the article's saves fail too: it is not kept either.
+  failedWithArticle: 'Settings could not be saved. Try changing a setting again. Your article could not be saved either: export it to keep a copy.',
   private: 'Private session: changes are temporary and are not saved.',
   unavailable: 'Settings cannot be saved while the library is unavailable.',
   // Kept in memory, written again by the next save of a setting or of the article.
@@ -67,7 +69,20 @@ export const PREFS_TEXT = {
 export const NOTICE_TEXT = {
   prefsNotSavedWithArticle: 'Your article was saved, but preferences could not be saved.',
   prefsNotSaved: 'Preferences could not be saved. Your article is kept separately.',
+  neitherSaved: 'Your article and your preferences could not be saved — export your article to keep a copy.',
 };
+
+/**
+ * The storage notice for what is failing now: the article's failed save
+ * status (or ''), the preferences' failure (a boolean), each alone or both.
+ * @returns {{ message: string, kind: string } | null}
+ */
+export function saveFailureNotice(articleFailure, prefsFailing) {
+  if (articleFailure && prefsFailing) return { message: NOTICE_TEXT.neitherSaved, kind: 'both' };
+  if (articleFailure) return { message: articleFailure, kind: 'article' };
+  if (prefsFailing) return { message: NOTICE_TEXT.prefsNotSaved, kind: 'preferences' };
+  return null;
+}
 
 export const BANNER_TEXT = {
   unavailable: 'Library unavailable. Your writing is still here. Export a copy, or retry the original library location.',
@@ -146,14 +161,56 @@ function createStatus(deps) {
     notices.show(text, kind, staleWhen);
   }
 
-  /** spoken: false for a failure that stands already, shown again. */
-  function showStorageNotice(message, kind, spoken = true) {
+  // What is failing to save now, so that a notice of one never says the
+  // other is kept while it fails too: the article's failed save status
+  // ('' once "Saved"), and whether the preferences' own save failed.
+  let articleFailure = '';
+  let prefsFailing = false;
+
+  function putStorageNotice(message, kind, spoken) {
     storageNotice = { message: String(message), kind };
     notices.show(message, NOTICE.failure, null, spoken);
   }
 
-  function clearStorageNotice(kind) {
+  /** Shows the notice of what fails now. */
+  function showSaveFailures() {
     const slot = storageNotice;
+    const next = saveFailureNotice(articleFailure, prefsFailing);
+    if (!next) return;
+    // Spoken once, until the failure changes: each later failed save of the
+    // writer's typing is the same news.
+    putStorageNotice(next.message, next.kind, !(slot && slot.message === next.message));
+  }
+
+  /** spoken: false for a failure that stands already, shown again. */
+  function showStorageNotice(message, kind, spoken = true) {
+    if (kind === 'preferences') prefsFailing = true;
+    if (kind === 'preferences' && message === NOTICE_TEXT.prefsNotSaved) {
+      if (articleFailure) {
+        showSaveFailures();
+        return;
+      }
+    }
+    putStorageNotice(message, kind, spoken);
+  }
+
+  /** What still fails once one part of "both" is saved, in the slot, unspoken. */
+  function narrowBoth() {
+    const slot = storageNotice;
+    const next = saveFailureNotice(articleFailure, prefsFailing);
+    storageNotice = next;
+    if (els.copyNote.textContent !== slot.message) return;  // a message written to the line since then stays
+    if (next) notices.show(next.message, NOTICE.failure, null, false);
+    else notices.show('');
+  }
+
+  function clearStorageNotice(kind) {
+    if (kind === 'preferences') prefsFailing = false;
+    const slot = storageNotice;
+    if (slot && slot.kind === 'both' && (kind === 'preferences' || kind === 'article')) {
+      narrowBoth();
+      return;
+    }
     if (!slot || slot.kind !== kind) return;
     storageNotice = null;
     // A message written to the line since then stays.
@@ -166,16 +223,20 @@ function createStatus(deps) {
     if (els.statusSave.textContent !== text) setLiveText(els.statusSave, text);
     els.statusSave.dataset.failed = failed ? 'true' : 'false';
     if (failed) {
-      // Spoken once, as the notice that shows it, until a save succeeds:
-      // each later failed save of the writer's typing is the same news.
-      const standing = storageNotice;
-      showStorageNotice(text, 'article', !(standing && standing.kind === 'article' && standing.message === text));
+      articleFailure = text;
+      const slot = storageNotice;
+      // A failure of the preferences alone stands as long as its notice does.
+      if (prefsFailing && !(slot && ['preferences', 'both'].includes(slot.kind))) prefsFailing = false;
+      showSaveFailures();
+    } else if (text === SAVE_TEXT.saved) {
+      articleFailure = '';
+      clearStorageNotice('article');
     }
-    else if (text === SAVE_TEXT.saved) clearStorageNotice('article');
   }
 
   function preferenceStatus(message, failed = false) {
-    els.preferencesStatus.textContent = message;
+    const text = message === PREFS_TEXT.failed && articleFailure ? PREFS_TEXT.failedWithArticle : message;
+    els.preferencesStatus.textContent = text;
     els.preferencesStatus.dataset.failed = failed ? 'true' : 'false';
   }
 

@@ -221,6 +221,55 @@ test('a report without preferences shows the preferences notice until a report w
   assert.equal(els.copyNote.textContent, 'Copied article.', 'a message written since then stays');
 });
 
+test('every save-failure notice says what failed: the article, the preferences or both, in either order', async () => {
+  const PREFS_ONLY = 'Preferences could not be saved. Your article is kept separately.';
+  const BOTH = 'Your article and your preferences could not be saved — export your article to keep a copy.';
+  const PREFS_STATUS = 'Settings could not be saved. Try changing a setting again. Your article is kept separately.';
+  const PREFS_STATUS_BOTH = 'Settings could not be saved. Try changing a setting again. Your article could not be saved either: export it to keep a copy.';
+  const REMOVED = 'Configured library is unavailable: No such file or directory (os error 2)';
+  const rows = [
+    { name: 'the article alone', steps: ['article fails'], notice: LIBRARY_FAILED },
+    { name: 'the preferences alone', steps: ['prefs fail'], notice: PREFS_ONLY, prefsStatus: PREFS_STATUS },
+    // The library folder removed while the writer types: both fail.
+    { name: 'the article, then the preferences', steps: ['article fails', 'prefs fail', 'article fails'], notice: BOTH,
+      prefsStatus: PREFS_STATUS_BOTH, spoken: [LIBRARY_FAILED, BOTH] },
+    { name: 'the preferences, then the article', steps: ['prefs fail', 'article fails'], notice: BOTH, prefsStatus: PREFS_STATUS,
+      spoken: [PREFS_ONLY, BOTH] },
+    { name: 'both, then the preferences saved', steps: ['article fails', 'prefs fail', 'prefs saved'], notice: LIBRARY_FAILED },
+    { name: 'both, then the article saved but not the preferences', steps: ['prefs fail', 'article fails', 'article saved, prefs not'],
+      notice: SAVED_BUT_PREFS },
+    { name: 'both, then both saved', steps: ['article fails', 'prefs fail', 'article saved'], notice: '' },
+  ];
+  for (const row of rows) {
+    const s = scriptedBridge();
+    const { ctx, clock, els } = makeCtx({ bridge: s.bridge });
+    let n = 0;
+    const article = async (answer) => {
+      edit(ctx, `text ${n += 1}`);
+      await clock.advance(800);
+      answer(s.calls.at(-1));
+      await settle();
+    };
+    const prefs = async (answer) => {
+      ctx.schedulePrefs();
+      await clock.advance(200);
+      answer(s.calls.at(-1));
+      await settle();
+    };
+    const steps = {
+      'article fails': () => article((c) => c.reject(REMOVED)),
+      'article saved': () => article((c) => c.resolve({ preferencesSaved: true, preferencesError: null })),
+      'article saved, prefs not': () => article((c) => c.resolve({ preferencesSaved: false, preferencesError: 'x' })),
+      'prefs fail': () => prefs((c) => c.reject(REMOVED)),
+      'prefs saved': () => prefs((c) => c.resolve(null)),
+    };
+    for (const step of row.steps) await steps[step]();
+    assert.equal(els.copyNote.textContent, row.notice, row.name);
+    if (row.prefsStatus) assert.equal(els.preferencesStatus.textContent, row.prefsStatus, row.name);
+    if (row.spoken) assert.deepEqual(s.spoken, row.spoken, `${row.name}: each change of what fails is told once`);
+  }
+});
+
 test('two preferences changes 100 ms apart write once; only the latest revision reports', async () => {
   const s = scriptedBridge();
   const { ctx, clock, els } = makeCtx({ bridge: s.bridge });
