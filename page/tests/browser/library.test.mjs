@@ -405,7 +405,7 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
         status: 'Import complete. 2 articles imported; 0 skipped. Current preferences retained.',
         check: (docs) => {
           assert.notEqual(docs[0].id, 'r1');
-          assert.equal(docs[0].title, `${'L'.repeat(104)} (imported copy)`);
+          assert.equal(docs[0].title, `${long} (imported copy)`, 'a title of 120 becomes 136 long, nothing of it cut');
           assert.deepEqual([docs[1].id, docs[1].title], ['n1', 'New one']);
         },
       },
@@ -535,6 +535,24 @@ test('start-up opens the remembered article, else the newest not in trash, else 
       assert.equal(await saveCount(page), 0, `${c.name}: nothing is written before the writer types`);
     });
   }
+});
+
+test('a stored title over the limit is kept whole through saves until the writer shortens it', async () => {
+  const long = `${'Long title '.repeat(18)}end`;  // 201 characters
+  await withApp({ articles: [art('t1', long, '2024-05-01T00:00:00.000Z')], prefs: {} }, async (page) => {
+    await opened(page, long);
+    await type(page, 'A new body.');
+    await waitFor(page, () => window.__bridge.of('saveDoc').length === 1);
+    assert.equal((await saves(page))[0].doc.title, long, 'an edit of the body saves the whole title');
+    // The field takes no typing past its limit, and shortening is the writer's.
+    await page.focus('#docTitle');
+    await page.keyboard.press('End');
+    await page.keyboard.type('!');
+    assert.equal(await value(page, 'docTitle'), long);
+    await page.keyboard.press('Backspace');
+    await waitFor(page, () => window.__bridge.of('saveDoc').length === 2);
+    assert.equal((await saves(page))[1].doc.title, long.slice(0, -1));
+  });
 });
 
 test('start-up reports recovered and unreadable articles, rewrites each recovered one, and survives a failed load', async () => {

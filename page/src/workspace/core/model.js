@@ -6,6 +6,7 @@ import { MODES, READING_WPM, THRESHOLD_PAIRS, WPM_RANGE } from '../../engine/pro
 import { DIALECT_NAMES } from '../../proofreader/protocol.js';
 import { ID_PATTERN } from '../../writer/backup.js';
 
+/** The longest title the title field, a rename and an import give an article. */
 export const TITLE_LIMIT = 120;
 /** The most words to ignore and voice (personal) words an article keeps. */
 export const IGNORED_TERMS_LIMIT = 200;
@@ -247,7 +248,11 @@ export function cleanArticle(doc, deps = {}) {
   for (const key of Object.keys(given)) {
     Object.defineProperty(out, key, { value: given[key], writable: true, enumerable: true, configurable: true });
   }
-  out.title = typeof out.title === 'string' ? out.title.slice(0, TITLE_LIMIT) : '';
+  // A longer title from an older file or a backup stays as the writer wrote
+  // it: the title field only keeps new typing within the limit, and the
+  // writer shortens it there. Cutting it here would lose its end at the next
+  // save without a word.
+  out.title = typeof out.title === 'string' ? out.title : '';
   for (const key of ['ignoredTerms', 'personalWords', 'ignoredRuleIds', 'dismissedNotes']) out[key] = strings(out[key]);
   out.ruleOverrides = sanitizeOverrides(out.ruleOverrides);
   if (typeof given.createdAt !== 'string') out.createdAt = new Date((deps.now ?? Date.now)()).toISOString();

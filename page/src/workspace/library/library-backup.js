@@ -4,7 +4,7 @@
 import { focusControl } from '../core/focus.js';
 import { BACKUP_APP, BACKUP_VERSION, validateLibraryBackup } from '../../writer/backup.js';
 import { savedName } from '../editor/export.js';
-import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, isTrashed, saneWords, sizeText, TITLE_LIMIT } from '../core/model.js';
+import { ARTICLE_LIMIT, articleId, copy, droppedWordsText, isoNow, isTrashed, saneWords, sizeText } from '../core/model.js';
 import { isBusy } from '../core/state.js';
 import { CHANGE } from '../core/changes.js';
 import { adoptOnceStored } from '../core/adoption.js';
@@ -85,8 +85,11 @@ export function restoreSummary(backup, existingIds) {
     + (hasSettings(backup) ? ' Settings are included; choose whether to restore them.' : '');
 }
 
-/** The copy's title keeps its suffix within the title limit. */
-const copyTitle = (title) => String(title).slice(0, TITLE_LIMIT - COPY_SUFFIX.length) + COPY_SUFFIX;
+/**
+ * The copy's title: the whole title and the suffix, even past the title
+ * limit, since a stored title is never cut and the writer shortens it.
+ */
+const copyTitle = (title) => String(title) + COPY_SUFFIX;
 
 const countText = (imported, skipped) => `${imported} articles imported; ${skipped} skipped. `;
 

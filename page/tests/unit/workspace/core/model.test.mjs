@@ -33,7 +33,7 @@ test('a fresh article has every default and its profile from the preferences', (
   assert.equal(freshDoc({ ...deps, prefs: { activeProfile: '' } }).modeId, 'clear');
 });
 
-test('cleanArticle cuts, filters and fills, keeps unknown keys and never changes its input', () => {
+test('cleanArticle filters and fills, keeps a long title and unknown keys, and never changes its input', () => {
   const input = {
     id: 'kept-id', title: 'x'.repeat(200), personalWords: [3, 'word', null], ignoredTerms: 'nope',
     dismissedNotes: ['a', {}, 'b'], ignoredRuleIds: null, ruleOverrides: { passive: 'strict', todo: false },
@@ -42,7 +42,7 @@ test('cleanArticle cuts, filters and fills, keeps unknown keys and never changes
   const before = structuredClone(input);
   const out = cleanArticle(input, deps);
   assert.deepEqual(input, before, 'the input is untouched');
-  assert.equal(out.title.length, 120);
+  assert.equal(out.title, 'x'.repeat(200), 'a stored title over the limit is kept as it is');
   assert.deepEqual(out.personalWords, ['word']);
   assert.deepEqual(out.ignoredTerms, []);
   assert.deepEqual(out.dismissedNotes, ['a', 'b']);

@@ -457,7 +457,7 @@ test('retry after a blocked start-up reads the stored preferences first and save
   await settle();
   assert.equal(ctx.prefs.fontSize, 20);
   assert.equal(ctx.prefs.theme, 'system');
-  assert.equal(ctx.articles[0].title.length, 120);
+  assert.equal(ctx.articles[0].title, 'x'.repeat(130), 'a stored title over the limit is kept');
   assert.deepEqual(ctx.articles[0].personalWords, ['w']);
   assert.deepEqual([ctx.loadFailed, ctx.libraryReady, els.libraryRecovery.hidden], [false, true, true]);
   assert.equal(els.saveLocation.textContent, 'Saved in: /home/w/Library');
