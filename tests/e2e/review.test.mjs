@@ -81,7 +81,9 @@ test('Apply on "The the" edits the text undoably; Ctrl+Z restores it', { timeout
   await page.evaluate(`[...document.querySelectorAll('#issues button')].find((b) => b.textContent === 'Apply change').click(), true`);
   const lastLine = () => page.evaluate(`(() => { const v = document.getElementById('editor').value; return v.slice(v.lastIndexOf('\\n') + 1); })()`);
   await until('the applied edit', async () => (await lastLine()) === 'The report needs tightening before Friday.', 10000);
-  assert.equal(await text('copyNote'), 'Applied. Undo with Ctrl+Z if the meaning changed.');
+  // The confirmation follows the edit once the editor has been drawn focused.
+  await until('the confirmation of the edit', async () => (await text('copyNote')) === 'Applied. Undo with Ctrl+Z if the meaning changed.', 10000)
+    .catch(async (e) => { throw new Error(`${e.message}; the notice reads ${JSON.stringify(await text('copyNote'))}`); });
   await activate(display.display, win);
   key('ctrl+z');
   await until('Ctrl+Z to restore the text', () => page.evaluate(`document.getElementById('editor').value === ${JSON.stringify(SAMPLE)}`), 10000);
