@@ -93,9 +93,11 @@ export function setup(options = {}) {
     views: [],
     remembered: 0,
     mainThreadRuns: 0,
+    pendingSave: false,
+    order: [],
   };
   // The main thread's engine, counted; the scripted worker uses the global one.
-  const engine = { ...globalThis.QuorlinEngine, analyze: (req) => { state.mainThreadRuns += 1; return globalThis.QuorlinEngine.analyze(req); } };
+  const engine = { ...globalThis.QuorlinEngine, analyze: (req) => { state.mainThreadRuns += 1; state.order.push('analyse'); return globalThis.QuorlinEngine.analyze(req); } };
   // What the analysis feature is given: the elements, the records and flags,
   // and the other features' functions it calls.
   const ctx = {
@@ -109,6 +111,13 @@ export function setup(options = {}) {
       closePending: false,
     },
     scheduleSave: () => { state.saves += 1; },
+    // A change waiting for its save, when the test says so; what ran first is recorded.
+    savePending: () => {
+      if (!state.pendingSave) return false;
+      state.pendingSave = false;
+      state.order.push('save');
+      return true;
+    },
     showNotice: (text) => { state.notices.push(text); },
     speak: (text) => { state.spoken.push(text); },
     closePreview: () => {},

@@ -37,6 +37,24 @@ test('typing with short pauses posts one request 150 ms after the last key; a st
   assert.equal(seen.card.category, 'Repeated word');
 });
 
+test('an analysis on the page\'s thread first hands a waiting save to the host, and runs in the next task', async () => {
+  const seen = await inPage(async (R, text) => {
+    const out = {};
+    for (const [name, pending] of [['waiting', true], ['none', false]]) {
+      const h = R.setup({ text, prefs: { spelling: false, grammar: false } });
+      h.state.pendingSave = pending;
+      h.api.runAnalysis();
+      h.clock.advance(2000); // the worker stays silent: the watchdog gives the analysis to the page's thread
+      const atWatchdog = [...h.state.order];
+      h.clock.advance(0);
+      out[name] = { atWatchdog, after: [...h.state.order], shown: h.pipeline.lastAnalysis?.textRevision === h.pipeline.currentRev };
+    }
+    return out;
+  }, PROSE);
+  assert.deepEqual(seen.waiting, { atWatchdog: ['save', 'analyse'], after: ['save', 'analyse'], shown: true });
+  assert.deepEqual(seen.none, { atWatchdog: ['analyse'], after: ['analyse'], shown: true });
+});
+
 test('after a worker error every analysis runs on the main thread; an error for an old request fails nothing', async () => {
   const seen = await inPage(async (R, text) => {
     const h = R.setup({ text, prefs: { spelling: false, grammar: false } });

@@ -64,7 +64,7 @@ export const FEATURES = [
     job: 'persistence', feature: 'store', wire: wireStore,
     uses: ['bridge', 'changes', 'clock', 'queue', 'records', 'storage'],
     offers: [
-      'store', 'scheduleSave', 'schedulePrefs', 'cancelSave', 'cancelPrefs', 'queueNativeArticle',
+      'store', 'scheduleSave', 'savePending', 'schedulePrefs', 'cancelSave', 'cancelPrefs', 'queueNativeArticle',
       'queueNativePreferences',
     ],
     calls: [
@@ -225,6 +225,6 @@ export const FEATURES = [
       'offsetY', 'selectIssue', 'stepIssue', 'renderIssues', 'announceResult', 'currentNote', 'renderBackdrop', 'renderScore',
       'scrollActiveNoteIntoView', 'startInspectorAt', 'setReviewer',
     ],
-    calls: ['closePreview', 'onTextInput', 'rememberWorkspace', 'scheduleSave', 'setReview', 'showNotice', 'speak'],
+    calls: ['closePreview', 'onTextInput', 'rememberWorkspace', 'savePending', 'scheduleSave', 'setReview', 'showNotice', 'speak'],
   },
 ];

@@ -189,6 +189,9 @@ function createStore(deps) {
   let saveTimer = null;
   // When the first change not yet handed to a save was made, or null.
   let unsavedSince = null;
+  // The epoch the pending save was scheduled in, and whether it writes.
+  let pendingEpoch = 0;
+  let pendingWrites = false;
   const { clock } = deps;
   const { saveToBrowser, loadFromBrowser } = createBrowserDraft(deps);
   const { schedulePrefs, cancelPrefs } = createPrefsSave(deps);
@@ -322,7 +325,16 @@ function createStore(deps) {
     // Where nothing is written (autosave off, a private session) only the
     // pause brings its status; the bound would flip it while the writer types.
     const writes = records.prefs.autosave !== false && records.prefs.privateSession !== true;
+    // A change that comes after the bound has passed means the page's thread
+    // was held past it: the timer would wait behind whatever else is queued
+    // by then, so the save starts here.
+    if (writes && now >= since + ARTICLE_MAX_WAIT) {
+      save();
+      return;
+    }
     const delay = writes ? Math.max(0, Math.min(ARTICLE_DELAY, since + ARTICLE_MAX_WAIT - now)) : ARTICLE_DELAY;
+    pendingEpoch = epoch;
+    pendingWrites = writes;
     saveTimer = clock.setTimeout(() => {
       saveTimer = null;
       unsavedSince = null;
@@ -331,9 +343,22 @@ function createStore(deps) {
     }, delay);
   }
 
+  /**
+   * Starts the pending article save now, when a change waits for one. Work
+   * that holds the page's thread for long (an analysis run on it) calls this
+   * first: its timer could not fire until that work ends, seconds past the
+   * bound on a busy machine. Answers whether a save started.
+   */
+  function savePending() {
+    if (saveTimer === null || !pendingWrites) return false;
+    if (records.clearing || pendingEpoch !== records.persistenceEpoch) return false;
+    save();
+    return true;
+  }
+
   return {
     store: { load, save },
-    scheduleSave, schedulePrefs, cancelSave, cancelPrefs, queueNativeArticle, queueNativePreferences,
+    scheduleSave, savePending, schedulePrefs, cancelSave, cancelPrefs, queueNativeArticle, queueNativePreferences,
   };
 }
 

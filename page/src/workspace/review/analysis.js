@@ -155,6 +155,7 @@ export function wireAnalysis(deps, inject = {}) {
     proofreader,
     startWorker,
     clock,
+    savePending: () => deps.savePending(),
     read: () => ({ text: els.editor.value, title: els.docTitle.value, prefs: prefs(), article: article() }),
     view: screenHooks({
       els, inspector, score, proofLine, announce, markDirty, scheduleSave: () => deps.scheduleSave(), changes: deps.changes,

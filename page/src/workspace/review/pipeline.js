@@ -133,8 +133,9 @@ function analyzeOnPage(engine, req) {
  * @param {() => {text: string, title: string, prefs: object, article: object}} deps.read  the current state
  * @param {object} deps.view  screen hooks: invalidate(), proofStatus(text, settled), docNotice(text|''),
  *   render(result), fail(), announce(result)
+ * @param {() => boolean} [deps.savePending]  starts the article save a change waits for; true when one started
  */
-export function createPipeline({ engine, proofreader, startWorker, clock, read, view }) {
+export function createPipeline({ engine, proofreader, startWorker, clock, read, view, savePending = () => false }) {
   const revisions = createRevisions();
   const { current } = revisions;
   const screen = createShownResult({ clock, view, current });
@@ -188,6 +189,13 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   function analyzeMainThread(request, revision) {
     const rev = revision === undefined ? revisions.now : revision;
     if (!current(rev)) return;
+    // Analysing here holds the page's thread until it ends, and with it the
+    // timer of a save that is due meanwhile: a change waiting for its save is
+    // handed to the host first, and the analysis follows in the next task.
+    if (savePending()) {
+      clock.setTimeout(() => analyzeMainThread(request, rev), 0);
+      return;
+    }
     const req = request || buildRequest(read(), rev);
     try {
       const result = analyzeOnPage(engine, req);

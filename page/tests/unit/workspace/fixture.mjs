@@ -39,6 +39,8 @@ export function manualClock(start = Date.UTC(2024, 4, 1)) {
     setTimeout(fn, ms) { const id = next++; timers.set(id, { at: now + ms, fn }); return id; },
     clearTimeout(id) { timers.delete(id); },
     pending: () => timers.size,
+    /** Time passes while the page's thread is held: no timer runs meanwhile. */
+    hold(ms) { now += ms; },
     /** Moves time on, running each due timer at its own time, in order. */
     async advance(ms) {
       const end = now + ms;

@@ -86,6 +86,49 @@ test('steady typing is saved at the latest 3 s after the first unsaved key; the 
   assert.equal(s.calls.length, 5);
 });
 
+test('a key that comes once the page\'s thread was held past the bound starts the save itself, before any timer', async () => {
+  const s = scriptedBridge({ auto: { saveDoc: () => ({ preferencesSaved: true, preferencesError: null }) } });
+  const { ctx, clock } = makeCtx({ bridge: s.bridge });
+  let body = '';
+  for (let t = 0; t < 2700; t += 150) {
+    body += 'x';
+    edit(ctx, body);
+    await clock.advance(150);
+  }
+  assert.deepEqual(s.names(), [], 'nothing due before the bound');
+  // A long task holds the thread across the bound; the next key is the first thing the page does after it.
+  clock.hold(1500);
+  edit(ctx, `${body}y`);
+  await settle();
+  assert.deepEqual(s.names(), ['saveDoc']);
+  assert.equal(s.calls[0].args[0].doc.body, `${body}y`);
+  // The overdue timer was the same save: it writes nothing more.
+  await clock.advance(5000);
+  assert.equal(s.calls.length, 1);
+});
+
+test('savePending starts a waiting save now, and only one that would write', async () => {
+  const cases = [
+    { name: 'a change waits', prep: (ctx) => edit(ctx, 'abc'), started: true, writes: 1 },
+    { name: 'nothing waits', prep: () => {}, started: false, writes: 0 },
+    { name: 'autosave off', prep: (ctx) => { ctx.prefs.autosave = false; edit(ctx, 'abc'); }, started: false, writes: 0 },
+    { name: 'private session', prep: (ctx) => { ctx.prefs.privateSession = true; edit(ctx, 'abc'); }, started: false, writes: 0 },
+    { name: 'epoch raised', prep: (ctx) => { edit(ctx, 'abc'); ctx.persistenceEpoch += 1; }, started: false, writes: 0 },
+  ];
+  for (const c of cases) {
+    const s = scriptedBridge({ auto: { saveDoc: () => ({ preferencesSaved: true, preferencesError: null }) } });
+    const { ctx, clock } = makeCtx({ bridge: s.bridge });
+    c.prep(ctx);
+    await clock.advance(100);
+    assert.equal(ctx.savePending(), c.started, c.name);
+    await settle();
+    assert.equal(s.calls.filter((x) => x.name === 'saveDoc').length, c.writes, c.name);
+    // The timer it replaced writes nothing more.
+    await clock.advance(5000);
+    assert.equal(s.calls.filter((x) => x.name === 'saveDoc').length, c.writes, `${c.name}, later`);
+  }
+});
+
 test('with autosave off steady typing keeps "Editing…"; only the pause says "Autosave off"', async () => {
   const s = scriptedBridge({ auto: { saveDoc: () => ({ preferencesSaved: true, preferencesError: null }) } });
   const { ctx, clock, els } = makeCtx({ bridge: s.bridge });
