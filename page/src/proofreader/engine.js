@@ -225,6 +225,65 @@ export function protectedRanges(text, includeQuotes) {
   return ranges;
 }
 
+/**
+ * The longest run of word characters the checker is given. Its suggestions
+ * for an unknown word cost memory that grows with the word's length and is
+ * never given back: a 2,000-letter word took 2.6 GB, a text with no spaces
+ * all the memory there was.
+ */
+export const LONGEST_CHECKED_WORD = 64;
+const LONG_WORD = new RegExp(`[\\p{L}\\p{M}\\p{N}'\u2019]{${LONGEST_CHECKED_WORD + 1},}`, 'gu');
+
+/** `text` with [from, to) blanked: every unit a space, line ends kept, so offsets stay. */
+function blank(text, ranges) {
+  const out = [];
+  let at = 0;
+  for (const { from, to } of ranges) {
+    if (to <= at) continue;
+    const start = Math.max(from, at);
+    out.push(text.slice(at, start), text.slice(start, to).replace(/[^\n]/g, ' '));
+    at = to;
+  }
+  out.push(text.slice(at));
+  return out.join('');
+}
+
+/**
+ * The text the checker reads, and how many of its blocks it does not: a
+ * block holding a longer run than LONGEST_CHECKED_WORD is blanked whole and
+ * counted; a run inside a range no note may come from (a link, code) is
+ * blanked alone and not counted, since nothing there is reported anyway.
+ */
+export function checkableText(text, protect = []) {
+  LONG_WORD.lastIndex = 0;
+  if (!LONG_WORD.test(text)) return { text, unchecked: 0 };
+  LONG_WORD.lastIndex = 0;
+  const blocks = articleBlocks(text);
+  const ranges = [];
+  let block = 0;
+  let counted = -1;
+  let unchecked = 0;
+  for (const m of text.matchAll(LONG_WORD)) {
+    const from = m.index;
+    const to = from + m[0].length;
+    if (protect.some((r) => r.from <= from && to <= r.to)) {
+      ranges.push({ from, to });
+      continue;
+    }
+    while (block < blocks.length - 1 && blocks[block].to <= from) block += 1;
+    const b = blocks[block];
+    if (!b || b.from > from) {
+      ranges.push({ from, to });
+    } else if (block !== counted) {
+      counted = block;
+      unchecked += 1;
+      ranges.push({ from: b.from, to: Math.max(b.to, to) });
+    }
+  }
+  ranges.sort((a, c) => a.from - c.from);
+  return { text: blank(text, ranges), unchecked };
+}
+
 /** The lower-cased union of the article's personal words and ignored terms. */
 function ignoredWords(request) {
   const words = new Set();
@@ -365,7 +424,9 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
         await linter.importWords(options.words);
         state.dictionaryKey = key;
       }
-      const part = from === 0 && to === text.length ? text : text.slice(from, to);
+      // The checker reads the text with its overlong runs blanked; notes are read against the text itself.
+      const source = options.checked ?? text;
+      const part = from === 0 && to === text.length ? source : source.slice(from, to);
       const groups = await linter.organizedLints(part, { language: 'markdown', isolateEnglish: false });
       return readGroups(groups, text, from, options);
     } catch (err) {
@@ -429,6 +490,10 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
       disabledRules: new Set(Array.isArray(req.ignoredRuleIds) ? req.ignoredRuleIds.map(String) : []),
     };
 
+    const checkable = checkableText(text, options.protect);
+    options.checked = checkable.text;
+    if (checkable.text.trim() === '') return withUnchecked([], checkable.unchecked);
+
     let notes;
     let unchecked = 0;
     try {
@@ -437,6 +502,7 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
       if (!(err instanceof CheckerFailure)) throw err;
       ({ notes, unchecked } = await checkBlocks(text, req, options, progress, err));
     }
+    unchecked += checkable.unchecked;
     // Array sort is stable: equal ranges keep the checker's order.
     return withUnchecked(notes.sort((a, b) => a.from - b.from || a.to - b.to), unchecked);
   }

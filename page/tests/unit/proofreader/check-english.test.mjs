@@ -6,7 +6,7 @@
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  createProofreader, createHarperChecker, installNetworkGuard, userWordList,
+  createProofreader, createHarperChecker, installNetworkGuard, userWordList, checkableText, protectedRanges, LONGEST_CHECKED_WORD,
   DIALECTS, CORRECTNESS, LINT_KINDS, OFFLINE_MESSAGE, SOURCE,
 } from '../../../src/proofreader/engine.js';
 
@@ -446,4 +446,53 @@ test('the guard refuses the network in this process, and the checker still loade
   }
   const own = await globalThis.fetch('data:application/wasm;base64,AGFzbQEAAAA=');
   assert.equal((await own.arrayBuffer()).byteLength, 8);
+});
+
+// --- words too long for the checker ------------------------------------------
+
+test('a block with a run longer than the checker takes is blanked and counted; other text is read as it is', async (t) => {
+  const long = 'x'.repeat(LONGEST_CHECKED_WORD + 1);
+  const longest = 'y'.repeat(LONGEST_CHECKED_WORD);
+  const spaces = (s) => s.replace(/[^\n]/g, ' ');
+  const cases = [
+    ['ordinary text is left alone', 'One teh.\n\nTwo.', 'One teh.\n\nTwo.', 0],
+    ['a run at the limit is read', `A ${longest} b.`, `A ${longest} b.`, 0],
+    ['the block over it is blanked, line ends kept', `Teh a.\n\nTeh ${long}\nb.\n\nTeh c.`,
+      `Teh a.\n\n${spaces(`Teh ${long}\nb.`)}\n\nTeh c.`, 1],
+    ['two runs in one block count once, two blocks twice', `${long} ${long}.\n\nOk.\n\n- ${long}`,
+      `${spaces(`${long} ${long}.`)}\n\nOk.\n\n${spaces(`- ${long}`)}`, 2],
+    ['a run inside a link or code is blanked alone and not counted', `See https://example.com/${long} and \`${long}\` teh.`,
+      `See https://example.com/${spaces(long)} and \`${spaces(long)}\` teh.`, 0],
+    ['no spaces at all', 'abcdefghij'.repeat(1000), ' '.repeat(10000), 1],
+  ];
+  for (const [name, text, checked, unchecked] of cases) {
+    await t.test(name, () => assert.deepEqual(checkableText(text, protectedRanges(text, false)), { text: checked, unchecked }));
+  }
+});
+
+test('the checker is handed the blanked text; notes elsewhere keep their places and the blocks are counted', async () => {
+  const long = 'q'.repeat(200);
+  const text = `Teh start.\n\nTeh ${long} middle.\n\nEnd teh.`;
+  const seen = [];
+  const checker = scriptedChecker([{ word: 'eh' }]);
+  const read = checker.organizedLints;
+  checker.organizedLints = (given) => { seen.push(given); return read(given); };
+  const notes = await createProofreader({ createChecker: async () => checker }).checkEnglish({ text });
+  assert.equal(seen.length, 1);
+  assert.ok(!seen[0].includes(long) && seen[0].length === text.length, 'the long run never reaches the checker');
+  assert.deepEqual(notes.map((n) => [n.from, n.exactText]), [[1, 'eh'], [text.lastIndexOf('eh'), 'eh']]);
+  assert.equal(notes.uncheckedParagraphs, 1);
+  const none = await createProofreader({ createChecker: () => assert.fail('created') }).checkEnglish({ text: 'z'.repeat(100000) });
+  assert.deepEqual([none.length, none.uncheckedParagraphs], [0, 1]);
+});
+
+test('the real checker reads a paragraph beside 100,000 characters without a space, in bounded memory', { timeout: 120000 }, async () => {
+  const text = `We recieved it.\n\n${'abcdefghij'.repeat(10000)}`;
+  const before = process.memoryUsage().rss;
+  const notes = await real.checkEnglish({ text });
+  const grownMb = (process.memoryUsage().rss - before) / 2 ** 20;
+  assert.deepEqual(at(notes, 'recieved').map((n) => n.from), [3]);
+  assert.equal(notes.uncheckedParagraphs, 1);
+  // Read whole, the run took gigabytes here.
+  assert.ok(grownMb < 300, `the check grew the process by ${Math.round(grownMb)} MB`);
 });
