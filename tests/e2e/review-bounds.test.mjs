@@ -1,7 +1,8 @@
 // The review of a hostile text in the real window: an article of one
 // sentence pasted over and over to 100,000 characters, opened at start-up,
 // is analysed, proofread and drawn with the web process's memory bounded and
-// the page answering throughout; a note of it is dismissed at once.
+// the page answering throughout; a note of it is dismissed at once. Then a
+// text with no spaces at all, which the checker is not given to read.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -62,6 +63,24 @@ test('a sentence repeated to 100,000 characters is reviewed and proofread, memor
   await until('the dismissal', async () => (await text('issueCount')) === `(${total - 1})`, 30000);
   assert.equal(await text('srStatus'), 'Note dismissed.');
 
+  const stall = await pageThread.longest(page);
+  assert.ok(stall < STALL_LIMIT_MS, `the page's thread was held ${stall} ms at a time`);
+  assert.ok(peak > 0 && peak < RSS_LIMIT_MB, `the web process peaked at ${Math.round(peak)} MB`);
+});
+
+test('a text of 100,000 characters without a space: proofreading says the paragraph was not read, memory bounded', { timeout: 240000 }, async () => {
+  peak = 0;
+  await pageThread.longest(page);
+  await page.evaluate(`(() => {
+    const e = document.getElementById('editor');
+    e.focus();
+    e.value = ${JSON.stringify('abcdefghij'.repeat(10000))};
+    e.setSelectionRange(0, 0);
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  })()`);
+  await until('the proofreading line', async () => (await text('proofreadingStatus'))
+    === 'Spelling and grammar checked offline, except one paragraph the checker could not read.', 120000);
   const stall = await pageThread.longest(page);
   assert.ok(stall < STALL_LIMIT_MS, `the page's thread was held ${stall} ms at a time`);
   assert.ok(peak > 0 && peak < RSS_LIMIT_MB, `the web process peaked at ${Math.round(peak)} MB`);
