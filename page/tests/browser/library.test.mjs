@@ -165,6 +165,52 @@ test('the list: trash view, title search in any case, newest first with ties kep
   });
 });
 
+test('a long list: the first entries at once, the rest in steps, newest first; a search or a close while it draws', async () => {
+  const at = (i) => new Date(Date.UTC(2024, 0, 1) + i * 60000).toISOString();
+  const many = Array.from({ length: 500 }, (_, i) => art(`m${String(i).padStart(3, '0')}`, i % 50 === 7 ? `Needle ${i}` : `Entry ${i}`, at(i)));
+  await withApp({ articles: many, prefs: { workspace: { activeId: 'm000', positions: {} } } }, async (page) => {
+    const count = () => page.evaluate(() => document.querySelectorAll('#libraryList > li').length);
+    // Timers run in the order they are due: by the end of this pause every step of a drawing has come.
+    const settle = () => page.evaluate(() => new Promise((ok) => { setTimeout(ok, 400); }));
+    const first = await page.evaluate(() => {
+      document.getElementById('openArticles').click();
+      return document.querySelectorAll('#libraryList > li').length;
+    });
+    assert.ok(first >= 20 && first < 500, `${first} entries drawn at once`);
+    await waitFor(page, () => document.querySelectorAll('#libraryList > li').length === 500);
+    const names = (await entries(page)).map((e) => e.name);
+    assert.deepEqual(names, many.map((a) => `Open ${a.title}`).reverse());
+    assert.equal(new Set(names).size, 500);
+
+    // A search typed while the whole list is still being drawn: only its matches, however long one waits.
+    await page.evaluate(() => {
+      const s = document.getElementById('librarySearch');
+      s.value = 'x';
+      s.dispatchEvent(new Event('input', { bubbles: true }));
+      s.value = '';
+      s.dispatchEvent(new Event('input', { bubbles: true }));
+      s.value = 'needle';
+      s.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await settle();
+    assert.deepEqual((await entries(page)).map((e) => e.name), many.filter((a) => a.title.startsWith('Needle')).map((a) => `Open ${a.title}`).reverse());
+
+    // Closed while drawing and shown again: the whole list, with the open article marked.
+    await page.evaluate(() => {
+      const s = document.getElementById('librarySearch');
+      s.value = '';
+      s.dispatchEvent(new Event('input', { bubbles: true }));
+      document.getElementById('workspaceDialog').close();
+    });
+    await settle();
+    await click(page, 'openArticles');
+    await waitFor(page, () => document.querySelectorAll('#libraryList > li').length === 500);
+    const shown = await entries(page);
+    assert.deepEqual(shown.filter((e) => e.current === 'true').map((e) => e.name), ['Open Entry 0']);
+    assert.equal(await count(), 500);
+  });
+});
+
 test('trashing the open article opens the first one left in list order; restore brings it back; nothing is deleted', async () => {
   await withApp({
     articles: [art('x1', 'First', '2024-05-01T00:00:00.000Z'), art('x2', 'Second', '2024-05-02T00:00:00.000Z'),

@@ -161,7 +161,7 @@ export const FEATURES = [
   },
   {
     job: 'library', feature: 'library list', wire: wireLibraryList,
-    uses: ['changes', 'document', 'els', 'records'],
+    uses: ['changes', 'clock', 'document', 'els', 'records'],
     offers: ['renderLibrary'],
     calls: ['switchArticle', 'renameArticle', 'setTrashed'],
   },
