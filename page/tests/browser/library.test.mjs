@@ -544,6 +544,16 @@ test('restoring a backup: refusals, copy and skip, an early stop keeps it pendin
         assert.equal((await saves(page)).at(-1).prefs.theme, 'light');
       }
     }
+
+    // A restore under way says how far it came, then its outcome as above.
+    await page.setInputFiles('#libraryPick', backupFile([art('g1', 'G', 'x'), art('g2', 'G', 'x'), art('g3', 'G', 'x')]));
+    await waitFor(page, () => !document.getElementById('restoreChoices').hidden);
+    await scriptBridge(page, 'saveDoc', {}, { hold: true });
+    await click(page, 'restoreConfirm');
+    await waitText(page, 'importStatus', 'Importing articles… 1 of 3 done.');
+    assert.equal(await page.evaluate(() => document.getElementById('importStatus').getAttribute('aria-busy')), 'true');
+    await releaseBridge(page);
+    await waitText(page, 'importStatus', 'Import complete. 3 articles imported; 0 skipped. Current preferences retained.');
   });
 });
 

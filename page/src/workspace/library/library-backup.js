@@ -21,6 +21,9 @@ const BACKUP_TEXT = {
   unreadable: 'Could not read this backup. Nothing changed.',
   readError: 'Could not read the backup. Nothing changed.',
   importing: 'Importing articles…',
+  // While a long restore goes on, how far it came; the texts after it are as before.
+  importingCount: (done, total) => `Importing articles… ${done} of ${total} done.`,
+  reading: 'Reading the backup…',
   notStarted: 'Import did not start. 0 articles imported; 0 skipped. Current preferences retained.',
   interrupted: 'Import interrupted: ',
   saveFailed: 'Saving failed. Existing articles were kept. Current preferences retained.',
@@ -157,7 +160,9 @@ async function importBackup(deps, backup, { policy, withPrefs, dropPending }) {
       importStatus(BACKUP_TEXT.notStarted);
       return null;
     }
+    const total = backup.articles.length;
     for (const raw of backup.articles) {
+      if (imported + skipped > 0) importStatus(BACKUP_TEXT.importingCount(imported + skipped, total));
       const restored = restoredArticle(raw, policy, deps);
       if (!restored) { skipped += 1; continue; }
       const { article } = restored;
@@ -235,15 +240,23 @@ export function wireLibraryBackup(deps) {
       reading = Promise.reject(new Error(''));
     }
     els.libraryPick.value = '';
+    // Reading and checking a large backup takes a moment: the line says so.
+    importStatus(BACKUP_TEXT.reading);
     let text;
     try {
       text = await reading;
     } catch {
-      if (revision === readRevision && !records.transitioning) importStatus(BACKUP_TEXT.readError);
+      if (revision === readRevision) importStatus(records.transitioning ? '' : BACKUP_TEXT.readError);
       return;
     }
-    if (revision !== readRevision || isBusy(records)) return;
+    if (revision !== readRevision) return;
+    if (isBusy(records)) {
+      // Dropped for an operation that began meanwhile: the line no longer reads.
+      if (els.importStatus.textContent === BACKUP_TEXT.reading) importStatus('');
+      return;
+    }
     const { backup, error } = checkBackup(text);
+    importStatus('');
     if (error) {
       importStatus(error);
       return;
@@ -273,7 +286,11 @@ export function wireLibraryBackup(deps) {
 
   async function restoreBackup() {
     if (!pendingRestore || isBusy(records)) return;
-    const backup = copy(pendingRestore);
+    // Each article copied on its own, its text shared (a text cannot change):
+    // a copy of the whole backup through JSON at once would hold the window
+    // for as long as reading it took.
+    const backup = { ...pendingRestore, articles: pendingRestore.articles.map(copy) };
+    if ('settings' in pendingRestore) backup.settings = copy(pendingRestore.settings);
     const policy = els.restoreConflict.value === 'skip' ? 'skip' : 'copy';
     const withPrefs = els.restoreSettings.checked;
     dropBackupRead();
