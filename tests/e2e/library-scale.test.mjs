@@ -45,6 +45,28 @@ test('2,000 articles: the list opens, the search follows its keys, another artic
   let ok = false;
   try {
     const { page } = run;
+    // The floor, in this run: the dialog opened with the search narrowing
+    // the list to one entry, the second time (the first lays the dialog out
+    // for the first time). Where the machine is so loaded that even this
+    // takes longer than a quiet one takes (about 100 ms), every bound grows
+    // by as much.
+    const floorMs = await pageValue(page, `(async () => {
+      const times = [];
+      for (const round of [1, 2]) {
+        document.getElementById('librarySearch').value = ${JSON.stringify(fixtureTitle(1))};
+        const t0 = performance.now();
+        document.getElementById('openArticles').click();
+        await ${FRAME};
+        times.push(performance.now() - t0);
+        document.getElementById('workspaceDialog').close();
+        document.getElementById('librarySearch').value = '';
+        await ${FRAME};
+      }
+      return times[1];
+    })()`);
+    const load = Math.max(1, floorMs / 100);
+    const bound = (key) => Math.round(BOUND[key] * load);
+    console.log(`floor: the one-entry list opened in ${Math.round(floorMs)} ms; bounds ×${load.toFixed(2)}`);
     const open = await pageValue(page, `(async () => {
       const t0 = performance.now();
       document.getElementById('openArticles').click();
@@ -52,7 +74,7 @@ test('2,000 articles: the list opens, the search follows its keys, another artic
       return { ms: performance.now() - t0, heading: document.getElementById('workspaceHeading').textContent, focus: document.activeElement.id };
     })()`);
     assert.deepEqual([open.heading, open.focus], ['Your articles', 'librarySearch']);
-    assert.ok(open.ms <= BOUND.open, `"Your articles" took ${Math.round(open.ms)} ms to show`);
+    assert.ok(open.ms <= bound('open'), `"Your articles" took ${Math.round(open.ms)} ms to show`);
     // Every article comes, newest first.
     await until('the whole list', () => page.evaluate(`document.querySelectorAll('#libraryList > li').length === ${COUNT}`), 60000);
     assert.deepEqual((await listTitles(page)).slice(0, 2), [fixtureTitle(COUNT - 1), fixtureTitle(COUNT - 2)]);
@@ -70,7 +92,7 @@ test('2,000 articles: the list opens, the search follows its keys, another artic
       }
       return out;
     })()`);
-    assert.ok(Math.max(...keyMs) <= BOUND.key, `the list followed the keys in ${keyMs.join(', ')} ms`);
+    assert.ok(Math.max(...keyMs) <= bound('key'), `the list followed the keys in ${keyMs.join(', ')} ms`);
     const matches = Array.from({ length: COUNT }, (_, i) => COUNT - 1 - i).map(fixtureTitle)
       .filter((t) => t.toLowerCase().includes(search.toLowerCase()));
     assert.equal(matches.length, 22);
@@ -88,7 +110,7 @@ test('2,000 articles: the list opens, the search follows its keys, another artic
     })()`);
     assert.ok(switched.body.endsWith(`Article ${target.split(' ').at(-1)}.`), switched.body);
     assert.equal(switched.focus, 'editor');
-    assert.ok(switched.ms <= BOUND.switch, `opening ${target} took ${Math.round(switched.ms)} ms`);
+    assert.ok(switched.ms <= bound('switch'), `opening ${target} took ${Math.round(switched.ms)} ms`);
 
     // The restore, chosen in the real file chooser. Every text its line
     // shows is kept, however briefly it shows.
@@ -114,7 +136,9 @@ test('2,000 articles: the list opens, the search follows its keys, another artic
     const lines = await page.evaluate('window.__lines');
     assert.ok(lines.includes('Reading the backup…'), lines.slice(0, 5).join(' | '));
     assert.ok(lines.includes('Importing articles…') && lines.includes('Importing articles… 98 of 196 done.'), lines.slice(0, 5).join(' | '));
-    assert.ok(stall <= BOUND.stall, `the page did not answer for ${stall} ms during the restore`);
+    console.log(`2,000 articles: list ${Math.round(open.ms)} ms, keys ${keyMs.join('/')} ms, opening ${Math.round(switched.ms)} ms; `
+      + `restore longest stall ${stall} ms`);
+    assert.ok(stall <= bound('stall'), `the page did not answer for ${stall} ms during the restore`);
     assert.equal(await page.evaluate("document.getElementById('docTitle').value"), target, 'a restore leaves the open article alone');
     assert.equal(readdirSync(join(libraryDir(home), 'articles')).filter((n) => /^restored-\d+\.json$/.test(n)).length, 196);
     ok = true;

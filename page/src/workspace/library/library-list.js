@@ -37,8 +37,8 @@ const UNKNOWN_DATE = 'Unknown date';
 // The list draws this many entries at once, then this many more after each
 // pause, until all are there: more than a screen holds at first, and each
 // step's layout a small part of a frame.
-export const FIRST_ITEMS = 60;
-export const MORE_ITEMS = 120;
+export const FIRST_ITEMS = 40;
+export const MORE_ITEMS = 80;
 const ITEM_PAUSE_MS = 16;
 
 // One formatter for every entry: making one costs far more than formatting
