@@ -1,7 +1,7 @@
 // The analysis engine's single entry point: one call reads the whole text and
 // returns everything the review shows. Pure apart from the revision counter.
 import { scanDocument } from './scanner.js';
-import { tokenize, countLettersDigits, countGraphemes } from './tokenizer.js';
+import { tokenize, countLettersDigits, countGraphemes, isWord } from './tokenizer.js';
 import { countSyllables } from './syllables.js';
 import { segmentSentences } from './segmenter.js';
 import {
@@ -21,16 +21,10 @@ export const WARNINGS = Object.freeze({
 
 const COMMON_WORDS = new Set(['the', 'a', 'and', 'of', 'to', 'in', 'is', 'it', 'you', 'that', 'for', 'on', 'with']);
 const BLANK_RE = /^\s*$/;
-const LETTER_RE = /\p{L}/u;
 // A blank line (a line break, optional whitespace, a line break), or a word.
 const PIECE_RE = /(\n\s*\n)|[\p{L}\p{N}]+/u;
 const NON_BLANK_RE = /\S/;
 const DOCUMENT_RULES = new Set(['paragraph-long', 'message-paragraphs', 'character-budget']);
-
-function hasLetter(text) {
-  const c = text.charCodeAt(0) | 0x20;
-  return (c >= 0x61 && c <= 0x7a) || LETTER_RE.test(text);
-}
 
 /** Code point in one of the scripts that are never English. */
 function isNonLatinScript(cp) {
@@ -239,12 +233,16 @@ function ProseSentence(from, to, text, tokens, record, index) {
 
 let revisionCounter = 0;
 
-/** The word counts: every token with a letter is a word; the eligible ones are those the scores read. */
-function countWords(tokens) {
+/**
+ * The word counts: every token that is a word (the tokenizer's countWords
+ * gives the same total from the text alone); the eligible ones are those the
+ * scores read.
+ */
+function wordCounts(tokens) {
   let totalWords = 0;
   const eligible = [];
   for (const t of tokens) {
-    if (t.eligible) { totalWords++; eligible.push(t); } else if (hasLetter(t.text)) totalWords++;
+    if (t.eligible) { totalWords++; eligible.push(t); } else if (isWord(t.text)) totalWords++;
   }
   return { totalWords, eligible };
 }
@@ -385,7 +383,7 @@ export function analyze(request) {
   const tokens = tokenize(text, scan.excludedRanges);
   const forceFallback = req.segmenterFallback === true;
   const segmented = segmentSentences(text, { forceFallback });
-  const { totalWords, eligible } = countWords(tokens);
+  const { totalWords, eligible } = wordCounts(tokens);
   const W = eligible.length;
   const { sentences, prose, sentenceOf } = placeSentences(segmented.sentences, eligible, scan);
   const S = prose.length;

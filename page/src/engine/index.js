@@ -1,6 +1,6 @@
 // The analysis engine's entry module: one flat list of re-exports.
 export { scanDocument, mergeRanges } from './scanner.js';
-export { tokenize, countLettersDigits, countGraphemes, WORD_RE, NUMERIC_RE, EMOJI_RE } from './tokenizer.js';
+export { tokenize, countWords, isWord, countLettersDigits, countGraphemes, WORD_RE, NUMERIC_RE, EMOJI_RE } from './tokenizer.js';
 export { countSyllables, countSimple, EXCEPTIONS, SILENT_ED_EXCEPTIONS } from './syllables.js';
 export { segmentSentences, segmentWithIntl, fallbackSegment, protectSpans, shouldMerge, inSpans, ABBREVS } from './segmenter.js';
 export { ari, fleschKincaid, colemanLiau, smog, displayGrade, shouldSuppressGrade, sentenceMark } from './readability.js';

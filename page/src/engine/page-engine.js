@@ -10,9 +10,11 @@ import {
   MODES, getMode, ENGINE_VERSION, CONFIG_VERSION, READING_WPM, THRESHOLD_PAIRS, WPM_RANGE,
 } from './profiles.js';
 import { analyze } from './analyzer.js';
+import { countWords } from './tokenizer.js';
 
 export default {
   analyze,
+  countWords,
   articleBlocks,
   exportArticle,
   structureReport,

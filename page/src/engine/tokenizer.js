@@ -76,6 +76,43 @@ function hasLetter(text) {
 }
 
 /**
+ * Where the next token begins at or after `i`, or -1: the leftmost match of
+ * WORD_RE begins at the first letter or number not yet consumed. `start` is
+ * the caller's own copy of TOKEN_START_RE.
+ */
+function tokenStart(src, i, start) {
+  const len = src.length;
+  while (i < len) {
+    const c = src.charCodeAt(i);
+    if (c < 0x80) {
+      if (isAsciiAlnum(c)) return i;
+      i++;
+      continue;
+    }
+    start.lastIndex = i;
+    if (!start.test(src)) return -1;
+    const firstEnd = start.lastIndex;
+    const last = src.charCodeAt(firstEnd - 1);
+    return last >= 0xdc00 && last <= 0xdfff ? firstEnd - 2 : firstEnd - 1;
+  }
+  return -1;
+}
+
+/** Where the token that begins at `from` ends; `word` is the caller's sticky copy of WORD_RE. */
+function tokenEnd(src, from, word) {
+  const to = asciiWordEnd(src, from);
+  if (to >= 0) return to;
+  word.lastIndex = from;
+  word.test(src);
+  return word.lastIndex;
+}
+
+/** A token is a word when it holds a letter: a number or an emoji alone is not. */
+export function isWord(tokenText) {
+  return hasLetter(tokenText);
+}
+
+/**
  * Cuts the text into word tokens, in document order.
  * @param {string} text
  * @param {Span[]} [excludedRanges]
@@ -84,42 +121,46 @@ function hasLetter(text) {
 export function tokenize(text, excludedRanges = []) {
   const src = typeof text === 'string' ? text : '';
   const overlaps = overlapTest(Array.isArray(excludedRanges) ? excludedRanges : []);
-  const len = src.length;
-  // The leftmost match of WORD_RE begins at the first letter or number not
-  // yet consumed. Plain ASCII words are found and measured by hand; wherever
-  // a character above ASCII could take part, the patterns decide (a sticky
-  // copy of WORD_RE gives the match's end). No match records are allocated,
-  // which matters when a long text yields a hundred thousand tokens.
+  // Plain ASCII words are found and measured by hand; wherever a character
+  // above ASCII could take part, the patterns decide (a sticky copy of
+  // WORD_RE gives the match's end). No match records are allocated, which
+  // matters when a long text yields a hundred thousand tokens.
   const start = new RegExp(TOKEN_START_RE.source, TOKEN_START_RE.flags);
   const word = new RegExp(WORD_RE.source, 'uy');
   /** @type {Token[]} */
   const tokens = [];
-  let i = 0;
-  while (i < len) {
-    let c = src.charCodeAt(i);
-    if (c < 0x80 && !isAsciiAlnum(c)) { i++; continue; }
-    let from = i;
-    if (c >= 0x80) {
-      start.lastIndex = i;
-      if (!start.test(src)) break;
-      const firstEnd = start.lastIndex;
-      const last = src.charCodeAt(firstEnd - 1);
-      from = last >= 0xdc00 && last <= 0xdfff ? firstEnd - 2 : firstEnd - 1;
-    }
-    let to = asciiWordEnd(src, from);
-    if (to < 0) {
-      word.lastIndex = from;
-      word.test(src);
-      to = word.lastIndex;
-    }
+  let from = tokenStart(src, 0, start);
+  while (from >= 0) {
+    const to = tokenEnd(src, from, word);
     const w = src.slice(from, to);
     const excluded = overlaps(from, to);
     const isNumeric = numeric(w);
     const isEmoji = emoji(w);
     tokens.push(new TokenRecord(w, from, to, excluded, isNumeric, isEmoji, !excluded && !isEmoji && hasLetter(w)));
-    i = to;
+    from = tokenStart(src, to, start);
   }
   return tokens;
+}
+
+/**
+ * The text's word count, the analysis's `totalWords`: its tokens that are
+ * words, found as tokenize finds them but without making them, so the count
+ * can show as soon as an article is loaded, before its analysis.
+ * @param {string} text
+ * @returns {number}
+ */
+export function countWords(text) {
+  const src = typeof text === 'string' ? text : '';
+  const start = new RegExp(TOKEN_START_RE.source, TOKEN_START_RE.flags);
+  const word = new RegExp(WORD_RE.source, 'uy');
+  let count = 0;
+  let from = tokenStart(src, 0, start);
+  while (from >= 0) {
+    const to = tokenEnd(src, from, word);
+    if (isAsciiLetter(src.charCodeAt(from)) || isWord(src.slice(from, to))) count++;
+    from = tokenStart(src, to, start);
+  }
+  return count;
 }
 
 /**

@@ -171,6 +171,9 @@ export function wireAnalysis(deps, inject = {}) {
   deps.changes.on(CHANGE.article, (detail) => {
     inspector.reset();
     pipeline.forgetResult();
+    // The article's true count shows with it, not the last one's (or none)
+    // until its first analysis is back: the same count, from the text alone.
+    score.showWordCount(engine.countWords(els.editor.value));
     if (detail?.analyse !== false) pipeline.runAnalysis();
   }, 'review');
   deps.changes.on(CHANGE.prefs, (detail) => { if (detail?.redraw) pipeline.runAnalysis(); }, 'review');

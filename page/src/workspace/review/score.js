@@ -115,9 +115,14 @@ export function announcement(r, count) {
  *   metricsSpoken, detailsList, gradeMeter, gradeFill, gradeTarget, gradeMeterLbl, versionLine
  */
 export function createScore(els) {
+  /** The word count in the status bar, from a result or counted at a load. */
+  function showWordCount(n) {
+    setControlText(els, 'openMetrics', els.statusWords, plural(n, 'word', 'words'));
+  }
+
   function renderScore(r) {
     const m = r.metrics || {};
-    setControlText(els, 'openMetrics', els.statusWords, plural(m.totalWords ?? 0, 'word', 'words'));
+    showWordCount(m.totalWords ?? 0);
     els.statusSent.textContent = plural(m.proseSentences ?? 0, 'sentence', 'sentences');
     els.statusTime.textContent = `${m.readingTime ?? '<1 min'} read`;
     const g = gradeTexts(r);
@@ -158,5 +163,5 @@ export function createScore(els) {
     els.gradeMeterLbl.hidden = true;
   }
 
-  return { renderScore, clearScore };
+  return { renderScore, clearScore, showWordCount };
 }

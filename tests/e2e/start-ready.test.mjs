@@ -1,0 +1,118 @@
+// The first moments after start in the real window, with a 1,000-word article
+// in the library: the status bar shows the article's true word count as soon
+// as the article shows (never "0 words" for it while its analysis runs), the
+// spoken summary waits for a result on screen, and a key typed as soon as the
+// page reports ready lands in the article. One launch; a sampler in the page
+// records every state the screen passes through, from before the article loads.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { activate, desktopInput, launchApp, libraryDir, newHome, screenshot, startDisplay, until } from './harness.mjs';
+import { analyze } from '../../page/src/engine/index.js';
+import { prng } from '../../page/tests/support/prng.mjs';
+
+const WORDS = ('the writer keeps a draft of every article and reads it again before the deadline while the editor '
+  + 'checks each figure in the table twice').split(' ');
+
+/** About 1,000 words with what the word count must get right: numbers, emoji, a heading, code and a link. */
+function article() {
+  const rand = prng(47);
+  const paragraphs = ['# A heading of four words'];
+  while (paragraphs.join(' ').split(/\s+/).length < 1000) {
+    const sentences = [];
+    for (let s = 0; s < 5; s++) {
+      const n = 8 + Math.floor(rand() * 14);
+      const words = Array.from({ length: n }, () => WORDS[Math.floor(rand() * WORDS.length)]);
+      if (rand() < 0.3) words.push(String(Math.floor(rand() * 2000)));
+      if (rand() < 0.1) words.push('👍');
+      sentences.push(`${words.join(' ')[0].toUpperCase()}${words.join(' ').slice(1)}.`);
+    }
+    paragraphs.push(sentences.join(' '));
+  }
+  paragraphs.push('```\nconst x = 1;\n```', 'See [the notes](https://example.com/notes) for more.');
+  return paragraphs.join('\n\n');
+}
+
+const BODY = article();
+const ID = 'start-ready';
+
+function seededHome() {
+  const home = newHome();
+  const library = libraryDir(home);
+  mkdirSync(join(library, 'articles'), { recursive: true });
+  const at = new Date(Date.UTC(2024, 0, 1)).toISOString();
+  writeFileSync(join(library, 'articles', `${ID}.json`), JSON.stringify({
+    id: ID, title: 'Start ready', body: BODY, modeId: 'clear', createdAt: at, updatedAt: at,
+    ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [],
+  }));
+  writeFileSync(join(library, 'prefs.json'), JSON.stringify({ workspace: { activeId: ID, positions: {} } }));
+  return home;
+}
+
+// Every change of what the writer can see or hear, sampled between the page's
+// tasks (the only moments it can be painted).
+const SAMPLER = `(() => {
+  if (window.startSamples) return window.startSamples.length;
+  const samples = [];
+  const take = () => {
+    const e = document.getElementById('editor');
+    const s = {
+      words: document.getElementById('statusWords')?.textContent ?? '',
+      length: e.value.length,
+      drawn: document.getElementById('detailsList').children.length > 0,
+      spoken: document.getElementById('srStatus').textContent,
+    };
+    const last = samples.at(-1);
+    if (!last || last.words !== s.words || last.length !== s.length || last.drawn !== s.drawn || last.spoken !== s.spoken) samples.push(s);
+  };
+  take();
+  window.startSamples = samples;
+  setInterval(take, 4);
+  return samples.length;
+})()`;
+
+// What the page's own tests and benches take as ready: the interface is there and the editor takes keys.
+const READY = `typeof QuorlinWorkspace === 'object' && !document.getElementById('editor').disabled`;
+
+test('after start: the true word count at once, the summary only for a result on screen, and the first key kept', { timeout: 240000 }, async () => {
+  const expected = analyze({ text: BODY }).metrics.totalWords;
+  assert.ok(expected > 990, `the article has its thousand words (${expected})`);
+  const display = await startDisplay();
+  const app = await launchApp({ display: display.display, home: seededHome() });
+  let ok = false;
+  try {
+    const page = await app.page();
+    await until('the page\'s markup', () => page.evaluate(
+      `location.protocol === 'quorlin:' && !!document.getElementById('detailsList') && !!document.getElementById('srStatus')`), 120000, 5);
+    await page.evaluate(SAMPLER);
+    const win = await app.windowId();
+    await activate(display.display, win);
+    await until('the page ready', () => page.evaluate(READY), 120000, 5);
+    desktopInput(() => display.display).keys('Z');
+    await until('the key in the article', () => page.evaluate(
+      `document.getElementById('editor').value.length === ${BODY.length + 1}`), 30000);
+    const value = await page.evaluate(`document.getElementById('editor').value`);
+    assert.equal(value.replace('Z', ''), BODY, 'the key went into the article, which is otherwise as stored');
+
+    await until('the summary spoken', () => page.evaluate(`document.getElementById('srStatus').textContent !== ''`), 120000);
+    const samples = await page.evaluate('JSON.stringify(window.startSamples)').then(JSON.parse);
+    const shown = samples.filter((s) => s.length === BODY.length);
+    assert.ok(shown.length > 0, 'the article was seen before the key');
+    assert.ok(samples[0].length === 0, 'the sampler started before the article loaded, so its first count was seen');
+    for (const s of shown) assert.equal(s.words, `${expected} words`, `the count shown with the article: ${JSON.stringify(samples)}`);
+    const spokenBeforeResult = samples.filter((s) => s.spoken !== '' && !s.drawn);
+    assert.deepEqual(spokenBeforeResult, [], 'a summary spoken with no result on screen');
+    const summary = samples.find((s) => s.spoken !== '').spoken;
+    assert.match(summary, /\d+ issues?, \d+ prose words?\.$/);
+    assert.doesNotMatch(summary, /\b0 prose words/);
+    ok = true;
+  } finally {
+    if (!ok) {
+      try { console.error(`screenshot: ${screenshot(display.display, 'start-ready')}\n${app.out.stderr.slice(-3000)}`); } catch { /* none */ }
+    }
+    await app.stop();
+    app.removeHome();
+    await display.stop();
+  }
+});
