@@ -96,6 +96,13 @@ export function createProofreaderClient(env = {}) {
   }
 
   function reply(data) {
+    // The checker made ahead of any check: the running job, posted while it
+    // was being made, now has the check limit.
+    if (data && data.warm === true) {
+      checkerReady = data.checker === 'ready';
+      if (queue.running) arm(queue.running);
+      return;
+    }
     const job = queue.running;
     if (!job || !data || data.id !== job.id) return;
     // Word of the checker's creation: the job's limit follows it.
@@ -119,12 +126,26 @@ export function createProofreaderClient(env = {}) {
     });
   }
 
+  /**
+   * Starts the worker and has it make its checker before the first check is
+   * asked for, which then finds it ready or under way. Once per worker.
+   */
+  function warm() {
+    if (worker) return;
+    try {
+      startWorker();
+      worker.postMessage({ warm: true });
+    } catch (err) {
+      fail(err);
+    }
+  }
+
   /** Abandons all outstanding work and the worker. */
   function reset() {
     fail(failure(FAILURE.reset, RESET));
   }
 
-  return { check, reset };
+  return { check, reset, warm };
 }
 
 export default createProofreaderClient();

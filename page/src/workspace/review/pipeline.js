@@ -178,7 +178,20 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
     view.docNotice(text.length > LARGE_DOC_UNITS ? LARGE_DOC_NOTICE : '');
   }
 
+  // The proofreader's worker and checker take seconds to start: the first
+  // analysis sets them going, after the task that asked for it (start-up's,
+  // whose first key must not wait for them), so the first check finds them
+  // ready or under way.
+  let warmed = false;
+  function warmProofreader() {
+    warmed = true;
+    const prefs = read().prefs || {};
+    if (!proofreader || typeof proofreader.warm !== 'function' || (prefs.spelling === false && prefs.grammar === false)) return;
+    clock.setTimeout(() => proofreader.warm(), 0);
+  }
+
   function runAnalysis() {
+    if (!warmed) warmProofreader();
     const rev = revisions.next();
     updateLargeDocNotice();
     const request = buildRequest(read(), rev);

@@ -337,3 +337,30 @@ test('each failure carries its code, which is what callers compare', async () =>
   h.workers.at(-1).onerror(new Event('error'));
   assert.equal(await broken, FAILURE.workerFailed);
 });
+
+test('a warm start makes the worker and its checker before any check; the check then runs in it with the check limit once the checker is ready', async () => {
+  const h = harness();
+  h.client.warm();
+  h.client.warm();
+  assert.equal(h.workers.length, 1, 'one worker, however often warmed');
+  const [w] = h.workers;
+  assert.deepEqual(w.posted, [{ warm: true }]);
+  assert.equal(h.timers.size, 0, 'nothing is timed before a check is asked for');
+  // The check arrives while the checker is still being made: the creation bound.
+  const first = outcome(h.client.check({ text: 'a' }));
+  assert.deepEqual(w.posted.at(-1), { id: 1, request: { text: 'a' } });
+  h.advance(TIMEOUT_MS + 1);
+  await flush();
+  assert.equal(w.terminated, false);
+  w.answer({ warm: true, checker: 'ready' });
+  h.advance(TIMEOUT_MS - 1);
+  await flush();
+  assert.equal(w.terminated, false);
+  h.advance(1);
+  assert.deepEqual(await first, { ok: false, message: TOO_LONG });
+  // A failed warm start leaves the next check to start a worker as before.
+  const f = harness({ failCreate: 'no workers here' });
+  f.client.warm();
+  assert.equal(f.workers.length, 0);
+  assert.deepEqual(await outcome(f.client.check({ text: 'b' })), { ok: false, message: 'no workers here' });
+});

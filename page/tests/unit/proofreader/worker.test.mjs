@@ -134,3 +134,18 @@ test('the handler answers each message with its id', async () => {
   assert.equal(failureText({ message: 'm' }), 'm');
   assert.equal(failureText(42), '42');
 });
+
+test('a warm message makes the checker without a check and says when it is ready, once', async () => {
+  const cases = [
+    { prepare: async (progress) => { progress.ready(); }, posted: [{ warm: true, checker: 'ready' }] },
+    { prepare: async () => {}, posted: [] },  // already made: nothing to say
+    { prepare: async () => { throw new Error('no memory'); }, posted: [{ warm: true, checker: 'failed' }] },
+  ];
+  for (const { prepare, posted } of cases) {
+    const seen = [];
+    let checked = 0;
+    await handleMessage({ postMessage: (m) => seen.push(m) }, { warm: true }, async () => { checked += 1; return []; }, prepare);
+    assert.deepEqual(seen, posted);
+    assert.equal(checked, 0, 'no check is run');
+  }
+});
