@@ -42,7 +42,7 @@ test('a worker from QuorlinWorkerSrc answers exactly as QuorlinEngine.analyze', 
     };
   }, requests);
 
-  assert.deepEqual(seen.members, ['analyze', 'articleBlocks', 'exportArticle', 'structureReport', 'correctionForIssue',
+  assert.deepEqual(seen.members, ['analyze', 'countWords', 'articleBlocks', 'exportArticle', 'structureReport', 'correctionForIssue',
     'dismissalKey', 'validateLibraryBackup', 'BACKUP_APP', 'BACKUP_VERSION', 'ID_PATTERN', 'MODES', 'getMode',
     'ENGINE_VERSION', 'CONFIG_VERSION', 'READING_WPM', 'THRESHOLD_PAIRS', 'WPM_RANGE']);
   assert.equal(seen.sameEngineText, true, 'the worker source begins with the engine script');
