@@ -1,18 +1,23 @@
 // First-proofreading benchmark: launches the real executable under Xvfb with
-// a one-article library, and times exec -> the first proofreading answer
+// a one-article library of 10,000 words, and times exec -> the first proofreading answer
 // (the status line leaving "Checking…"), counting the launches whose first
-// check failed. Run it beside a busy machine to see the slow path.
+// check failed, with the moment the check was asked for (the first analysis
+// back, "Checking…" shown) as its first part. With a second executable (an
+// older build, say) both run in the same rounds, interleaved, and each is
+// given as a ratio to the first. Run it beside a busy machine to see the slow path.
 //
-//   node bench/first-proofreading.mjs [launches] [executable]   (after `make build`)
+//   node bench/first-proofreading.mjs [launches] [executable] [other executable]   (after `make build`)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, launchApp, newHome, startDisplay, until } from '../tests/e2e/harness.mjs';
+import { benchText } from './engine-text.mjs';
 
 const launches = Number(process.argv[2] || 5);
 const exe = process.argv[3] || join(buildDir, 'quorlin');
+const exes = [exe, ...(process.argv[4] ? [process.argv[4]] : [])];
 const IDENTIFIER = 'app.quorlin.writer';
-const BODY = 'The library opens the article written last. Writers often recieve feedback they did not expect.\n\n'
-  + 'Each paragraph here is short. The review counts its words and sentences once the editor is ready.';
+// The 10,000-word article the goal is set on, with a misspelling at its head.
+const BODY = `Writers often recieve feedback they did not expect.\n\n${benchText(10000)}`;
 const CHECKING = 'Checking spelling and grammar offline…';
 
 function home() {
@@ -28,29 +33,47 @@ function home() {
   return dir;
 }
 
-const display = await startDisplay();
-const rows = [];
-try {
-  for (let i = 0; i < launches; i += 1) {
-    const app = await launchApp({ display: display.display, home: home() });
-    try {
-      const page = await app.page();
-      const answer = await until('the first proofreading answer', () => page.evaluate(`(() => {
+/** One launch: exec -> "Checking…" first seen, and exec -> the first answer. */
+async function launch(display, executable) {
+  const app = await launchApp({ display, exe: executable, home: home() });
+  try {
+    const page = await app.page();
+    let asked = null;
+    const answer = await until('the first proofreading answer', async () => {
+      const seen = JSON.parse(await page.evaluate(`(() => {
         const s = document.getElementById('proofreadingStatus');
         const t = s ? s.textContent : '';
-        return t && t !== ${JSON.stringify(CHECKING)} && t !== 'Review will update after this edit.'
-          && document.getElementById('editor').value !== '' ? JSON.stringify({ t, at: Date.now() }) : null;
-      })()`), 180000, 50).then(JSON.parse, () => ({ t: 'no answer in 180 s', at: null }));
-      rows.push({ ms: answer.at ? answer.at - app.startedAt : null, status: answer.t });
-    } finally {
-      await app.stop();
-      app.removeHome();
+        return JSON.stringify({ t, at: Date.now(), text: document.getElementById('editor').value !== '' });
+      })()`));
+      if (asked === null && seen.t === CHECKING) asked = seen.at;
+      return seen.t && seen.t !== CHECKING && seen.t !== 'Review will update after this edit.' && seen.text ? seen : null;
+    }, 180000, 50).catch(() => ({ t: 'no answer in 180 s', at: null }));
+    return { ms: answer.at ? answer.at - app.startedAt : null, asked: asked === null ? null : asked - app.startedAt, status: answer.t };
+  } finally {
+    await app.stop();
+    app.removeHome();
+  }
+}
+
+const display = await startDisplay();
+const rows = exes.map(() => []);
+try {
+  for (let i = 0; i < launches; i += 1) {
+    for (const [k, e] of exes.entries()) {
+      rows[k].push(await launch(display.display, e));
+      const r = rows[k].at(-1);
+      console.log(`${String(i + 1).padStart(3)}  ${e}: asked ${String(r.asked ?? '-').padStart(6)} ms, answered ${String(r.ms ?? '-').padStart(7)} ms  ${r.status}`);
     }
-    console.log(`${String(i + 1).padStart(3)}  ${String(rows.at(-1).ms ?? '-').padStart(7)} ms  ${rows.at(-1).status}`);
   }
 } finally {
   await display.stop();
 }
-const ok = rows.filter((r) => r.status === 'Spelling and grammar checked offline.').map((r) => r.ms).sort((a, b) => a - b);
-console.log(`${exe}: ${ok.length} of ${rows.length} first checks answered; median ${ok[Math.floor(ok.length / 2)] ?? '-'} ms, `
-  + `max ${ok.at(-1) ?? '-'} ms; ${rows.length - ok.length} failed`);
+const medians = rows.map((list, k) => {
+  const ok = list.filter((r) => r.status === 'Spelling and grammar checked offline.').map((r) => r.ms).sort((a, b) => a - b);
+  const asked = list.map((r) => r.asked).filter((v) => v !== null).sort((a, b) => a - b);
+  const m = ok[Math.floor(ok.length / 2)] ?? null;
+  console.log(`${exes[k]}: ${ok.length} of ${list.length} first checks answered; median ${m ?? '-'} ms (asked at ${asked[Math.floor(asked.length / 2)] ?? '-'} ms), `
+    + `max ${ok.at(-1) ?? '-'} ms; ${list.length - ok.length} failed`);
+  return m;
+});
+if (medians.length === 2 && medians[0] && medians[1]) console.log(`ratio of medians: ${(medians[0] / medians[1]).toFixed(2)}x the second executable`);

@@ -1,15 +1,20 @@
 // Start-up benchmark: the real executable against the shell serving a
 // one-line page (the floor), under Xvfb, side by side in one run; then the
 // time until the editor is editable with the last article adopted and its
-// first review drawn, for a library of 1 and of 1,000 articles.
+// first review drawn, for a library of 1 and of 1,000 articles; and the time
+// to the first typed key that shows, against the shell's one-line page (the
+// bare web view), interleaved and pinned to the same two cores.
 //
-//   node bench/startup.mjs [launches]     (after `make build`)
+//   node bench/startup.mjs [launches] [cores, default 0,1] [typed]     (after `make build`)
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, newHome, startDisplay, until, sleep } from '../tests/e2e/harness.mjs';
+import { activate, buildDir, desktopInput, launchApp, newHome, startDisplay, until, sleep } from '../tests/e2e/harness.mjs';
 
 const launches = Number(process.argv[2] || 5);
+const cores = process.argv[3] || '0,1';
+// `typed` as the third argument runs only the typed-key rounds.
+const onlyTyped = process.argv[4] === 'typed';
 
 function webProcessRss(pid) {
   let kids = [];
@@ -78,38 +83,90 @@ async function measureLibrary(display, count) {
   }
 }
 
+/** Pins the app (and the web process it starts after this) to `cores`. */
+function pin(pid) {
+  try { execFileSync('taskset', ['-a', '-cp', cores, String(pid)], { stdio: 'ignore' }); } catch { /* gone already */ }
+}
+
+/**
+ * exec -> the first key that shows: from the moment the window has the
+ * keyboard a key is sent every 50 ms, as a writer who starts typing at once; the app counts
+ * the first that lands in its editor, the one-line page the first its
+ * document hears (a listener put there as soon as the page answers).
+ */
+async function measureTypedKey(display, exe, home) {
+  const app = await launchApp({ display, exe, home });
+  pin(app.proc.pid);
+  const keys = desktopInput(() => display);
+  const bare = !exe.endsWith('/quorlin');
+  let sending = true;
+  try {
+    const page = await app.page();
+    await activate(display, await app.windowId());
+    (async () => {
+      while (sending) {
+        try { keys.keys('q'); } catch { /* the display is busy */ }
+        await sleep(50);
+      }
+    })();
+    const probe = bare
+      ? `(() => { if (location.protocol !== 'quorlin:') return 0; if (!window.firstKey) { window.firstKey = -1;
+          document.addEventListener('keydown', () => { if (window.firstKey === -1) window.firstKey = Date.now(); }, true); }
+          return window.firstKey > 0 ? window.firstKey : 0; })()`
+      : `(() => { const e = document.getElementById('editor'); return location.protocol === 'quorlin:' && e && /q/.test(e.value) ? Date.now() : 0; })()`;
+    const at = await until('the first key that shows', () => page.evaluate(probe), 120000, 10);
+    return at - app.startedAt;
+  } finally {
+    sending = false;
+    await app.stop();
+    app.removeHome();
+  }
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const display = await startDisplay();
 try {
-  const decode = JSON.parse(execFileSync(join(buildDir, 'quorlin-bench-decode'), { encoding: 'utf8' }));
-  const rows = { page: [], floor: [] };
-  for (let i = 0; i < launches; i++) {
-    rows.floor.push(await measure(display.display, join(buildDir, 'quorlin-probe-small')));
-    rows.page.push(await measure(display.display, join(buildDir, 'quorlin')));
-  }
-  const pageDcl = median(rows.page.map((r) => r.dcl));
-  const floorDcl = median(rows.floor.map((r) => r.dcl));
-  console.log(`page: ${decode.stored} bytes stored, ${decode.served} served; Brotli decode best ${decode.best_ms} ms, mean ${decode.mean_ms} ms`);
-  console.log('launch  exec->DCL page  exec->DCL floor  web RSS page  web RSS floor');
-  rows.page.forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(r.dcl).padStart(11)} ms  ${String(rows.floor[i].dcl).padStart(12)} ms  ${(r.rss ?? 0).toFixed(0).padStart(9)} MB  ${(rows.floor[i].rss ?? 0).toFixed(0).padStart(10)} MB`));
-  console.log(`median: page ${pageDcl} ms, floor ${floorDcl} ms, ratio ${(pageDcl / floorDcl).toFixed(2)}x`);
+  if (!onlyTyped) {
+    const decode = JSON.parse(execFileSync(join(buildDir, 'quorlin-bench-decode'), { encoding: 'utf8' }));
+    const rows = { page: [], floor: [] };
+    for (let i = 0; i < launches; i++) {
+      rows.floor.push(await measure(display.display, join(buildDir, 'quorlin-probe-small')));
+      rows.page.push(await measure(display.display, join(buildDir, 'quorlin')));
+    }
+    const pageDcl = median(rows.page.map((r) => r.dcl));
+    const floorDcl = median(rows.floor.map((r) => r.dcl));
+    console.log(`page: ${decode.stored} bytes stored, ${decode.served} served; Brotli decode best ${decode.best_ms} ms, mean ${decode.mean_ms} ms`);
+    console.log('launch  exec->DCL page  exec->DCL floor  web RSS page  web RSS floor');
+    rows.page.forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(r.dcl).padStart(11)} ms  ${String(rows.floor[i].dcl).padStart(12)} ms  ${(r.rss ?? 0).toFixed(0).padStart(9)} MB  ${(rows.floor[i].rss ?? 0).toFixed(0).padStart(10)} MB`));
+    console.log(`median: page ${pageDcl} ms, floor ${floorDcl} ms, ratio ${(pageDcl / floorDcl).toFixed(2)}x`);
 
-  const lib = { 1: [], 1000: [] };
+    const lib = { 1: [], 1000: [] };
+    for (let i = 0; i < launches; i++) {
+      for (const n of [1, 1000]) lib[n].push(await measureLibrary(display.display, n));
+    }
+    const cell = (v) => (v === null ? 'n/a' : `${v} ms`).padStart(9);
+    console.log('launch  articles  exec->DCL  exec->editable  exec->reviewed');
+    for (const n of [1, 1000]) {
+      lib[n].forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(n).padStart(8)}  ${cell(r.dcl)}  ${cell(r.editable).padStart(14)}  ${cell(r.ready).padStart(14)}`));
+    }
+    for (const key of ['editable', 'ready']) {
+      const one = median(lib[1].map((r) => r[key] ?? Infinity));
+      const many = median(lib[1000].map((r) => r[key] ?? Infinity));
+      const dcl1 = median(lib[1].map((r) => r.dcl));
+      console.log(`median ${key}: 1 article ${one} ms (${(one / dcl1).toFixed(2)}x its DCL ${dcl1} ms), `
+        + `1000 articles ${many} ms (${(many / one).toFixed(2)}x the one-article library)`);
+    }
+  }
+
+  const typed = { page: [], floor: [] };
   for (let i = 0; i < launches; i++) {
-    for (const n of [1, 1000]) lib[n].push(await measureLibrary(display.display, n));
+    typed.floor.push(await measureTypedKey(display.display, join(buildDir, 'quorlin-probe-small'), newHome()));
+    typed.page.push(await measureTypedKey(display.display, join(buildDir, 'quorlin'), libraryHome(1).home));
   }
-  const cell = (v) => (v === null ? 'n/a' : `${v} ms`).padStart(9);
-  console.log('launch  articles  exec->DCL  exec->editable  exec->reviewed');
-  for (const n of [1, 1000]) {
-    lib[n].forEach((r, i) => console.log(`${String(i + 1).padStart(6)}  ${String(n).padStart(8)}  ${cell(r.dcl)}  ${cell(r.editable).padStart(14)}  ${cell(r.ready).padStart(14)}`));
-  }
-  for (const key of ['editable', 'ready']) {
-    const one = median(lib[1].map((r) => r[key] ?? Infinity));
-    const many = median(lib[1000].map((r) => r[key] ?? Infinity));
-    const dcl1 = median(lib[1].map((r) => r.dcl));
-    console.log(`median ${key}: 1 article ${one} ms (${(one / dcl1).toFixed(2)}x its DCL ${dcl1} ms), `
-      + `1000 articles ${many} ms (${(many / one).toFixed(2)}x the one-article library)`);
-  }
+  console.log(`exec -> first typed key that shows, pinned to cores ${cores}: page ${typed.page.join(', ')} ms; bare web view ${typed.floor.join(', ')} ms`);
+  const tp = median(typed.page);
+  const tf = median(typed.floor);
+  console.log(`median: page ${tp} ms, bare web view ${tf} ms, ratio ${(tp / tf).toFixed(2)}x (goal <= 1.5x)`);
 } finally {
   await display.stop();
 }
