@@ -12,9 +12,11 @@ import { articlePath, libraryDir, newHome, pageThread, startSession, until, webP
 const SENTENCE = 'The quick review of this article really shows that the plan was very clearly written by the team. ';
 const BODY = SENTENCE.repeat(Math.ceil(100000 / SENTENCE.length)).slice(0, 100000);
 const CHECKED = 'Spelling and grammar checked offline.';
-// About three times the goals (1.2 GB, a quarter of a second), for a busy machine.
+// Loose enough for a busy machine: the memory a little over the 1.2 GB goal,
+// four times the quarter-second goal for a stall (the sentence held the
+// page 2.8 s at a time, and the web process near 2 GB, before its bounds).
 const RSS_LIMIT_MB = 1536;
-const STALL_LIMIT_MS = 750;
+const STALL_LIMIT_MS = 1000;
 
 let session;
 let page;

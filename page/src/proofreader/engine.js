@@ -228,8 +228,8 @@ export function protectedRanges(text, includeQuotes) {
 /**
  * The longest run of word characters the checker is given. Its suggestions
  * for an unknown word cost memory that grows with the word's length and is
- * never given back: a 2,000-letter word took 2.6 GB, a text with no spaces
- * all the memory there was.
+ * never given back: one word of 2,000 letters took 2.6 GB more, and a text
+ * of 100,000 characters with no space passed 3.9 GB.
  */
 export const LONGEST_CHECKED_WORD = 64;
 const LONG_WORD = new RegExp(`[\\p{L}\\p{M}\\p{N}'\u2019]{${LONGEST_CHECKED_WORD + 1},}`, 'gu');
