@@ -5,7 +5,8 @@
 // page's start to the review drawn and to the proofreading line settled, and
 // the notes on show. Varied prose of the same size is the floor, measured in
 // the same run and interleaved with the others; figures are also given as
-// ratios against it. A case whose web process passes 4 GB (--cap) is stopped there.
+// ratios against it; the longest stall before the review was drawn is given
+// apart, as the article's load rather than its review. A case whose web process passes 4 GB (--cap) is stopped there.
 //
 //   node bench/hostile.mjs [kind ...] [--sizes=100000,250000] [--limit=90] [--cap=MB] [--exe=path]   (after make build)
 //   kinds: prose unknown foreign sentence word paragraph nospace lines
@@ -32,7 +33,7 @@ const SETTLED = /checked offline|could not run|paused|off\.|unavailable|took too
 // review was drawn and the proofreading line settled, on the page's clock.
 const WATCH = `(() => {
   if (window.__hostile) return;
-  const w = { longest: 0, last: performance.now(), reviewed: null, proofread: null, status: '' };
+  const w = { longest: 0, beforeReview: 0, last: performance.now(), reviewed: null, proofread: null, status: '' };
   window.__hostile = w;
   setInterval(() => {
     const now = performance.now();
@@ -40,6 +41,8 @@ const WATCH = `(() => {
     w.last = now;
     const count = document.getElementById('issueCount');
     if (w.reviewed === null && count && count.textContent) w.reviewed = now;
+    // A stall that ends before the review is drawn is the article's load, not its review.
+    if (w.reviewed === null) w.beforeReview = w.longest;
     const s = document.getElementById('proofreadingStatus');
     w.status = s ? s.textContent : '';
     if (w.proofread === null && ${SETTLED}.test(w.status)) w.proofread = now;
@@ -98,19 +101,23 @@ const display = await harness.startDisplay();
 try {
   for (const size of sizes) {
     const floor = [];
-    const rows = [];
     for (const kind of kinds) {
+      // Each kind's floor is a prose run just before it, printed as "floor".
       if (kind !== 'prose') floor.push(await runCase(display.display, 'prose', size));
       const r = await runCase(display.display, kind, size);
-      rows.push(r);
-      const f = floor.at(-1) || r;
-      const ratio = (a, b) => (a && b ? `${(a / b).toFixed(2)}×` : '-');
-      console.log(`${String(size).padStart(6)} ${kind.padEnd(11)} load ${r.load}: peak ${r.peak} MB (${ratio(r.peak, f.peak)}), `
-        + `longest stall ${Math.round(r.longest ?? 0)} ms (${ratio(r.longest, f.longest)}), review ${fmt(r.reviewed)} (${ratio(r.reviewed, f.reviewed)}), `
-        + `proofreading ${fmt(r.proofread)} (${ratio(r.proofread, f.proofread)}); notes ${r.notes || '-'}; `
-        + `"${r.status || ''}"${r.killed ? `; STOPPED ${r.killed}` : ''}`);
+      const f = kind === 'prose' ? r : floor.at(-1);
+      if (f !== r) print('floor', f, f);
+      print(kind, r, f);
     }
   }
 } finally {
   await display.stop();
+}
+
+function print(kind, r, f) {
+  const ratio = (a, b) => (a && b ? `${(a / b).toFixed(2)}×` : '-');
+  console.log(`${String(r.size).padStart(6)} ${kind.padEnd(11)} load ${r.load}: peak ${r.peak} MB (${ratio(r.peak, f.peak)}), `
+    + `longest stall ${Math.round(r.longest ?? 0)} ms (${ratio(r.longest, f.longest)}; ${Math.round(r.beforeReview ?? 0)} ms before the review drew), review ${fmt(r.reviewed)} (${ratio(r.reviewed, f.reviewed)}), `
+    + `proofreading ${fmt(r.proofread)} (${ratio(r.proofread, f.proofread)}); notes ${r.notes || '-'}; `
+    + `"${r.status || ''}"${r.killed ? `; STOPPED ${r.killed}` : ''}`);
 }
