@@ -2,6 +2,7 @@
 // explanation, the proposed correction with its choices, and the buttons
 // (Apply change, Show passage, Keep this word, Dismiss or Restore). It draws
 // only; what a button does is the inspector's.
+import { spokenText } from '../core/spoken-text.js';
 
 const CATEGORY_LABELS = Object.freeze({
   spelling: 'Spelling',
@@ -20,7 +21,9 @@ const CATEGORY_LABELS = Object.freeze({
 
 const EXCERPT_LIMIT = 180;
 // The card's parts that name and describe it.
-const CARD_IDS = Object.freeze({ category: 'noteCategory', excerpt: 'noteExcerpt', explanation: 'noteExplanation' });
+const CARD_IDS = Object.freeze({
+  category: 'noteCategory', excerpt: 'noteExcerpt', explanation: 'noteExplanation', spoken: 'noteExplanationSpoken',
+});
 
 /** Collapses every run of white space; a longer text is cut to n − 1 characters and "…". */
 export function truncate(text, n) {
@@ -56,9 +59,10 @@ export function nameCard(region) {
 /**
  * Draws the card of `note` into `region` and names the region by it.
  * @param {object|null} correction  the engine's correction for the note, or null (no Apply)
+ * @param {string} [where]  the words around the passage, for a note on the same words as another
  * @param {object} on  choose(index) of a suggestion, apply(), show(), keep(), dismiss()
  */
-export function drawCard(region, note, { correction, inDismissed, on }) {
+export function drawCard(region, note, { correction, inDismissed, where = '', on }) {
   const doc = region.ownerDocument;
   const el = (tag, props) => element(doc, tag, props);
   // A card button is described by the note it acts on.
@@ -77,14 +81,20 @@ export function drawCard(region, note, { correction, inDismissed, on }) {
   const head = el('div', { id: CARD_IDS.category, className: 'note-category', textContent: categoryLabel(note) });
   head.tabIndex = -1;
   head.setAttribute('role', 'img');
-  // Words only: a colon would be read out by name.
-  head.setAttribute('aria-label', `${categoryLabel(note)}, ${truncate(note.exactText, EXCERPT_LIMIT)}`);
-  head.setAttribute('aria-describedby', CARD_IDS.explanation);
+  // Words only: a colon would be read out by name, and so would the
+  // Markdown marks of a passage or an explanation.
+  const passage = truncate(note.exactText, EXCERPT_LIMIT);
+  head.setAttribute('aria-label', `${categoryLabel(note)}, ${spokenText(passage)}${where ? `, in ${where}` : ''}`);
+  const explanation = note.explanation ?? '';
+  const spoken = spokenText(explanation);
+  head.setAttribute('aria-describedby', spoken === explanation ? CARD_IDS.explanation : CARD_IDS.spoken);
   const card = [
     head,
-    el('p', { id: CARD_IDS.excerpt, className: 'note-excerpt', textContent: truncate(note.exactText, EXCERPT_LIMIT) }),
-    el('p', { id: CARD_IDS.explanation, className: 'note-explanation', textContent: note.explanation ?? '' }),
+    el('p', { id: CARD_IDS.excerpt, className: 'note-excerpt', textContent: passage }),
+    el('p', { id: CARD_IDS.explanation, className: 'note-explanation', textContent: explanation }),
   ];
+  // Hidden: it describes the head, and is not read a second time.
+  if (spoken !== explanation) card.push(el('span', { id: CARD_IDS.spoken, hidden: true, textContent: spoken }));
   const actions = el('div', { className: 'note-actions' });
   if (correction) {
     const preview = el('div', { className: 'correction-preview' });

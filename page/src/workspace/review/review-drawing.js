@@ -8,6 +8,7 @@ import { drawLayer } from '../core/highlight.js';
 import { TEXT } from './review-text.js';
 import { drawCard, element, nameCard } from './review-card.js';
 import { chooseActive, emptyText, isMarker, notesOnShow, reviewerList } from './review-notes.js';
+import { whereWords } from './spoken-note.js';
 
 /**
  * The highlight layer with only the active note's passage marked, and that
@@ -65,6 +66,9 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
   const doc = els.editor.ownerDocument;
   const el = (tag, props) => element(doc, tag, props);
   const group = () => els.findingGroup.value || 'remaining';
+  // After Apply the focus is in the editor: the note the next result makes
+  // current is said once that result is drawn.
+  let appliedFrom = null;
 
   function focusedId() {
     const id = doc.activeElement && doc.activeElement.id;
@@ -109,6 +113,12 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
       els.issues.append(b);
     }
     list.refresh();
+    if (appliedFrom && r !== appliedFrom) {
+      appliedFrom = null;
+      const head = doc.getElementById('noteCategory');
+      const said = head && els.issues.contains(head) ? head.getAttribute('aria-label') : '';
+      if (said) d.announce(`${said}.`);
+    }
     if (focus) {
       const target = focus === 'issues' ? null : doc.getElementById(focus);
       (target && els.issues.contains(target) && !target.disabled ? target : els.issues).focus();
@@ -120,6 +130,7 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     drawCard(els.issues, note, {
       correction: inDismissed ? null : engine.correctionForIssue(els.editor.value, note),
       inDismissed,
+      where: whereWords(els.editor.value, note, inspection.current),
       on: {
         choose(index) {
           if (!d.isCurrent(r)) return;
@@ -130,7 +141,10 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
         },
         apply() {
           if (r !== d.result()) { applying.refuseStale(); return; }
-          if (applying.applyFix(note, r.textRevision)) highlight.revealNextResult();
+          if (applying.applyFix(note, r.textRevision)) {
+            highlight.revealNextResult();
+            appliedFrom = r;
+          }
         },
         show: () => on.select(inspection.selectedIssue),
         keep: () => on.keep(r, note.exactText),

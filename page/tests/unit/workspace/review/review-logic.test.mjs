@@ -8,6 +8,8 @@ import { truncate, keepableWord, categoryLabel } from '../../../../src/workspace
 import { keyNotes, keySet, pruneKeys } from '../../../../src/workspace/review/dismissal-keys.js';
 import { chooseActive, emptyText, marker, notesOnShow } from '../../../../src/workspace/review/review-notes.js';
 import { TEXT } from '../../../../src/workspace/review/review-text.js';
+import { spokenText } from '../../../../src/workspace/core/spoken-text.js';
+import { whereWords } from '../../../../src/workspace/review/spoken-note.js';
 import { gradeTexts, meterFraction, detailRows, announcement } from '../../../../src/workspace/review/score.js';
 import { dismissalKey } from '../../../../src/writer/index.js';
 
@@ -236,4 +238,37 @@ test('the spoken summary', async (t) => {
     [{ grade: null }, 0, 'no steady grade yet, 0 issues, 0 prose words.'],
   ];
   for (const [metrics, count, want] of cases) await t.test(want, () => assert.equal(announcement({ metrics }, count), want));
+});
+
+test('spokenText: a screen reader is given an explanation without its Markdown marks', () => {
+  const cases = [
+    ['inline code', 'Did you mean `the` here?', 'Did you mean the here?'],
+    ['a doubled backtick', 'Use ``code`` sparingly.', 'Use code sparingly.'],
+    ['a heading mark at the start', '## Method has no words', 'Method has no words'],
+    ['a heading mark after a line break', 'Before\n### After', 'Before\nAfter'],
+    ['emphasis, strong and single', 'This is **very** and *quite* _odd_.', 'This is very and quite odd.'],
+    ['a "#" inside a word stays', 'Write C# or F#.', 'Write C# or F#.'],
+    ['underscores inside a word stay', 'Rename snake_case_word.', 'Rename snake_case_word.'],
+    ['a lone asterisk stays', 'Five * four.', 'Five * four.'],
+    ['plain text unchanged', 'Consider a shorter sentence.', 'Consider a shorter sentence.'],
+  ];
+  for (const [label, text, want] of cases) assert.equal(spokenText(text), want, label);
+});
+
+test('whereWords: notes on the same words are told apart by the words around them, within their sentence', () => {
+  const text = 'I saw the cat. Then the dog ran, and the\nbird sang on the roof.';
+  const at = (word, nth) => { let i = -1; for (let k = 0; k <= nth; k += 1) i = text.indexOf(word, i + 1); return i; };
+  const the = [0, 1, 2, 3].map((k) => ({ exactText: 'the', from: at('the', k), to: at('the', k) + 3 }));
+  const cat = { exactText: 'cat', from: at('cat', 0), to: at('cat', 0) + 3 };
+  const notes = [...the, cat];
+  const cases = [
+    ['three words before, none past the full stop', the[0], 'I saw the cat'],
+    ['after a full stop, the sentence starts there', the[1], 'Then the dog ran and'],
+    ['a line break ends the words after', the[2], 'dog ran and the'],
+    ['a line break ends the words before', the[3], 'bird sang on the roof'],
+    ['a note on words no other note is on: nothing', cat, ''],
+  ];
+  for (const [label, note, want] of cases) assert.equal(whereWords(text, note, notes), want, label);
+  assert.equal(whereWords(text, { exactText: 'The', from: 0, to: 1 }, [the[0], { exactText: 'THE ', from: 5, to: 8 }]) !== '', true,
+    'letter case and spaces do not tell words apart');
 });
