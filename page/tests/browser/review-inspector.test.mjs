@@ -106,7 +106,8 @@ test('dismissal keys: identical notes, a dismissed family and restoring one of i
   assert.equal(seen.afterDismiss.sr, 'Note dismissed.');
   assert.deepEqual(seen.afterDismiss.said, ['Note dismissed.']);
   assert.equal(seen.afterDismiss.dirty, true);
-  assert.equal(seen.afterDismiss.focus, 'issues');
+  // The note now current has the focus by its head, so that it is said.
+  assert.equal(seen.afterDismiss.focus, 'noteCategory');
   // The first remaining note whose end is at or after the dismissed note's start (12).
   assert.equal(seen.afterDismiss.active, 'repeated@7');
   assert.deepEqual(seen.dismissedGroup, ['intensifier@7', 'intensifier@12']);

@@ -50,6 +50,7 @@ export function createDismissal({ d, els, engine, inspection, redraw, revealActi
     d.scheduleSave();
     d.runAnalysis();
     els.issues.focus();
+    d.announce(TEXT.kept(word));
   }
 
   function toggleDismissal(r, note, inDismissed) {
@@ -60,7 +61,10 @@ export function createDismissal({ d, els, engine, inspection, redraw, revealActi
     d.scheduleSave();
     redraw();
     revealActive();
-    els.issues.focus();
+    // The note now current takes the focus by its head, a new object, so a
+    // screen reader says it; the region only when no note is left.
+    const head = els.issues.ownerDocument.getElementById('noteCategory');
+    (head && els.issues.contains(head) ? head : els.issues).focus();
     d.announce(inDismissed ? TEXT.restored : TEXT.dismissed);
   }
 

@@ -14,6 +14,7 @@ export const TEXT = Object.freeze({
   refused: 'This editor could not apply an undoable change. You can edit the passage manually.',
   applied: (undo) => `Applied. Undo with ${undo} if the meaning changed.`,
   wordLimit: `Your article already has ${PERSONAL_WORDS_LIMIT} voice words. Edit the list in Settings → Review before adding another.`,
+  kept: (word) => `Kept ${word} as one of your words.`,
   dismissed: 'Note dismissed.',
   restored: 'Note restored.',
   resetQuestion: 'Reset dismissal decisions for this article? All dismissed notes will return.',
