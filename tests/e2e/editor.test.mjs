@@ -157,12 +157,13 @@ test('find: count, Enter, no match and Escape', { timeout: 60000 }, () => step('
   await until('the find field focused', async () => (await active()) === 'findInput', 5000);
   type('the');
   await until(`1 of ${total}`, async () => (await textOf('findCount')) === `1 of ${total}`, 5000);
-  assert.deepEqual(await js('[document.getElementById("editor").selectionStart, document.getElementById("editor").selectionEnd]'), [0, 3]);
+  const editorSelection = () => js('[document.getElementById("editor").selectionStart, document.getElementById("editor").selectionEnd]');
+  // The editor's caret stays while the focus is in the field (the layer marks the match).
+  assert.deepEqual(await editorSelection(), [0, 0]);
   keys('Return');
   await until(`2 of ${total}`, async () => (await textOf('findCount')) === `2 of ${total}`, 5000);
   assert.equal(await active(), 'findInput', 'Enter keeps the focus in the field');
   const second = SAMPLE.toLowerCase().indexOf('the', 3);
-  assert.equal(await js('document.getElementById("editor").selectionStart'), second);
 
   // The editor draws no selection while the focus is in the field: the match is marked under its text.
   const mark = () => js(`(() => {
@@ -195,6 +196,7 @@ test('find: count, Enter, no match and Escape', { timeout: 60000 }, () => step('
   keys('Escape');
   await until('the bar hidden', () => js('document.getElementById("findBar").hidden'), 5000);
   assert.equal(await active(), 'editor');
+  assert.deepEqual(await editorSelection(), [second, second + 3], 'the last match shown selected once the bar closed');
 
   // A match far down a long text is scrolled into sight, marked, with the focus still in the field.
   await setBody(`${Array.from({ length: 80 }, (_, i) => `Line ${i} of the walk along the river.`).join('\n')}\nA heron at the weir.`);

@@ -3,6 +3,7 @@
 import { CHANGE } from '../core/changes.js';
 import { markFindMatch } from '../core/highlight.js';
 import { handFocus } from '../core/focus.js';
+import { wordsAround } from '../core/spoken-text.js';
 
 export const FIND_CAP = 1000;
 const FIND_DELAY = 120;
@@ -66,6 +67,16 @@ export function countText(query, matches, index, cap = FIND_CAP) {
 function createSearch(els, deps, find) {
   const { editor } = els;
 
+  function selectMatch(range) {
+    find.pending = null;
+    editor.setSelectionRange(range[0], range[1]);
+  }
+
+  /** The editor takes the selection of the match shown last, if it waits. */
+  function selectPending() {
+    if (find.pending) selectMatch(find.pending);
+  }
+
   function renderFindCount() {
     els.findCount.textContent = countText(find.query, find.matches, find.index);
   }
@@ -90,9 +101,18 @@ function createSearch(els, deps, find) {
     find.index = ((n % list.length) + list.length) % list.length;
     const from = list[find.index];
     const reading = deps.previewOpen();
-    if (focusEditor && !reading) editor.focus();
-    editor.setSelectionRange(from, from + find.query.length);
-    if (focusEditor && !reading) handFocus(editor);
+    const range = [from, from + find.query.length];
+    if (focusEditor && !reading) {
+      editor.focus();
+      selectMatch(range);
+      handFocus(editor);
+    } else if (editor.ownerDocument.activeElement === editor) selectMatch(range);
+    // Elsewhere (typing in the field) the editor's selection waits for the
+    // editor to take the focus or the bar to close: a caret moved in the
+    // editor meanwhile has a screen reader take the editor for where the
+    // writer is, and the next letters typed into the field for its own
+    // commands. The layer marks the match meanwhile.
+    else find.pending = range;
     markShown(true);
     if (reading) deps.scrollReadingTo(from);
     else deps.scrollToOffset(from);
@@ -116,11 +136,11 @@ function createSearch(els, deps, find) {
     showFindMatch(n, false);
   }
 
-  return { renderFindCount, markShown, recomputeFind, showFindMatch, updateFindFromInput };
+  return { renderFindCount, markShown, recomputeFind, showFindMatch, updateFindFromInput, selectPending };
 }
 
 /** The bar's own events: the query's pause, Enter and Escape in the field, the caret's moves, the buttons. */
-function listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, closeFind, updateFindFromInput }) {
+function listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, closeFind, updateFindFromInput, sayMove }) {
   const { editor } = els;
   els.findInput.addEventListener('input', () => {
     cancel(find.timer);
@@ -137,6 +157,7 @@ function listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, close
       // A query typed but not yet searched is searched first.
       if (cleanQuery(els.findInput.value) !== find.query) updateFindFromInput();
       else step(event.shiftKey ? -1 : 1, false);
+      sayMove();
     } else if (event.key === 'Escape') {
       event.preventDefault();
       event.stopPropagation();
@@ -160,17 +181,22 @@ function listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, close
  * findClose, editor, backdrop. The current match is marked in the highlight
  * layer too, since the editor draws no selection while the focus is in the
  * find field. deps: previewOpen(), scrollReadingTo(offset),
- * focusReading(), scrollToOffset(offset), setTimeout, clearTimeout.
+ * focusReading(), scrollToOffset(offset), setTimeout, clearTimeout,
+ * announce(text).
  */
 function createFind(els, deps) {
   const { editor } = els;
   const later = deps.setTimeout ?? setTimeout;
   const cancel = deps.clearTimeout ?? clearTimeout;
-  const find = { query: '', matches: [], index: -1, anchor: 0, timer: null };
+  const find = { query: '', matches: [], index: -1, anchor: 0, timer: null, pending: null };
 
   const isOpen = () => !els.findBar.hidden;
 
-  const { renderFindCount, markShown, recomputeFind, showFindMatch, updateFindFromInput } = createSearch(els, deps, find);
+  const {
+    renderFindCount, markShown, recomputeFind, showFindMatch, updateFindFromInput, selectPending,
+  } = createSearch(els, deps, find);
+  // Focused by the writer (a click, Tab), the editor shows the match first.
+  editor.addEventListener('focus', selectPending);
 
   function takeAnchor() {
     find.anchor = editor.selectionStart ?? 0;
@@ -201,6 +227,7 @@ function createFind(els, deps) {
     find.matches = [];
     find.index = -1;
     els.findCount.textContent = '';
+    selectPending();
     markShown(true);
     if (deps.previewOpen()) deps.focusReading();
     else {
@@ -223,7 +250,20 @@ function createFind(els, deps) {
     else showFindMatch(find.index + delta, focusEditor);
   }
 
-  listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, closeFind, updateFindFromInput });
+  /**
+   * The focus stays in the field as Return moves on, and the count changes
+   * in place, which no screen reader hears: the count and the words around
+   * the match are said, once for each press.
+   */
+  function sayMove() {
+    const text = els.findCount.textContent;
+    if (!text || !deps.announce) return;
+    const at = find.index >= 0 ? find.matches[find.index] : -1;
+    const around = at >= 0 ? wordsAround(editor.value, at, at + find.query.length) : '';
+    deps.announce(around ? `${text}, ${around}` : text);
+  }
+
+  listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, closeFind, updateFindFromInput, sayMove });
 
   return {
     state: find, isOpen, openFind, closeFind, findShortcut, recomputeFind, updateFindFromInput,
@@ -241,6 +281,7 @@ export function wireFind(deps) {
     scrollToOffset: (offset) => deps.scrollToOffset(offset),
     setTimeout: deps.clock.setTimeout,
     clearTimeout: deps.clock.clearTimeout,
+    announce: (text) => deps.announceStatus(text),
   });
   deps.changes.on(CHANGE.text, () => { if (!els.findBar.hidden) find.recomputeFind(); });
   const win = els.findBar.ownerDocument.defaultView;
