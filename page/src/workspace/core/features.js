@@ -97,7 +97,7 @@ export const FEATURES = [
     job: 'settings', feature: 'settings', wire: wireSettings,
     uses: ['changes', 'els', 'records'],
     offers: ['applyPrefs', 'renderProfileControls', 'updateCustomNote', 'persistProfileField', 'showSettings'],
-    calls: ['runAnalysis', 'scheduleSave', 'schedulePrefs', 'setSaveState', 'syncScroll'],
+    calls: ['announceStatus', 'runAnalysis', 'scheduleSave', 'schedulePrefs', 'setSaveState', 'syncScroll'],
   },
   {
     job: 'settings', feature: 'settings file', wire: wireSettingsFile,
@@ -142,7 +142,7 @@ export const FEATURES = [
     job: 'editor', feature: 'find', wire: wireFind,
     uses: ['actions', 'changes', 'clock', 'els', 'records'],
     offers: ['openFind', 'closeFind', 'recomputeFind', 'findOpen'],
-    calls: ['scrollReadingTo', 'scrollToOffset'],
+    calls: ['announceStatus', 'scrollReadingTo', 'scrollToOffset'],
   },
   {
     job: 'editor', feature: 'export', wire: wireExport,

@@ -29,6 +29,7 @@ export function wireSettings(deps) {
     scheduleSave: () => deps.scheduleSave(),
     schedulePrefs: () => deps.schedulePrefs(),
     setSaveState: (text) => deps.setSaveState(text),
+    announce: (text) => deps.announceStatus(text),
   });
 
   deps.changes.on(CHANGE.prefs, applyPrefs);

@@ -33,6 +33,7 @@ export function acceptWpm(text) {
  * @param {() => void} deps.scheduleSave  the 800 ms article save
  * @param {() => void} deps.schedulePrefs the 200 ms preferences save
  * @param {(text: string) => void} deps.setSaveState
+ * @param {(text: string) => void} deps.announce  says a control's result to a screen reader
  */
 export function createSettings(deps) {
   const { els } = deps;
@@ -68,7 +69,12 @@ export function createSettings(deps) {
       deps.runAnalysis();
       deps.schedulePrefs();
     }],
-    ['profileSel', 'change', profile.changeProfile],
+    ['profileSel', 'change', () => {
+      profile.changeProfile();
+      // Redrawing the profile's fields and rule selects under it keeps a
+      // screen reader from saying the select's new value: it is said.
+      deps.announce?.(`Writing profile ${els.profileSel.selectedOptions[0]?.textContent ?? ''}.`);
+    }],
     ['wpm', 'change', () => {
       const v = acceptWpm(els.wpm.value);
       if (v === null) { els.wpm.value = String(prefs().wpm ?? READING_WPM); return; }
@@ -92,7 +98,8 @@ export function createSettings(deps) {
       savePreferenceChange();
     }],
     ...THRESHOLDS.map(({ key }) => [key, 'change', () => profile.changeThreshold(key)]),
-    ...SECTIONS.map((name) => [`settings${name}`, 'click', () => showSettings(name)]),
+    // The button's own report is only its pressed state: the section shown is said.
+    ...SECTIONS.map((name) => [`settings${name}`, 'click', () => { showSettings(name); deps.announce?.(`${name} settings shown.`); }]),
   ];
 
   for (const [id, event, handler] of CONTROLS) els[id].addEventListener(event, handler);
