@@ -226,14 +226,14 @@ const STATES = [
     returns: 'openMetrics',
   },
   {
-    // Its opener went with the review options, so the focus goes to Write.
+    // Its opener went with the review options: the focus goes back to what opened them.
     name: 'Readability details from the review options',
     enter: async (page) => {
       await activate(page, '#reviewOptions');
       await activate(page, '#openReviewMetrics');
     },
     exit: (page) => press(page, 'Escape'),
-    returns: 'viewWrite',
+    returns: 'reviewOptions',
   },
   {
     name: 'Settings on Review, from the writing profile',
@@ -266,10 +266,11 @@ const STATES = [
       assert.equal(await hidden(page, 'clearConfirmDialog'), true, 'the confirmation is gone');
     },
     returns: 'btnClearData',
-    // The settings were opened from the review options, which are gone: Write.
+    // The settings were opened from the review options, which are gone:
+    // back to what opened those.
     after: async (page) => {
       await press(page, 'Escape');
-      assert.equal(await active(page), 'viewWrite', 'closing the settings');
+      assert.equal(await active(page), 'reviewOptions', 'closing the settings');
     },
   },
   {
@@ -280,8 +281,9 @@ const STATES = [
     },
     focus: 'themeSel',
     exit: (page) => press(page, 'Escape'),
-    // Its opener is inside the More menu, closed when the settings opened.
-    returns: 'viewWrite',
+    // Its opener is inside the More menu, closed when the settings opened:
+    // the menu's own button stands for it.
+    returnsTo: '#moreMenu > summary',
   },
   {
     name: 'Articles with the list',
@@ -337,7 +339,7 @@ const STATES = [
   },
   {
     // "New article" is in the More menu, closed once it is chosen: kept
-    // working, the focus goes to Write, never to the page body.
+    // working, the focus goes to the menu's button, never to the page body.
     name: 'Leave question from New article',
     enter: async (page) => {
       await activate(page, '#moreMenu > summary');
@@ -349,7 +351,7 @@ const STATES = [
       await press(page, 'Escape');
       await waitFor(page, () => !document.getElementById('leaveDialog').open && !document.getElementById('btnNew').disabled);
     },
-    returns: 'viewWrite',
+    returnsTo: '#moreMenu > summary',
   },
   {
     name: 'Outline',
@@ -359,7 +361,7 @@ const STATES = [
     },
     focus: 'navOutline',
     exit: (page) => press(page, 'Escape'),
-    returns: 'viewWrite',
+    returnsTo: '#moreMenu > summary',
   },
 ];
 

@@ -216,7 +216,7 @@ test('applyPrefs sets checks, body attributes, editor variables and controls', a
   await page.close();
 });
 
-test('panels: one open at a time, focus on the named control, back to the opener or to Write', async () => {
+test('panels: one open at a time, focus on the named control, back to the opener (the More button for one of its items) or to the editor', async () => {
   const { page } = await fixture.open();
   const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
   const open = () => page.evaluate(() => ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog']
@@ -235,14 +235,15 @@ test('panels: one open at a time, focus on the named control, back to the opener
   assert.equal(await focused(), 'probe');
 
   // From the More menu: the menu closes, Appearance shows, and the opener is
-  // no longer shown, so the focus goes to Write.
+  // no longer shown, so the focus goes to the menu's own button.
   await page.click('#moreMenu > summary');
   await page.click('#openPreferences');
   assert.equal(await page.evaluate(() => document.getElementById('moreMenu').open), false);
   assert.equal(await focused(), 'themeSel');
   assert.equal(await page.evaluate(() => document.getElementById('settingsAppearancePanel').hidden), false);
   await page.click('#preferencesDialog [data-close]');
-  assert.equal(await focused(), 'viewWrite');
+  const onMenuButton = () => page.evaluate(() => document.activeElement === document.querySelector('#moreMenu > summary'));
+  assert.equal(await onMenuButton(), true, 'the More button');
 
   // Writing profile and rules… from Review options closes Review options.
   await page.evaluate(() => window.panels.openPanel('reviewOptionsDialog'));
@@ -253,8 +254,10 @@ test('panels: one open at a time, focus on the named control, back to the opener
   const sections = await page.evaluate(() => ['Appearance', 'Review', 'Library'].map((n) => [
     document.getElementById(`settings${n}Panel`).hidden, document.getElementById(`settings${n}`).getAttribute('aria-pressed')]));
   assert.deepEqual(sections, [[true, 'false'], [false, 'true'], [true, 'false']]);
+  // Its opener went with the review options: the focus goes to what opened
+  // those, the More button it was on.
   await page.keyboard.press('Escape');
-  assert.equal(await focused(), 'viewWrite');
+  assert.equal(await onMenuButton(), true, 'the opener of the review options');
 
   // The leave question opens above a panel without closing it.
   await page.evaluate(() => window.panels.openPanel('metricsDialog'));
@@ -264,7 +267,7 @@ test('panels: one open at a time, focus on the named control, back to the opener
   await page.evaluate(() => window.panels.closePanel('leaveDialog'));
   await page.evaluate(() => window.panels.closePanel('metricsDialog'));
 
-  // While start-up runs, a lost opener leaves the focus alone.
+  // A lost opener gives the focus to the editor; while start-up runs, it leaves the focus alone.
   for (const initializing of [true, false]) {
     await page.evaluate((init) => {
       window.__w.initializing = init;
@@ -273,7 +276,7 @@ test('panels: one open at a time, focus on the named control, back to the opener
       b.remove();
       window.panels.closePanel('metricsDialog');
     }, initializing);
-    assert.equal(await focused() === 'viewWrite', !initializing, `initializing=${initializing}`);
+    assert.equal(await focused() === 'editor', !initializing, `initializing=${initializing}`);
   }
 
   // Tabs of the articles dialog.

@@ -1,7 +1,7 @@
 // The busy mode every library operation runs in: the workspace's controls
 // are disabled and the editor is read-only while one runs, and the focus is
 // given back to a control that can hold it once it is over.
-import { focusControl, handFocus, isTextField } from '../core/focus.js';
+import { focusControl, handFocus, isTextField, writingPlace } from '../core/focus.js';
 
 const BUSY_AREAS = ['preferencesDialog', 'reviewOptionsDialog', 'libraryPanel'];
 const BUSY_IDS = ['btnNew', 'btnOpen', 'btnSample', 'formatBold', 'formatItalic', 'formatHeading', 'formatList',
@@ -98,8 +98,10 @@ export function wireBusy({ document, els, records }) {
       && el.getClientRects().length > 0 && el.checkVisibility?.({ visibilityProperty: true }) !== false
       && (!modal() || modal().contains(el));
     // When that control is gone (it was in the More menu, now closed), the
-    // Write button takes the focus, as it does for a panel's opener.
-    const fallback = [before, els.viewWrite].find(holds) || null;
+    // menu's own button stands for it, else the editor, as for a panel's opener.
+    const menuButton = els.moreMenu?.querySelector(':scope > summary');
+    const standIn = menuButton && before && els.moreMenu.contains(before) ? menuButton : null;
+    const fallback = [before, standIn, els.editor ? writingPlace(els) : null, els.viewWrite].find(holds) || null;
     // An operation answers the element to focus, or it with focus options.
     const [answered, options] = Array.isArray(focusAfter) ? focusAfter : [focusAfter];
     const target = answered || (!holds(document.activeElement) ? fallback : null);

@@ -7,7 +7,7 @@ import { copy, isoNow, isTrashed, TITLE_LIMIT } from '../core/model.js';
 import { createArticleLoad } from '../core/article-load.js';
 import { displayTitle } from './library-list.js';
 import { isBusy } from '../core/state.js';
-import { askBlocking } from '../core/focus.js';
+import { askBlocking, giveFocus } from '../core/focus.js';
 import { failureText, libraryBridge } from '../persistence/store.js';
 import { SAVE_TEXT } from '../core/status.js';
 
@@ -104,13 +104,35 @@ export function wireLibrary(deps) {
     deps.store.save();
   }
 
+  /**
+   * After the title question the focus goes back to the article's Actions
+   * button, where Rename was chosen (the button itself is in the menu that
+   * closed, and a redrawn list has new ones); to the search field when the
+   * entry is gone.
+   */
+  function focusEntryActions(id) {
+    const list = els.libraryList;
+    const entry = [...list.querySelectorAll('.article-entry')].find((b) => b.dataset.id === id);
+    const actions = entry?.parentElement?.querySelector('.article-menu > summary');
+    const target = actions || (els.librarySearch.offsetParent ? els.librarySearch : null);
+    if (target && target.ownerDocument.activeElement !== target) giveFocus(target);
+  }
+
   async function renameArticle(id) {
     if (isBusy(records)) return;
     const entry = records.articles.find((a) => a.id === id);
     if (!entry) return;
     const suggested = typeof entry.title === 'string' ? entry.title : '';
     const answer = askBlocking(els.editor.ownerDocument, () => window.prompt('Article title', suggested));
-    if (answer === null || answer === undefined || isBusy(records)) return;
+    try {
+      if (answer === null || answer === undefined || isBusy(records)) return;
+      await renamed(id, answer);
+    } finally {
+      focusEntryActions(id);
+    }
+  }
+
+  async function renamed(id, answer) {
     await exclusive(async () => {
       if (!await leave({ staysOpen: true })) return null;
       const current = records.articles.find((a) => a.id === id);

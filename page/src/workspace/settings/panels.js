@@ -1,11 +1,14 @@
 // The page's panels: four modal dialogs of which one is open at a time, plus
 // the leave question that opens above them. Each panel remembers what had
 // the focus when it opened and gives it back on closing when that element
-// is still shown; otherwise the focus goes to the Write button.
+// is still shown; otherwise the focus goes to where the writer writes. A
+// control of the More menu, which closes as a panel opens, is stood for by
+// the menu's own button; a control of a panel that another replaced, by
+// that panel's opener.
 
 import { libraryBridge } from '../persistence/store.js';
 import { showLibraryParts } from '../core/library-parts.js';
-import { giveFocus, handFocus, isTextField } from '../core/focus.js';
+import { giveFocus, handFocus, isTextField, writingPlace } from '../core/focus.js';
 
 export const PANELS = ['workspaceDialog', 'preferencesDialog', 'metricsDialog', 'reviewOptionsDialog'];
 const LEAVE_DIALOG = 'leaveDialog';
@@ -23,7 +26,7 @@ function canTakeFocus(el) {
 /**
  * @param {object} deps
  * @param {Document} [deps.document]
- * @param {Record<string, HTMLElement>} deps.els  panels, `moreMenu`, `viewWrite`,
+ * @param {Record<string, HTMLElement>} deps.els  panels, `moreMenu`, `editor`, `readingPreview`, `viewWrite`,
  *   and for the articles dialog `libraryPanel`, `portableLibrary`, `outlinePanel`,
  *   `navArticles`, `navOutline`, `workspaceHeading`
  * @param {() => boolean} deps.isInitializing   start-up still running
@@ -47,16 +50,20 @@ export function createPanels(deps) {
   function openPanel(id, focusEl) {
     const dialog = els[id];
     if (!dialog) return;
-    openers.set(id, doc.activeElement);
+    let opener = doc.activeElement;
+    const menuButton = els.moreMenu?.querySelector(':scope > summary');
+    if (menuButton && opener && els.moreMenu.contains(opener)) opener = menuButton;
     if (els.moreMenu) els.moreMenu.open = false;
     if (id !== LEAVE_DIALOG) {
       for (const other of PANELS) {
         if (other !== id && els[other] && (isOpen(els[other]) || !els[other].hidden)) {
+          if (opener && els[other].contains(opener)) opener = openers.get(other) ?? null;
           hide(els[other]);
           openers.delete(other);
         }
       }
     }
+    openers.set(id, opener);
     dialog.hidden = false;
     if (!isOpen(dialog)) dialog.showModal();
     const target = typeof focusEl === 'string' ? els[focusEl] || doc.getElementById(focusEl) : focusEl;
@@ -75,7 +82,9 @@ export function createPanels(deps) {
     const opener = openers.get(id);
     openers.delete(id);
     if (canTakeFocus(opener) && giveFocus(opener)) return;
-    if (!deps.isInitializing()) els.viewWrite?.focus();
+    if (deps.isInitializing()) return;
+    const place = els.editor ? writingPlace(els) : null;
+    if (!(place && canTakeFocus(place) && giveFocus(place))) els.viewWrite?.focus();
   }
 
   function showNavigation(tab) {
