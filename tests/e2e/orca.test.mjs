@@ -14,6 +14,7 @@ import {
   artifacts, confirmDialog, desktopInput, focusDialog, libraryFiles, newHome, screenshot, startApp, startDisplay, until,
 } from './harness.mjs';
 import { accessibilityAvailable, startAccessibility } from './a11y-bus.mjs';
+import { spokenText } from '../../page/src/workspace/core/spoken-text.js';
 
 const TEXT = 'I saw teh cat on Tuesday.\n\nThe the report needs tightening before Friday.';
 const skip = accessibilityAvailable() && existsSync('/usr/lib/python3/dist-packages/orca/orca.py')
@@ -110,11 +111,18 @@ async function noteSaid(label, from) {
       explanation: i.querySelector('.note-explanation').textContent,
       position: document.getElementById('issuePosition').textContent.split(' / ') }; })()`);
   const [n, total] = shown.position;
-  assert.equal(head, `${shown.category}, ${shown.passage}, note ${n} of ${total}.`, `${label}: the note shown, ${JSON.stringify(shown)}`);
-  await said(`the explanation after ${label}`, (t) => t === shown.explanation, from);
+  // Its passage in words; a note on the same words as another says the words around it too.
+  const named = `${shown.category}, ${spokenText(shown.passage)}`;
+  assert.ok(head === `${named}, note ${n} of ${total}.` || (head.startsWith(`${named}, in `) && head.endsWith(`, note ${n} of ${total}.`)),
+    `${label}: the note shown, ${JSON.stringify(shown)}: ${JSON.stringify(head)}`);
+  // The explanation without its Markdown marks.
+  const explanation = spokenText(shown.explanation);
+  await said(`the explanation after ${label}`, (t) => t === explanation, from);
   const heard = orca.since(from);
-  for (const part of [shown.passage, shown.explanation]) {
-    assert.equal(heard.filter((t) => t.includes(part)).length, 1, `${label}: "${part}" said once: ${JSON.stringify(heard)}`);
+  for (const part of [spokenText(shown.passage), explanation]) {
+    // An explanation may quote the passage: that is not the passage said again.
+    const again = heard.filter((t) => t.includes(part) && (part === explanation || t !== explanation));
+    assert.equal(again.length, 1, `${label}: "${part}" said once: ${JSON.stringify(heard)}`);
   }
   const regions = heard.filter((t) => t.startsWith('landmark'));
   assert.deepEqual(regions, [...new Set(regions)], `${label}: each region named once`);
@@ -332,6 +340,9 @@ test('Apply, from the keyboard, speaks its result; Dismiss speaks "Note dismisse
   // The next result's note, with its Dismiss button.
   await until('the review of the changed text', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
     && !!document.getElementById('dismissNote')`), 60000);
+  // With the focus in the editor, the note that result made current is said.
+  const current = await dom(`document.getElementById('noteCategory').getAttribute('aria-label')`);
+  await said(`the note current after Apply, "${current}"`, (t) => t === `${current}.`, from, 30000);
   from = orca.mark();
   await focusEl('#dismissNote');
   await said('the Dismiss button', (t) => t.startsWith('Dismiss push button'), from);
@@ -349,6 +360,86 @@ test('the word count and All notes are spoken as they show, after their counts c
     assert.match(shown, pattern);
     await said(`"${shown}"`, (t) => t.includes(`${shown} push button`), from);
   }
+}));
+
+test('find: the query typed loses no key; Return and Shift+Return each say the count and the words at the match, once', { skip, timeout: 120000 }, () => step('find', async () => {
+  // A word the text holds more than once.
+  await focusEl('#editor');
+  await dom(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length);
+    document.execCommand('insertText', false, ' We walked by the river, and the river rose.'); e.setSelectionRange(0, 0); return 1; })()`);
+  const opened = await pickMenuItem(2, 7, 'Find in Document');
+  await said('the find field', (t) => t.startsWith('Find in document'), opened);
+  assert.equal(await activeId(), 'findInput');
+  const typing = orca.mark();
+  // Each query typed whole at about 30 ms a key, the pace at which letters were lost.
+  for (const query of ['walked', 'rose', 'river']) {
+    keys('ctrl+a');
+    type(query, 60);
+    await until(`"${query}" in the field`, async () => (await dom(`document.getElementById('findInput').value`)) === query, 10000)
+      .catch(async (e) => { throw new Error(`${e.message}; it holds ${JSON.stringify(await dom(`document.getElementById('findInput').value`))}`); });
+    await until(`the count of "${query}"`, async () => /^1 of \d+$/.test(await dom(`document.getElementById('findCount').textContent`)), 10000);
+    assert.equal(await activeId(), 'findInput', `the focus stayed in the field while "${query}" was typed`);
+  }
+  const total = Number((await dom(`document.getElementById('findCount').textContent`)).split(' of ')[1]);
+  assert.equal(total, 2, '"river" found twice');
+  const moves = orca.mark();
+  for (const [press, n] of [['Return', 2], ['shift+Return', 1]]) {
+    const from = orca.mark();
+    keys(press);
+    await until(`${n} of ${total}`, async () => (await dom(`document.getElementById('findCount').textContent`)) === `${n} of ${total}`, 10000);
+    const heard = await said(`the count after ${press}`, (t) => t.startsWith(`${n} of ${total}, `), from);
+    assert.match(heard, /\bthe river\b/, 'the words at the match');
+  }
+  let from = orca.mark();
+  keys('Escape');
+  await until('the find bar closed', () => dom(`document.getElementById('findBar').hidden`), 10000);
+  // The editor said after closing bounds what the moves said: each once.
+  await said('the editor after closing find', editorSaid, from);
+  const counts = orca.since(moves).filter((t) => new RegExp(`^\\d+ of ${total}\\b`).test(t));
+  assert.equal(counts.length, 2, `each move said once: ${JSON.stringify(orca.since(moves))}`);
+  assert.deepEqual(orca.since(typing).filter((t) => t.startsWith('Wrapping')), [], 'Orca took no typed letter as its own command');
+}));
+
+test('Keep this word says its result; Dismiss says the note now current', { skip, timeout: 240000 }, () => step('keep', async () => {
+  if (!await dom(`document.body.dataset.review === 'review'`)) {
+    await focusEl('#viewReview');
+    keys('Return');
+    await until('the Review view', () => dom(`document.body.dataset.review === 'review'`), 10000);
+  }
+  // Two words no dictionary holds, one to keep and one to dismiss, and a third so a note is left after.
+  await focusEl('#editor');
+  await dom(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length);
+    document.execCommand('insertText', false, ' A zorblat met a quimbel and a frabnitz.'); return 1; })()`);
+  const cardOn = (word) => `(() => { const x = document.querySelector('#issues .note-excerpt');
+    return document.getElementById('issues').getAttribute('aria-busy') === 'false' && !!x && x.textContent === ${JSON.stringify(word)}; })()`;
+  /** Steps the card with F2 until it shows the note on `word`, as proofreading finds it. */
+  async function stepTo(word) {
+    await until(`a note on "${word}"`, async () => {
+      if (await dom(cardOn(word))) return true;
+      await focusEl('#editor');
+      keys('F2');
+      await until('the card to change', () => dom(`document.activeElement && document.activeElement.id === 'noteCategory'`), 5000).catch(() => {});
+      return dom(cardOn(word));
+    }, 120000, 500);
+  }
+  await stepTo('zorblat');
+  let from = orca.mark();
+  await dom(`[...document.querySelectorAll('#issues button')].find((b) => b.textContent === 'Keep this word').focus(), 1`);
+  await said('the Keep this word button', (t) => t.startsWith('Keep this word push button'), from);
+  from = orca.mark();
+  keys('Return');
+  await said('the word kept', (t) => t === 'Kept zorblat as one of your words.', from);
+  assert.equal(orca.since(from).filter((t) => t.startsWith('Kept ')).length, 1, `said once: ${JSON.stringify(orca.since(from))}`);
+  await until('the note on the kept word gone', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
+    && ![...document.querySelectorAll('#issues .note-excerpt')].some((x) => x.textContent === 'zorblat')`), 60000);
+  await stepTo('quimbel');
+  from = orca.mark();
+  await focusEl('#dismissNote');
+  await said('the Dismiss button', (t) => t.startsWith('Dismiss push button'), from);
+  from = orca.mark();
+  keys('Return');
+  await said('"Note dismissed."', (t) => t === 'Note dismissed.', from);
+  await noteSaid('Dismiss', from);
 }));
 
 test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('failed-save', async () => {
@@ -481,6 +572,43 @@ test('Settings says its name and intro as it opens; a Tab round through each sec
   await until('the settings closed', () => dom(`!document.getElementById('preferencesDialog').open`), 10000);
 }));
 
+test('Settings from More: a section button says the section shown, the Writing profile select its new value; Escape gives the focus back to More', { skip, timeout: 120000 }, () => step('settings-from-more', async () => {
+  const more = '#moreMenu > summary';
+  let from = orca.mark();
+  await focusEl(more);
+  await said('the More button', (t) => t.startsWith('More '), from);
+  keys('Return');
+  await until('the More menu open', () => dom(`document.getElementById('moreMenu').open`), 10000);
+  from = await openFrom('#openPreferences', 'Settings');
+  await said('the settings', (t) => t.startsWith('Settings dialog'), from);
+  from = orca.mark();
+  await focusEl('#settingsReview');
+  await said('the Review section button', (t) => t.startsWith('Review toggle button'), from);
+  from = orca.mark();
+  keys('Return');
+  await said('the section shown', (t) => t === 'Review settings shown.', from);
+  const profile = () => dom(`document.getElementById('profileSel').selectedOptions[0].textContent`);
+  const first = await profile();
+  from = orca.mark();
+  await focusEl('#profileSel');
+  await said('the Writing profile select', (t) => t.startsWith('Writing profile combo box'), from);
+  // Down and Up change the closed select's value, and the profile with it.
+  for (const press of ['Down', 'Up']) {
+    const before = await profile();
+    from = orca.mark();
+    keys(press);
+    await until(`the profile changed by ${press}`, async () => (await profile()) !== before, 10000);
+    const now = await profile();
+    await said(`the new profile "${now}"`, (t) => t === `Writing profile ${now}.`, from);
+  }
+  assert.equal(await profile(), first, 'the profile back as it was');
+  from = orca.mark();
+  keys('Escape');
+  await until('the settings closed', () => dom(`!document.getElementById('preferencesDialog').open`), 10000);
+  assert.ok(await dom(`document.activeElement === document.querySelector(${JSON.stringify(more)})`), `the focus on More, not ${await activeId()}`);
+  await said('the More button after Escape', (t) => t.startsWith('More '), from);
+}));
+
 test('Your articles says its name and the search field as it opens; a Tab round names the entries and options in words', { skip, timeout: 120000 }, () => step('library', async () => {
   const from = await openFrom('#openArticles', 'Articles');
   await said('the dialog', (t) => t === 'Your articles dialog', from);
@@ -491,6 +619,33 @@ test('Your articles says its name and the search field as it opens; a Tab round 
   await dom(`document.querySelector('#libraryPanel details').open = false`);
   // From the search field, where the round ended.
   assert.equal(await dom(`document.activeElement.id`), 'librarySearch');
+  keys('Escape');
+  await until('the articles closed', () => dom(`!document.getElementById('workspaceDialog').open`), 10000);
+}));
+
+test('Rename: after the title question the focus is back on the article\'s Actions button, which Orca says with the new title', { skip, timeout: 120000 }, () => step('rename', async () => {
+  const from0 = await openFrom('#openArticles', 'Articles');
+  await said('the dialog', (t) => t === 'Your articles dialog', from0);
+  const current = `#libraryList .article-entry[aria-current="true"]`;
+  const actions = `document.querySelector('${current}').parentElement.querySelector('.article-menu > summary')`;
+  let from = orca.mark();
+  await dom(`${actions}.focus(), 1`);
+  await said('the Actions button', (t) => t.startsWith('Actions for '), from);
+  keys('Return');
+  await until('the Actions menu open', () => dom(`${actions}.parentElement.open`), 10000);
+  from = orca.mark();
+  await dom(`[...${actions}.parentElement.querySelectorAll('button')].find((b) => b.textContent === 'Rename').focus(), 1`);
+  await said('the Rename button', (t) => t.startsWith('Rename '), from);
+  keys('Return');
+  await focusDialog(display.display, await run.app.windowId(), 20000);
+  keys('ctrl+a');
+  type('Renamed draft');
+  from = orca.mark();
+  keys('Return');
+  await until('the renamed entry', () => dom(`document.querySelector('${current}').getAttribute('aria-label').startsWith('Open Renamed draft, ')`), 30000);
+  await until('the focus on its Actions button', () => dom(`document.activeElement === ${actions}`), 10000)
+    .catch(async (e) => { throw new Error(`${e.message}; the focus is on ${await dom(`document.activeElement.outerHTML.slice(0, 120)`)}`); });
+  await said('the Actions button with the new title', (t) => t.startsWith('Actions for Renamed draft'), from, 30000);
   keys('Escape');
   await until('the articles closed', () => dom(`!document.getElementById('workspaceDialog').open`), 10000);
 }));
