@@ -276,6 +276,9 @@ test('panels: one open at a time, focus on the named control, back to the opener
       b.remove();
       window.panels.closePanel('metricsDialog');
     }, initializing);
+    // The editor, a text field, is handed the focus over a frame or two.
+    if (!initializing) await page.waitForFunction(() => document.activeElement.id === 'editor');
+    else await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
     assert.equal(await focused() === 'editor', !initializing, `initializing=${initializing}`);
   }
 
