@@ -372,16 +372,15 @@ test('find: the query typed loses no key; Return and Shift+Return each say the c
   assert.equal(await activeId(), 'findInput');
   const typing = orca.mark();
   // Each query typed whole at about 30 ms a key, the pace at which letters were lost.
-  for (const query of ['walked', 'rose', 'river']) {
+  for (const [query, found] of [['walked', 1], ['rose', 1], ['river', 2]]) {
     keys('ctrl+a');
     type(query, 60);
     await until(`"${query}" in the field`, async () => (await dom(`document.getElementById('findInput').value`)) === query, 10000)
       .catch(async (e) => { throw new Error(`${e.message}; it holds ${JSON.stringify(await dom(`document.getElementById('findInput').value`))}`); });
-    await until(`the count of "${query}"`, async () => /^1 of \d+$/.test(await dom(`document.getElementById('findCount').textContent`)), 10000);
+    await until(`the count of "${query}"`, async () => (await dom(`document.getElementById('findCount').textContent`)) === `1 of ${found}`, 10000);
     assert.equal(await activeId(), 'findInput', `the focus stayed in the field while "${query}" was typed`);
   }
-  const total = Number((await dom(`document.getElementById('findCount').textContent`)).split(' of ')[1]);
-  assert.equal(total, 2, '"river" found twice');
+  const total = 2;
   const moves = orca.mark();
   for (const [press, n] of [['Return', 2], ['shift+Return', 1]]) {
     const from = orca.mark();
