@@ -5,14 +5,18 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-results=build/test-results
+# A second run beside this one (in the same checkout) names its own folder.
+results=${QUORLIN_TEST_RESULTS:-build/test-results}
 rm -rf "$results"
 mkdir -p "$results"
 export QUORLIN_PAGE_DIR="$PWD/build/page"
 passed=0
 failed=0
 
+took() { echo "-- $1 took $(($(date +%s) - $2)) s"; }
+
 echo "== C++ unit tests"
+t0=$(date +%s)
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 | tee "$results/ctest.txt"
 line=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$results/ctest.txt" | tail -n1)
 if [ -n "$line" ]; then
@@ -24,6 +28,7 @@ else
   echo "CTest gave no summary"
   failed=$((failed + 1))
 fi
+took "C++ unit tests" "$t0"
 
 run_node() {  # name, concurrency, folders...
   local name=$1 concurrency=$2
@@ -34,10 +39,13 @@ run_node() {  # name, concurrency, folders...
   done
   ((${#dirs[@]})) || return 0
   echo "== $name"
+  local t0
+  t0=$(date +%s)
   node --test --test-concurrency="$concurrency" \
     --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter=tap --test-reporter-destination="$results/$name.tap" "${dirs[@]}"
   local rc=$?
+  took "$name" "$t0"
   local p f
   p=$(grep -E '^# pass [0-9]+' "$results/$name.tap" | tail -n1 | awk '{print $3}')
   f=$(grep -E '^# fail [0-9]+' "$results/$name.tap" | tail -n1 | awk '{print $3}')

@@ -60,10 +60,18 @@ test('a sentence repeated to 100,000 characters is reviewed and proofread, memor
   assert.ok(total > 2000, `every sentence has its notes: ${await text('issuePosition')}`);
   assert.equal(await text('issueCount'), `(${total})`);
 
-  // A dismissal keys the whole text's notes again.
-  await page.evaluate(`document.getElementById('dismissNote').click(), true`);
+  // A dismissal keys the whole text's notes again. What the live region says
+  // is recorded: the review's own announcement may follow and replace it.
+  await page.evaluate(`(() => {
+    const said = window.__said = [];
+    const live = document.getElementById('srStatus');
+    new MutationObserver(() => said.push(live.textContent)).observe(live, { childList: true, characterData: true, subtree: true });
+    document.getElementById('dismissNote').click();
+    return true;
+  })()`);
   await until('the dismissal', async () => (await text('issueCount')) === `(${total - 1})`, 30000);
-  assert.equal(await text('srStatus'), 'Note dismissed.');
+  await until('"Note dismissed." said', () => page.evaluate(`window.__said.includes('Note dismissed.')`), 10000)
+    .catch(async (e) => { throw new Error(`${e.message}; the live region said ${JSON.stringify(await page.evaluate('window.__said'))}`); });
 
   const stall = await pageThread.longest(page);
   assert.ok(stall < STALL_LIMIT_MS, `the page's thread was held ${stall} ms at a time`);
