@@ -19,26 +19,117 @@ const TERMINATOR = /^[.!?]/;
 const LINE_HEAD = /^[ \t]*(?:(?:#{1,6}|>+|[-+*]|\d+[.)])[ \t]+)*$/;
 /** A sentence's end, any closing quotes or brackets, and the blanks after them. */
 const AFTER_SENTENCE = /[.!?]["'”’)\]]*[ \t]+$/;
+/** Where a clause opens inside a sentence: after a semicolon, a colon, a dash, an opening bracket or an enumerator such as "(a)". */
+const AFTER_CLAUSE_MARK = /(?:[;:—–(]|\(\w{1,4}\))[ \t]*$/;
+/** The words since the last mark that opens a sentence or a clause. */
+const LAST_SEGMENT = /(?:^|[.!?,;:—–(])([^.!?,;:—–(]*)$/;
 const OPENERS = new Set(['"', '\'', '“', '‘', '(', '[']);
+const CONJUNCTIONS = new Set(['and', 'but', 'or', 'nor', 'so', 'yet']);
+/** Words that open a clause of their own, so that a comma before them serves the sentence. */
+const CLAUSE_OPENERS = new Set([...CONJUNCTIONS, 'while', 'whereas', 'which', 'who', 'whom', 'whose', 'where',
+  'when', 'because', 'although', 'though', 'since', 'unless', 'until', 'if', 'as', 'once', 'provided']);
+const WORD_BEFORE = /[\p{L}\p{M}'’-]+$/u;
+const WORD_AFTER = /^[\p{L}\p{M}'’-]+/u;
+/** An -ly word as the adverb note finds one: enough to tell a run of adverbs. */
+const adverbLike = (word) => word.length > 4 && /ly$/i.test(word);
+const lower = (word) => word.toLowerCase();
+
+/** The word that ends at `at`, blanks allowed between, and where it starts. */
+function wordBefore(text, at) {
+  let i = at;
+  while (i > 0 && BLANK(text[i - 1])) i -= 1;
+  const m = WORD_BEFORE.exec(text.slice(Math.max(0, i - 60), i));
+  return m ? { word: m[0], from: i - m[0].length } : null;
+}
+
+/** The word that starts at `at`, blanks allowed between, and where it ends. */
+function wordAfter(text, at) {
+  let i = at;
+  while (i < text.length && BLANK(text[i])) i += 1;
+  const m = WORD_AFTER.exec(text.slice(i, i + 60));
+  return m ? { word: m[0], to: i + m[0].length } : null;
+}
+
+const lineBefore = (text, at) => text.slice(text.lastIndexOf('\n', at - 1) + 1, at);
 
 /** True when `at` is where a sentence begins: a line's first word (after its marker) or the word after a sentence's end. */
 function sentenceStart(text, at) {
   let i = at;
   while (i > 0 && OPENERS.has(text[i - 1])) i -= 1;
-  const head = text.slice(text.lastIndexOf('\n', i - 1) + 1, i);
+  const head = lineBefore(text, i);
   return LINE_HEAD.test(head) || AFTER_SENTENCE.test(head);
 }
 
+/** True when nothing but conjunctions stands between `at` and the start of its sentence or clause. */
+function opensClause(text, at) {
+  let i = at;
+  for (let w = wordBefore(text, i); w && CONJUNCTIONS.has(lower(w.word)); w = wordBefore(text, i)) i = w.from;
+  return sentenceStart(text, i) || AFTER_CLAUSE_MARK.test(lineBefore(text, i));
+}
+
 /**
- * The range a deleted word takes with it, so that no double space and no two
- * punctuation marks side by side are left: its own comma after it (or, at the
- * end of a clause, the comma before it), its own sentence mark when it was the
- * whole sentence, and one neighbouring blank, the following one first; a word
- * at the end of a line keeps the blank before it.
+ * True when the comma before an aside also serves the sentence, so the aside
+ * takes only one of its two commas: a clause or a run of adverbs goes on after
+ * it, or it follows an opening word or clause ("However, basically, we";
+ * "If it rains, basically, we"). Otherwise both commas are the aside's own
+ * ("The plan, unfortunately, failed" leaves "The plan failed").
  */
-function deletionRange(text, from, to, starts) {
-  if (text[to] === ',') to += 1;
-  else if (CLAUSE_END.test(text.slice(to, to + 1)) && BLANK(text[from - 1]) && text[from - 2] === ',') return [from - 2, to];
+function asideKeepsAComma(text, comma, after) {
+  const next = wordAfter(text, after + 1);
+  if (next && (CLAUSE_OPENERS.has(lower(next.word)) || adverbLike(next.word))) return true;
+  const words = LAST_SEGMENT.exec(lineBefore(text, comma))[1].match(/[\p{L}\p{M}'’-]+/gu) || [];
+  if (words.every((w) => CONJUNCTIONS.has(lower(w)))) return false;
+  return words.length === 1 || CLAUSE_OPENERS.has(lower(words[0])) || adverbLike(words[words.length - 1]);
+}
+
+const isAndOr = (w) => w !== null && (lower(w.word) === 'and' || lower(w.word) === 'or');
+
+/**
+ * A removed word joined to another adverb by "and" or "or" takes the
+ * conjunction with it ("directly or indirectly" leaves "indirectly"), and so
+ * does a word a conjunction led into the end of a clause ("the grant or
+ * subsequently, any" leaves "the grant, any").
+ */
+function withConjunction(text, from, to) {
+  const next = wordAfter(text, to);
+  if (BLANK(text[to]) && isAndOr(next)) {
+    const other = wordAfter(text, next.to);
+    if (other && BLANK(text[next.to]) && adverbLike(other.word)) return [from, next.to];
+  }
+  const prev = wordBefore(text, from);
+  if (BLANK(text[from - 1]) && isAndOr(prev) && BLANK(text[prev.from - 1])) {
+    const other = wordBefore(text, prev.from);
+    const endsClause = text[to] === ',' || CLAUSE_END.test(text.slice(to, to + 1));
+    if (other && !CONJUNCTIONS.has(lower(other.word)) && (adverbLike(other.word) || endsClause)) return [prev.from, to];
+  }
+  return [from, to];
+}
+
+/**
+ * The range a removed word takes with it, so that no double space, no two
+ * punctuation marks side by side and no comma the sentence needs is lost or
+ * left over. A comma after it goes with it when the word opens its sentence
+ * or clause, or starts a run of adverbs; otherwise that comma ends a clause
+ * and stays. Between two commas, as an aside, it takes one of them, or both
+ * when neither serves the sentence. At the end of a clause it takes the comma
+ * before it; a capitalised word that is a whole sentence takes its full stop.
+ * Then one neighbouring blank goes, the following one first; a word at the end
+ * of a line keeps the blank before it.
+ */
+function deletionRange(text, wordFrom, wordTo, starts) {
+  let [from, to] = withConjunction(text, wordFrom, wordTo);
+  const commaBefore = BLANK(text[from - 1]) && text[from - 2] === ',';
+  if (text[to] === ',') {
+    const next = wordAfter(text, to + 1);
+    if (commaBefore) {
+      if (!asideKeepsAComma(text, from - 2, to)) return [from - 2, to + 1];
+      to += 1;
+    } else if (opensClause(text, from) || (next && adverbLike(next.word))) {
+      to += 1;
+    } else {
+      return [BLANK(text[from - 1]) ? from - 1 : from, to];
+    }
+  } else if (commaBefore && CLAUSE_END.test(text.slice(to, to + 1))) return [from - 2, to];
   else if (starts && TERMINATOR.test(text.slice(to, to + 1))) to += 1;
   if (BLANK(text[to])) to += 1;
   else if (BLANK(text[from - 1]) && text[to] !== '\n') from -= 1;

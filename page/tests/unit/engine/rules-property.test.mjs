@@ -56,11 +56,12 @@ function checkFix(text, note, where) {
     assert.equal(before + after, '', `${where}: only a deletion widens its range`);
   } else {
     // A deletion takes at most the comma before it and a blank, or its own
-    // comma or sentence mark and a blank; at a sentence start the next word
-    // is given back with a capital.
-    assert.match(before, /^(?:,?[ \t])?$/, where);
-    const [, marks, word] = /^(,?[.!?]?[ \t]?)(.*)$/su.exec(after);
-    assert.ok(!(before.startsWith(',') && marks), `${where}: took ${JSON.stringify(before)} and ${JSON.stringify(marks)}`);
+    // comma or sentence mark and a blank, or as an aside both its commas; an
+    // "and" or "or" joining it to the word beside it may go with it; at a
+    // sentence start the next word is given back with a capital.
+    assert.match(before, /^(?:,?[ \t])?(?:(?:and|or)[ \t])?$/iu, where);
+    const [, marks, word] = /^(,?[.!?]?[ \t]?(?:(?:and|or)[ \t])?)(.*)$/isu.exec(after);
+    assert.ok(!(before.startsWith(',') && marks && marks !== ','), `${where}: took ${JSON.stringify(before)} and ${JSON.stringify(marks)}`);
     if (word) {
       assert.match(word, /^\p{Ll}\p{L}*/u, where);
       assert.equal(c.replacement.toLowerCase(), word.toLowerCase(), where);
