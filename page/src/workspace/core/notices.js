@@ -42,7 +42,28 @@ export function createNotices(d) {
   /** The pointer rests on the toast or the focus is in it: the writer is reading or acting. */
   const held = () => d.box.matches(':hover') || d.box.contains(d.box.ownerDocument.activeElement);
 
+  // A modal dialog is drawn above the whole page and leaves the rest of it
+  // inert: a notice shown while one is open goes inside the topmost, where
+  // the writer is looking, and comes back when that dialog closes.
+  const doc = d.box.ownerDocument;
+  const home = d.box.parentNode;
+  const topDialog = () => {
+    if (typeof doc.querySelectorAll !== 'function') return null;
+    const open = [...doc.querySelectorAll('dialog[open]')].filter((x) => x.matches(':modal'));
+    return open.length ? open[open.length - 1] : null;
+  };
+  function place(shown) {
+    const into = (shown && topDialog()) || home;
+    if (into && d.box.parentNode !== into) into.append(d.box);
+  }
+  if (typeof doc.addEventListener === 'function') {
+    doc.addEventListener('close', (e) => {
+      if (e.target && typeof e.target.contains === 'function' && e.target.contains(d.box)) place(!d.box.hidden);
+    }, true);
+  }
+
   function setShown(shown) {
+    place(shown);
     d.box.hidden = !shown;
     const body = d.box.ownerDocument.body;
     if (!body) return;

@@ -117,6 +117,7 @@ export function wireAnalysis(deps, inject = {}) {
     backdrop: els.backdrop,
     masthead: doc.querySelector('.masthead'),
     inspector: els.reviewInspector,
+    notice: els.noticeBox,
     previewOpen,
     nextFrame,
   });

@@ -122,7 +122,10 @@ export function drawCard(region, note, { correction, inDismissed, where = '', on
   actions.append(cardButton({ textContent: 'Show passage' }, on.show));
   if (keepableWord(note)) actions.append(cardButton({ textContent: 'Keep this word' }, on.keep));
   actions.append(cardButton({ id: 'dismissNote', textContent: inDismissed ? 'Restore note' : 'Dismiss' }, on.dismiss));
-  card.push(actions);
-  region.append(...card);
+  // The note's texts scroll in a box of their own above the actions, so that
+  // in a short sheet they are never drawn under the action row.
+  const body = el('div', { className: 'note-body' });
+  body.append(...card);
+  region.append(body, actions);
   nameCard(region, note);
 }

@@ -21,7 +21,7 @@ const MIRRORED = ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'lineHeig
  * @param {() => boolean} d.previewOpen
  * @param {(fn: Function) => void} d.nextFrame
  */
-export function createScroller({ editor, backdrop, masthead, inspector, previewOpen, nextFrame }) {
+export function createScroller({ editor, backdrop, masthead, inspector, notice = null, previewOpen, nextFrame }) {
   const doc = editor.ownerDocument;
   const win = doc.defaultView;
 
@@ -59,7 +59,11 @@ export function createScroller({ editor, backdrop, masthead, inspector, previewO
   function band() {
     const top = masthead ? masthead.getBoundingClientRect().bottom + 16 : 16;
     let bottom = win.innerHeight - 20;
-    if (sheetShown()) bottom = Math.min(bottom, inspector.getBoundingClientRect().top - 20);
+    if (sheetShown()) {
+      bottom = Math.min(bottom, inspector.getBoundingClientRect().top - 20);
+      // A notice shown just above the sheet (Apply's) covers that band's foot.
+      if (notice && !notice.hidden && !notice.closest('dialog')) bottom = Math.min(bottom, notice.getBoundingClientRect().top - 8);
+    }
     return { top, bottom };
   }
 
