@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { activate, boxMean, desktopInput, libraryDir, libraryFiles, pageTop, painted, startApp, startSession, until, windowShot, x } from './harness.mjs';
+import { activate, boxMean, confirmDialog, desktopInput, focusDialog, libraryDir, libraryFiles, pageTop, painted, startApp, startSession, until, windowShot, x } from './harness.mjs';
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
@@ -275,6 +275,139 @@ test('the settings\' rule controls show their whole choice', { timeout: 120000 }
   const blank = await page.evaluate(`[...document.querySelectorAll('#ruleToggles select')].filter((sel) => sel.selectedIndex < 0).map((sel) => sel.id)`);
   assert.deepEqual(blank, [], `every rule control shows its choice (see ${path})`);
   await page.evaluate(`document.querySelector('[data-close=preferencesDialog]').click(), true`);
+});
+
+/** Steps to the note on `word` and applies it; answers the editor's text once the edit is in. */
+async function applyOn(word, expected) {
+  const total = Number((await position()).split(' / ')[1]);
+  for (let i = 0; i < total && (await excerpt()) !== word; i++) {
+    await page.evaluate(`document.getElementById('nextIssue').click(), true`);
+  }
+  assert.equal(await excerpt(), word);
+  await page.evaluate(`document.getElementById('applyNote').click(), true`);
+  const value = () => page.evaluate(`document.getElementById('editor').value`);
+  await until(`the edit on "${word}"`, async () => (await value()) === expected, 10000)
+    .catch(async (e) => { throw new Error(`${e.message}; the editor holds ${JSON.stringify(await value())}`); });
+  await waitReview();
+}
+
+/** The rectangles of `selectors` as the page lays them out, null for one not there. */
+const rects = (selectors) => page.evaluate(`${JSON.stringify(selectors)}.map((s) => {
+  const e = document.querySelector(s);
+  if (!e) return null;
+  const r = e.getBoundingClientRect();
+  return { s, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+})`);
+const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+/** The selector of the element the page hits at the middle of `r`, and whether it lies inside `inside`. */
+const hitAt = (r, inside) => page.evaluate(`(() => {
+  const hit = document.elementFromPoint(${(r.left + r.right) / 2}, ${(r.top + r.bottom) / 2});
+  return !!hit && !!hit.closest(${JSON.stringify(inside)});
+})()`);
+
+test('Apply on the removal table\'s hardest rows keeps the clauses\' commas; its notice covers neither Options nor the note navigation', { timeout: 120000 }, async () => {
+  await page.evaluate(`document.getElementById('viewReview').click(), true`);
+  let body = 'Completion dropped noticeably, the centre was full. She has been told, rather unhelpfully, that it should be short. '
+    + 'The project, unfortunately, failed. It is derived, directly or indirectly, from the original.';
+  await setText(body);
+  const rows = [
+    ['noticeably', 'Completion dropped noticeably,', 'Completion dropped,'],
+    ['unhelpfully', 'rather unhelpfully, that', 'rather, that'],
+    ['unfortunately', 'The project, unfortunately, failed.', 'The project failed.'],
+    ['directly', 'derived, directly or indirectly, from', 'derived, indirectly, from'],
+  ];
+  for (const [word, from, to] of rows) {
+    body = body.replace(from, to);
+    await applyOn(word, body);
+    if (word !== 'noticeably') continue;
+    // Shown while the writer goes on to the next note: clear of the controls for it.
+    assert.equal(await text('copyNote'), 'Applied. Undo with Ctrl+Z if the meaning changed.');
+    const [notice, ...controls] = await rects(['#noticeBox', '#reviewOptions', '#reviewerSel', '.review-nav', '#prevIssue', '#nextIssue', '#applyNote', '#dismissNote']);
+    for (const c of controls.filter(Boolean)) assert.ok(!overlap(notice, c), `the notice ${JSON.stringify(notice)} covers ${JSON.stringify(c)}`);
+    assert.ok(notice.top >= 0 && notice.bottom <= await page.evaluate('innerHeight'), `the notice on screen: ${JSON.stringify(notice)}`);
+    assert.equal(await hitAt(notice, '#noticeBox'), true, 'the notice is on top where it is drawn');
+    assert.equal(await hitAt(controls[0], '#reviewOptions'), true, 'Options is on top where it is drawn');
+  }
+  const articles = () => Object.values(libraryFiles(libraryDir(app.home)).articles);
+  await until('the article file with the edits', () => articles().some((doc) => doc?.body === body), 30000, 200);
+});
+
+test('at 200 % in the default window, and at the minimum window, the card\'s text, its actions and the masthead do not overlap', { timeout: 180000 }, async () => {
+  await page.evaluate(`document.getElementById('viewReview').click(), true`);
+  await setText('Completion dropped noticeably, the centre was full. She has been told, rather unhelpfully, that it should be short.');
+  await activate(display.display, win);
+  /** From 100 % up to `level` in the menu's steps, `width` being the window's. */
+  const zoomTo = async (width, level) => {
+    await activate(display.display, win);
+    key('ctrl+0');
+    if (width === null) return;
+    await until('100 %', () => page.evaluate(`innerWidth === ${width}`), 10000);
+    for (const step of [110, 125, 150, 175, 200].filter((z) => z <= level)) {
+      key('ctrl+plus');
+      // The page's width is whole pixels: 360 px at 175 % is 205 of them.
+      await until(`${step} %`, async () => Math.abs(width / (await page.evaluate('innerWidth')) * 100 - step) < 2, 10000);
+    }
+    await painted(page, display.display, win);
+  };
+  const MASTHEAD = ['#openArticles', '#viewWrite', '#viewReview', '#viewPreview', '#moreMenu > summary'];
+  const SHEET = ['#reviewInspector', '.inspector-head', '.review-nav', '#issues .note-body', '#issues .note-actions', '#issues .note-category', '.masthead'];
+  const check = async (name, { card }) => {
+    const shot = windowShot(display.display, win, `${name}.png`);
+    const where = `(see ${shot})`;
+    const width = await page.evaluate('innerWidth');
+    const mast = await rects(MASTHEAD);
+    for (const [i, a] of mast.entries()) {
+      assert.ok(a.left >= -0.5 && a.right <= width + 0.5, `${a.s} within the window ${width} px wide: ${JSON.stringify(a)} ${where}`);
+      for (const b of mast.slice(i + 1)) assert.ok(!overlap(a, b), `${a.s} and ${b.s} overlap: ${JSON.stringify([a, b])} ${where}`);
+    }
+    const [sheet, head, nav, body, actions, category, masthead] = await rects(SHEET);
+    assert.ok(sheet.top >= masthead.bottom - 0.5, `the sheet clear of the masthead: ${JSON.stringify([sheet, masthead])} ${where}`);
+    // The note is in sight inside the sheet.
+    assert.ok(category.top >= sheet.top && category.bottom <= sheet.bottom, `the note in the sheet: ${JSON.stringify([category, sheet])} ${where}`);
+    if (!card) return;
+    assert.ok(body.top >= Math.max(head.bottom, nav.bottom) - 0.5, `the card's text below the sheet's rows: ${JSON.stringify([body, head, nav])} ${where}`);
+    assert.ok(body.bottom <= actions.top + 0.5, `the card's text clear of its actions: ${JSON.stringify([body, actions])} ${where}`);
+    assert.ok(body.bottom - body.top >= 40, `room for the card's text: ${JSON.stringify(body)} ${where}`);
+    assert.ok(actions.bottom <= sheet.bottom + 0.5, `the actions inside the sheet: ${JSON.stringify([actions, sheet])} ${where}`);
+  };
+  /** The window resized at 100 %. */
+  const resize = async (w, h) => {
+    await zoomTo(null, 100);
+    x(display.display, 'xdotool', ['windowsize', win, String(w), String(h)]);
+    await until(`the window at ${w} px`, () => page.evaluate(`innerWidth === ${w}`), 10000);
+  };
+  try {
+    await zoomTo(1180, 200);
+    await check('layout-1180x760-200', { card: true });
+    await resize(360, 480);
+    await painted(page, display.display, win);
+    await check('layout-360x480-100', { card: true });
+    await zoomTo(360, 200);
+    // The masthead and the note only: at 180 CSS pixels by 227 the sheet scrolls whole.
+    await check('layout-360x480-200', { card: false });
+  } finally {
+    await resize(1180, 760);
+  }
+});
+
+test('a settings file\'s notice shows on top of the open Settings dialog, and stays in sight once it closes', { timeout: 120000 }, async () => {
+  await page.evaluate(`document.getElementById('openPreferences').click(), true`);
+  await until('Settings open', () => page.evaluate(`document.getElementById('preferencesDialog').open`), 10000);
+  await page.evaluate(`document.getElementById('btnExportSettings').click(), true`);
+  await focusDialog(display.display, win);
+  assert.ok(await confirmDialog(display.display, win), 'the save dialog closed');
+  await until('the saved notice', async () => /^Saved quorlin-settings.*\.json\. Move it to your other device yourself and Import there\.$/.test(await text('copyNote')), 20000)
+    .catch(async (e) => { throw new Error(`${e.message}; the notice says ${JSON.stringify(await text('copyNote'))}`); });
+  assert.equal(await page.evaluate(`document.getElementById('preferencesDialog').open`), true);
+  await painted(page, display.display, win);
+  const shot = windowShot(display.display, win, 'settings-notice.png');
+  const [notice] = await rects(['#noticeBox']);
+  assert.equal(await hitAt(notice, '#noticeBox'), true, `the notice is what the page shows at its middle (see ${shot})`);
+  await page.evaluate(`document.querySelector('[data-close=preferencesDialog]').click(), true`);
+  await until('Settings closed', async () => !(await page.evaluate(`document.getElementById('preferencesDialog').open`)), 10000);
+  const [after] = await rects(['#noticeBox']);
+  assert.ok(after.bottom > after.top, 'the notice still drawn after the dialog closed');
+  assert.equal(await hitAt(after, '#noticeBox'), true, 'the notice on top once the dialog is closed');
 });
 
 // The last case: it quits the file's application and relaunches it on the same home.
