@@ -176,8 +176,10 @@ export function followSheet(sheet) {
   if (!win || typeof win.ResizeObserver !== 'function') return;
   const place = () => {
     const r = sheet.getBoundingClientRect();
-    // The rail hangs from the top; the sheet sits at the bottom edge.
-    const bottom = r.height > 0 && r.bottom >= win.innerHeight - 24 && r.top > win.innerHeight / 3;
+    // The rail hangs from the top of a wide window; the sheet sits at the
+    // bottom edge, and in a short window it can reach high up.
+    const rail = typeof win.matchMedia === 'function' && win.matchMedia('(min-width: 1360px)').matches;
+    const bottom = r.height > 0 && r.bottom >= win.innerHeight - 24 && !rail;
     if (bottom) {
       doc.body.dataset.sheet = 'bottom';
       doc.body.style.setProperty('--sheet-top', `${Math.round(win.innerHeight - r.top)}px`);
