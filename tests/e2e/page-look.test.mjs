@@ -199,18 +199,20 @@ test('notices: a confirmation goes after its time and when another article opens
   assert.ok(lasted >= readingTime('Article copied.') - 250, `gone after ${lasted} ms`);
   assert.equal(await page.evaluate(`getComputedStyle(document.getElementById('noticeBox')).display`), 'none');
 
-  // Over the bottom sheet it lies on the sheet's top rows, clear of the article.
+  // Over the bottom sheet it lies just above the sheet's top edge, clear of the
+  // sheet's rows (Options, the note navigation) and below the masthead.
   await act(`document.getElementById('viewReview').click()`);
   await until('the sheet measured', () => page.evaluate(`document.body.dataset.sheet === 'bottom'`), 20000);
   await act(`document.getElementById('btnCopy').click()`);
   await until('the copy confirmed again', async () => (await note()) === 'Article copied.', 20000, 20);
   const boxes = await page.evaluate(`(() => {
     const r = (id) => { const b = document.getElementById(id).getBoundingClientRect(); return { top: b.top, bottom: b.bottom }; };
-    return { toast: r('noticeBox'), sheet: r('reviewInspector') };
+    const m = document.querySelector('.masthead').getBoundingClientRect();
+    return { toast: r('noticeBox'), sheet: r('reviewInspector'), masthead: { top: m.top, bottom: m.bottom } };
   })()`);
   await settle();
   shoot('notice-review-shown.png');
-  assert.ok(boxes.toast.top >= boxes.sheet.top && boxes.toast.bottom <= boxes.sheet.bottom, JSON.stringify(boxes));
+  assert.ok(boxes.toast.bottom <= boxes.sheet.top && boxes.toast.top >= boxes.masthead.bottom, JSON.stringify(boxes));
 
   // Another article opens: the confirmation about the last one goes at once.
   await act(`document.getElementById('viewWrite').click()`);

@@ -362,8 +362,9 @@ test('at 200 % in the default window, and at the minimum window, the card\'s tex
     }
     const [sheet, head, nav, body, actions, category, masthead] = await rects(SHEET);
     assert.ok(sheet.top >= masthead.bottom - 0.5, `the sheet clear of the masthead: ${JSON.stringify([sheet, masthead])} ${where}`);
-    // The note is in sight inside the sheet.
-    assert.ok(category.top >= sheet.top && category.bottom <= sheet.bottom, `the note in the sheet: ${JSON.stringify([category, sheet])} ${where}`);
+    // The note is in sight: inside the card's text box, or inside a sheet that scrolls whole.
+    const box = card ? body : sheet;
+    assert.ok(category.top >= box.top - 0.5 && category.bottom <= box.bottom + 0.5, `the note in sight: ${JSON.stringify([category, box])} ${where}`);
     if (!card) return;
     assert.ok(body.top >= Math.max(head.bottom, nav.bottom) - 0.5, `the card's text below the sheet's rows: ${JSON.stringify([body, head, nav])} ${where}`);
     assert.ok(body.bottom <= actions.top + 0.5, `the card's text clear of its actions: ${JSON.stringify([body, actions])} ${where}`);
@@ -382,8 +383,10 @@ test('at 200 % in the default window, and at the minimum window, the card\'s tex
     await resize(360, 480);
     await painted(page, display.display, win);
     await check('layout-360x480-100', { card: true });
+    // The masthead and the note only: at 288 CSS pixels by 364, and 180 by 227, the sheet scrolls whole.
+    await zoomTo(360, 125);
+    await check('layout-360x480-125', { card: false });
     await zoomTo(360, 200);
-    // The masthead and the note only: at 180 CSS pixels by 227 the sheet scrolls whole.
     await check('layout-360x480-200', { card: false });
   } finally {
     await resize(1180, 760);
