@@ -49,11 +49,67 @@ function overlongArticle(backup) {
   return backup.articles.find((a) => a.body.length > ARTICLE_LIMIT) ?? null;
 }
 
-/** The backup a file's text holds, or the text that says why it cannot be restored. */
-function checkBackup(text) {
-  let backup;
+/** A backup file's text as JSON: { value }, or { parseError } with the parser's message. */
+function parseText(text) {
   try {
-    backup = JSON.parse(text);
+    return { value: JSON.parse(text) };
+  } catch (e) {
+    return { parseError: (e && e.message) || '' };
+  }
+}
+
+// The worker that reads and parses a backup file: parsing a file of 50 MB
+// on the page's thread holds the window for a quarter of a second and more.
+// What it cannot hand back (a value too deeply nested to copy) is parsed on
+// the page after all.
+const PARSE_WORKER = `self.onmessage = (event) => {
+  event.data.text().then((text) => {
+    let answer;
+    try { answer = { value: JSON.parse(text) }; } catch (e) { answer = { parseError: (e && e.message) || '' }; }
+    try { self.postMessage(answer); } catch { self.postMessage({ again: true }); }
+  }, () => self.postMessage({ unreadable: true }));
+};`;
+
+/**
+ * A backup file read and parsed, off the page's thread where a worker can be
+ * had: answers what parseText does; rejects when the file cannot be read.
+ */
+function readParsed(file, scope = globalThis) {
+  const inPage = () => file.text().then(parseText);
+  let url;
+  let worker;
+  try {
+    if (typeof scope.Worker !== 'function' || typeof scope.Blob !== 'function'
+      || !scope.URL || typeof scope.URL.createObjectURL !== 'function') return inPage();
+    url = scope.URL.createObjectURL(new scope.Blob([PARSE_WORKER], { type: 'text/javascript' }));
+    worker = new scope.Worker(url);
+  } catch {
+    if (url) scope.URL.revokeObjectURL(url);
+    return inPage();
+  }
+  return new Promise((ok, fail) => {
+    const end = () => { worker.terminate(); scope.URL.revokeObjectURL(url); };
+    worker.onmessage = (event) => {
+      end();
+      const answer = event.data || {};
+      if (answer.unreadable) fail(new Error(''));
+      else if (answer.again) inPage().then(ok, fail);
+      else ok(answer);
+    };
+    worker.onerror = (event) => {
+      if (event && typeof event.preventDefault === 'function') event.preventDefault();
+      end();
+      inPage().then(ok, fail);
+    };
+    worker.postMessage(file);
+  });
+}
+
+/** The backup a parsed file holds, or the text that says why it cannot be restored. */
+function checkBackup(parsed) {
+  if ('parseError' in parsed) return { error: parsed.parseError || BACKUP_TEXT.unreadable };
+  const backup = parsed.value;
+  try {
     validateLibraryBackup(backup);
   } catch (e) {
     return { error: (e && e.message) || BACKUP_TEXT.unreadable };
@@ -235,16 +291,16 @@ export function wireLibraryBackup(deps) {
     }
     let reading;
     try {
-      reading = file.text();
+      reading = readParsed(file);
     } catch {
       reading = Promise.reject(new Error(''));
     }
     els.libraryPick.value = '';
     // Reading and checking a large backup takes a moment: the line says so.
     importStatus(BACKUP_TEXT.reading);
-    let text;
+    let parsed;
     try {
-      text = await reading;
+      parsed = await reading;
     } catch {
       if (revision === readRevision) importStatus(records.transitioning ? '' : BACKUP_TEXT.readError);
       return;
@@ -255,7 +311,7 @@ export function wireLibraryBackup(deps) {
       if (els.importStatus.textContent === BACKUP_TEXT.reading) importStatus('');
       return;
     }
-    const { backup, error } = checkBackup(text);
+    const { backup, error } = checkBackup(parsed);
     importStatus('');
     if (error) {
       importStatus(error);
