@@ -306,7 +306,11 @@ test('the outline and the section lengths', async () => {
   assert.ok(fit.right <= fit.panel, JSON.stringify(fit));
   await page.evaluate(() => document.querySelectorAll('#articleOutline button')[1].click());
   assert.deepEqual(await selection(page), [34, 43]);
+  // The editor is handed the focus once the page has drawn (focus.js): a
+  // page busy starting its proofreader draws later.
+  await page.waitForFunction(() => document.activeElement.id === 'editor', null, { timeout: 10000 }).catch(() => {});
   assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');
+  assert.deepEqual(await selection(page), [34, 43], 'the heading stays selected after the hand-over');
 
   await setBody(page, 'No headings at all.');
   await page.waitForFunction(() => document.getElementById('articleOutline').textContent === 'Your headings will appear here.');
