@@ -88,14 +88,15 @@ export async function startAccessibility({ dir, display }) {
   }
   return {
     env: { DBUS_SESSION_BUS_ADDRESS: address, GTK_MODULES: 'gail:atk-bridge' },
-    async startReader() {
+    /** `all`: the reader hears every kind of event (screen-reader.py's "listen all"). */
+    async startReader({ all = false } = {}) {
       const reader = spawn('/usr/bin/python3', [join(root, 'tests', 'e2e', 'screen-reader.py')], {
         env: base, stdio: ['pipe', 'pipe', 'inherit'],
       });
       started.push(reader);
       const r = readerOf(reader);
       await r.waitFor('the reader to start', (e) => e.kind === 'ready');
-      await r.listen();
+      await r.listen(all);
       return r;
     },
     /**
@@ -246,9 +247,9 @@ function readerOf(reader) {
     /** Index to wait from: only what is heard after this point counts. */
     mark: () => events.length,
     /** Registers the reader's listeners; answers once they are. */
-    async listen() {
+    async listen(all = false) {
       const from = events.length;
-      reader.stdin.write('listen\n');
+      reader.stdin.write(all ? 'listen all\n' : 'listen\n');
       await waitFor('the reader to listen', (e) => e.kind === 'listening', { from });
     },
     /** The object that has the focus now, as the reader reads it. */

@@ -33,6 +33,21 @@ EVENTS = (
     "window:create",
 )
 
+# With "listen all": every kind of event a screen reader can be sent, for
+# counting what the page sends while the writer types.
+ALL_EVENTS = (
+    "object:children-changed",
+    "object:text-changed",
+    "object:text-caret-moved",
+    "object:text-selection-changed",
+    "object:state-changed",
+    "object:property-change",
+    "object:attributes-changed",
+    "object:active-descendant-changed",
+    "object:announcement",
+    "window:create",
+)
+
 focused = None
 
 
@@ -132,9 +147,13 @@ def walk(obj, depth=0):
 def on_event(event):
     global focused
     focus = event.type.startswith("object:state-changed:focused") and event.detail1 == 1
+    source = describe(event.source, full=focus)
     if focus:
         focused = event.source
     data = event.any_data
+    if everything and source is not None and event.type.startswith("object:state-changed"):
+        states = safe(lambda: event.source.get_state_set(), None)
+        source["showing"] = bool(states and states.contains(Atspi.StateType.SHOWING))
     carried = None
     if isinstance(data, str):
         carried = data
@@ -146,7 +165,7 @@ def on_event(event):
         "detail1": event.detail1,
         "detail2": event.detail2,
         "data": carried,
-        "source": describe(event.source, full=focus),
+        "source": source,
     })
 
 
@@ -155,8 +174,10 @@ def on_request(channel, condition):
     if not line:
         Atspi.event_quit()
         return False
-    if line.strip() == "listen":
-        for name in EVENTS:
+    global everything
+    if line.strip() in ("listen", "listen all"):
+        everything = line.strip() == "listen all"
+        for name in ALL_EVENTS if everything else EVENTS:
             listener.register(name)
         emit({"kind": "listening", "objects": walk(Atspi.get_desktop(0))})
     elif line.strip() == "focus":
@@ -165,6 +186,7 @@ def on_request(channel, condition):
 
 
 listener = None
+everything = False
 
 
 def main():
