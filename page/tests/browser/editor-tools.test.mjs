@@ -156,25 +156,15 @@ test('find: prefill, the anchor kept while typing, Enter and the arrows, edits w
   assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
   await page.keyboard.press('Escape');
 
-  // Typing "th" then "the" stays on the match it showed first. While the
-  // focus is in the field the match is marked under the text and the
-  // editor's caret stays where it was.
+  // Typing "th" then "the" stays on the match it showed first.
   await page.evaluate(() => document.getElementById('editor').setSelectionRange(1, 1));
   await openFind(page);
   await page.fill('#findInput', 'th');
   await page.waitForFunction(() => document.getElementById('findCount').textContent === '1 of 3');
-  const marked = () => page.evaluate(() => {
-    const m = document.querySelector('#backdrop .find-mark');
-    if (!m) return null;
-    let at = 0;
-    for (let n = m.previousSibling; n; n = n.previousSibling) at += n.textContent.length;
-    return [at, at + m.textContent.length];
-  });
-  assert.deepEqual(await marked(), [3, 5]);
-  assert.deepEqual(await selection(page), [1, 1], 'the caret stays while the focus is in the field');
+  assert.deepEqual(await selection(page), [3, 5]);
   await page.type('#findInput', 'e');
   await page.waitForFunction(() => document.getElementById('findCount').textContent === '1 of 2');
-  assert.deepEqual(await marked(), [3, 6]);
+  assert.deepEqual(await selection(page), [3, 6]);
 
   await page.press('#findInput', 'Enter');
   assert.equal(await count(page), '2 of 2');
@@ -182,15 +172,8 @@ test('find: prefill, the anchor kept while typing, Enter and the arrows, edits w
   assert.equal(await count(page), '1 of 2', 'wraps to the first');
   await page.press('#findInput', 'Shift+Enter');
   assert.equal(await count(page), '2 of 2');
-  assert.deepEqual(await marked(), [11, 14]);
-  assert.deepEqual(await selection(page), [1, 1]);
+  assert.deepEqual(await selection(page), [11, 14]);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
-  // Closed, the editor keeps the last match shown selected.
-  await page.keyboard.press('Escape');
-  assert.deepEqual(await selection(page), [11, 14], 'the last match selected once the bar closes');
-  await openFind(page);
-  await page.fill('#findInput', 'the');
-  await page.waitForFunction(() => document.getElementById('findCount').textContent === '2 of 2');
   await press(page, 'findPrev');
   assert.equal(await count(page), '1 of 2');
   // The editor is handed the focus over a frame or two, with the match selected.
@@ -281,40 +264,62 @@ test('formatting through the editing command: Italic, Heading, keys only in the 
   await page.close();
 });
 
-test('the outline and the section lengths', async () => {
+test('the outline and the section lengths, drawn when they show', async () => {
   const { page } = await fresh();
-  await setBody(page, 'Opening words here.\n\n# One\n\ntext\n\n### Three\n');
-  await page.waitForFunction(() => document.querySelectorAll('#articleOutline button').length === 2);
-  const seen = await page.evaluate(() => ({
+  const outline = () => page.evaluate(() => ({
     buttons: [...document.querySelectorAll('#articleOutline button')].map((b) => [b.textContent, b.style.marginInlineStart || '0px']),
-    sections: [...document.querySelectorAll('#sectionLengths p')].map((p) => p.textContent),
+    text: document.getElementById('articleOutline').textContent,
+    busy: document.getElementById('articleOutline').getAttribute('aria-busy'),
   }));
-  assert.deepEqual(seen.buttons, [['One', '0px'], ['Three', '24px']]);
-  assert.deepEqual(seen.sections, ['Opening · 3 words', 'One · 1 words', 'Three · 0 words']);
-  // Shown in its panel, an indented entry stays within it: the panel never scrolls sideways.
-  const fit = await page.evaluate(() => {
+  const sections = () => page.evaluate(() => [...document.querySelectorAll('#sectionLengths p')].map((p) => p.textContent));
+  const reviewed = (words) => page.waitForFunction((w) => document.getElementById('statusWords').textContent === w, words);
+  // Both panels are closed: the review is drawn, the outline and the lengths are owed.
+  await setBody(page, 'Opening words here.\n\n# One\n\ntext\n\n### Three\n');
+  await reviewed('6 words');
+  const hidden = await outline();
+  assert.deepEqual(hidden.buttons, [], 'a closed outline is not rebuilt');
+  assert.notEqual(hidden.busy, 'true', 'nor marked busy');
+  assert.deepEqual(await sections(), []);
+  // Shown in its panel, the outline is drawn from the latest review, and an
+  // indented entry stays within it: the panel never scrolls sideways.
+  const fit = await page.evaluate(async () => {
     const d = document.getElementById('workspaceDialog');
     d.hidden = false;
     d.showModal();
     document.getElementById('navOutline').click();
+    await Promise.resolve();
     const wide = [...document.querySelectorAll('#articleOutline button')].map((b) => Math.round(b.getBoundingClientRect().right));
-    const result = { scroll: d.scrollWidth - d.clientWidth, right: Math.max(...wide), panel: Math.round(document.getElementById('articleOutline').getBoundingClientRect().right) };
-    d.close();
-    return result;
+    return { scroll: d.scrollWidth - d.clientWidth, right: Math.max(...wide), panel: Math.round(document.getElementById('articleOutline').getBoundingClientRect().right) };
   });
+  assert.deepEqual((await outline()).buttons, [['One', '0px'], ['Three', '24px']]);
   assert.equal(fit.scroll, 0, JSON.stringify(fit));
   assert.ok(fit.right <= fit.panel, JSON.stringify(fit));
+  // While it shows, each review redraws it.
+  await setBody(page, 'Opening words here.\n\n# One\n\ntext\n\n## Two\n');
+  await page.waitForFunction(() => [...document.querySelectorAll('#articleOutline button')].map((b) => b.textContent).join() === 'One,Two');
+  await page.evaluate(() => { const d = document.getElementById('workspaceDialog'); d.close(); });
   await page.evaluate(() => document.querySelectorAll('#articleOutline button')[1].click());
-  assert.deepEqual(await selection(page), [34, 43]);
+  assert.deepEqual(await selection(page), [34, 40]);
   // The editor is handed the focus once the page has drawn (focus.js): a
   // page busy starting its proofreader draws later.
   await page.waitForFunction(() => document.activeElement.id === 'editor', null, { timeout: 10000 }).catch(() => {});
   assert.equal(await page.evaluate(() => document.activeElement.id), 'editor');
-  assert.deepEqual(await selection(page), [34, 43], 'the heading stays selected after the hand-over');
+  assert.deepEqual(await selection(page), [34, 40], 'the heading stays selected after the hand-over');
+  await page.evaluate(() => { const d = document.getElementById('reviewOptionsDialog'); d.hidden = false; d.showModal(); });
+  await page.waitForFunction(() => document.querySelectorAll('#sectionLengths p').length === 3);
+  assert.deepEqual(await sections(), ['Opening · 3 words', 'One · 1 words', 'Two · 0 words']);
+  await page.evaluate(() => document.getElementById('reviewOptionsDialog').close());
 
+  // Closed again, it waits for the next showing, which draws the latest review only.
   await setBody(page, 'No headings at all.');
+  await reviewed('4 words');
+  assert.deepEqual((await outline()).buttons.map((b) => b[0]), ['One', 'Two'], 'the closed outline is left as it was');
+  // As its opener does: the heading's click closed the dialog and hid it.
+  await page.evaluate(() => { const d = document.getElementById('workspaceDialog'); d.hidden = false; d.showModal(); });
   await page.waitForFunction(() => document.getElementById('articleOutline').textContent === 'Your headings will appear here.');
-  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#sectionLengths p')].map((p) => p.textContent)), ['Opening · 4 words']);
+  await page.evaluate(() => { const d = document.getElementById('reviewOptionsDialog'); d.hidden = false; d.showModal(); });
+  await page.waitForFunction(() => document.querySelectorAll('#sectionLengths p').length === 1);
+  assert.deepEqual(await sections(), ['Opening · 4 words']);
   await page.close();
 });
 

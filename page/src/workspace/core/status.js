@@ -29,6 +29,22 @@ export function setLiveText(region, text) {
   region.replaceChildren(line);
 }
 
+/**
+ * Marks `el` busy for assistive technology, or not, writing the attribute
+ * only when its value changes: this web view sends a screen reader a state
+ * change at every write, even of the same value.
+ */
+export function setBusy(el, busy) {
+  const value = busy ? 'true' : 'false';
+  if (el.getAttribute('aria-busy') !== value) el.setAttribute('aria-busy', value);
+}
+
+/** Writes a status's text only when it changes: a rewrite of the same text is sent as new content. */
+export function setStatusText(el, text) {
+  const s = String(text ?? '');
+  if (el.textContent !== s) el.textContent = s;
+}
+
 /** Every save status, one row each: its text and whether it reports a failure. */
 const SAVE_STATUS = Object.freeze({
   ready: { text: 'Ready', failed: false },

@@ -2,7 +2,9 @@
 // each review result; a heading takes the writer to its place in the view
 // they are in.
 import { scrollReadingTo } from './reading.js';
+import { setBusy } from '../core/status.js';
 import { handFocus } from '../core/focus.js';
+import { drawWhenShown } from '../core/when-shown.js';
 
 /**
  * @param {object} deps  the editor's els, records, and closePanel, rememberWorkspace, scrollToOffset
@@ -11,11 +13,17 @@ export function createOutline(deps) {
   const { els, records } = deps;
   const { editor } = els;
 
+  /** Drawn each time it shows, from the latest report: a hidden outline is not rebuilt at each pause. */
   function renderOutline(report) {
     if (!report) return;
+    drawWhenShown(els.articleOutline, () => drawOutline(report));
+    drawWhenShown(els.sectionLengths, () => drawSections(report));
+  }
+
+  function drawOutline(report) {
     const outline = els.articleOutline;
     outline.replaceChildren();
-    outline.setAttribute('aria-busy', 'false');
+    setBusy(outline, false);
     const doc = outline.ownerDocument;
     const headings = report.headings ?? [];
     for (const h of headings) {
@@ -27,6 +35,10 @@ export function createOutline(deps) {
       outline.appendChild(button);
     }
     if (!headings.length) outline.textContent = 'Your headings will appear here.';
+  }
+
+  function drawSections(report) {
+    const doc = els.sectionLengths.ownerDocument;
     const sections = els.sectionLengths;
     sections.replaceChildren();
     for (const s of report.sections ?? []) {

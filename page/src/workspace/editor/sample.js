@@ -172,7 +172,9 @@ export function wireSample(deps) {
   els.btnLearnSample.addEventListener('click', suggest);
   /** The sample button shows only while the editor is empty. */
   function updateSampleVisibility() {
-    els.btnSample.hidden = els.editor.value.length > 0;
+    // Written only when it changes: each key of the writer passes here.
+    const hide = els.editor.textLength > 0;
+    if (els.btnSample.hidden !== hide) els.btnSample.hidden = hide;
   }
   deps.changes.on(CHANGE.text, updateSampleVisibility);
   deps.changes.on(CHANGE.article, updateSampleVisibility, 'sample');

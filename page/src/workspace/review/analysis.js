@@ -3,7 +3,7 @@
 // inspector and the score area, and the cross-feature functions the other
 // features call (invalidateAnalysis, scheduleAnalysis, runAnalysis,
 // scrollToOffset, the note stepping) are what it answers.
-import { announceIn } from '../core/status.js';
+import { announceIn, setStatusText } from '../core/status.js';
 import { createPipeline } from './pipeline.js';
 import { startBlobWorker } from './analysis-client.js';
 import { createInspector } from './review.js';
@@ -43,7 +43,7 @@ function pageServices(deps, inject, doc) {
 function createProofLine(els, speak) {
   let proofSpoken = '';
   return (text, settled = true) => {
-    els.proofreadingStatus.textContent = text;
+    setStatusText(els.proofreadingStatus, text);
     if (!settled || !text || text === proofSpoken || els.reviewInspector.hidden) return;
     proofSpoken = text;
     speak(text);

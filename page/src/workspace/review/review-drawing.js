@@ -2,7 +2,7 @@
 // brought into view, and the current-note card with its counts, position and
 // arrows (or what it says when no note is on show, or when the review is
 // unavailable), the focus kept where it was.
-import { setLiveText } from '../core/status.js';
+import { setBusy, setLiveText } from '../core/status.js';
 import { setControlText } from '../core/fresh-name.js';
 import { drawLayer } from '../core/highlight.js';
 import { TEXT } from './review-text.js';
@@ -75,6 +75,21 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     return id === 'applyNote' || id === 'dismissNote' || id === 'issues' || id === 'noteCategory' ? id : null;
   }
 
+  // What the card on screen shows, and the result and note its buttons act
+  // on. A result that leaves the card as it was (the pause after most keys)
+  // only hands the buttons the new result: the card is a live region, and
+  // drawing the same text again would have a screen reader sent it again.
+  let drawn = null;
+
+  function cardKey(r, g, notes, shown) {
+    const a = inspection.activeNote;
+    if (!a) return JSON.stringify([g, emptyText(shown, g, inspection.activeCatFilter), shown.parts.prompts.length]);
+    const correction = g === 'dismissed' ? null : engine.correctionForIssue(els.editor.value, a);
+    return JSON.stringify([g, inspection.selectedIssue, notes.length, shown.parts.prompts.length, a.from, a.to, a.category,
+      a.prompt === true, a.exactText, a.explanation, a.fix?.replacement, a.fix?.replacements,
+      correction && [correction.expectedText, correction.replacement]]);
+  }
+
   /** Builds the lists of `r` and draws the current-note card. */
   function renderIssues(r) {
     const focus = focusedId();
@@ -93,9 +108,22 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     els.nextIssue.disabled = !notes.length;
     els.allNotes.disabled = false;
 
+    const key = cardKey(r, g, notes, shown);
+    if (drawn && drawn.key === key && drawn.region === els.issues.firstChild) {
+      drawn.r = r;
+      drawn.note = inspection.activeNote;
+      for (const id of ['applyNote', 'correctionChoice']) {
+        const c = doc.getElementById(id);
+        if (c && c.disabled) c.disabled = false;
+      }
+      setBusy(els.issues, false);
+      list.refresh();
+      return;
+    }
     nameCard(els.issues, false);
     els.issues.replaceChildren();
-    els.issues.setAttribute('aria-busy', 'false');
+    setBusy(els.issues, false);
+    drawn = null;
     if (inspection.activeNote) {
       drawNote(r, inspection.activeNote, g === 'dismissed');
       const head = doc.getElementById('noteCategory');
@@ -112,6 +140,7 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
       });
       els.issues.append(b);
     }
+    drawn = { key, region: els.issues.firstChild, r, note: inspection.activeNote };
     list.refresh();
     if (appliedFrom && r !== appliedFrom) {
       appliedFrom = null;
@@ -125,21 +154,27 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     }
   }
 
-  /** The card of `note` in result `r`, its buttons acting on this result only. */
-  function drawNote(r, note, inDismissed) {
-    drawCard(els.issues, note, {
-      correction: inDismissed ? null : engine.correctionForIssue(els.editor.value, note),
+  /** The card of `note` in result `r`, its buttons acting on the result and note the card is for. */
+  function drawNote(r0, note0, inDismissed) {
+    const card = { r: r0, note: note0 };
+    // Read at each click: a result that leaves the card as it is hands it on.
+    const at = () => (drawn && drawn.region === els.issues.firstChild ? drawn : card);
+    drawCard(els.issues, note0, {
+      correction: inDismissed ? null : engine.correctionForIssue(els.editor.value, note0),
       inDismissed,
       where: whereWords(els.editor.value, note, inspection.current),
       on: {
         choose(index) {
+          const { r, note } = at();
           if (!d.isCurrent(r)) return;
           note.fix.replacement = note.fix.replacements[index];
+          drawn = null;
           renderIssues(r);
           const again = doc.getElementById('correctionChoice');
           if (again) again.focus();
         },
         apply() {
+          const { r, note } = at();
           if (r !== d.result()) { applying.refuseStale(); return; }
           if (applying.applyFix(note, r.textRevision)) {
             highlight.revealNextResult();
@@ -147,8 +182,8 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
           }
         },
         show: () => on.select(inspection.selectedIssue),
-        keep: () => on.keep(r, note.exactText),
-        dismiss: () => on.dismiss(r, note, inDismissed),
+        keep: () => { const { r, note } = at(); on.keep(r, note.exactText); },
+        dismiss: () => { const { r, note } = at(); on.dismiss(r, note, inDismissed); },
       },
     });
   }
@@ -168,7 +203,7 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     inspection.selectedIssue = -1;
     inspection.current = [];
     els.issues.replaceChildren(el('p', { className: 'muted', textContent: TEXT.unavailable }));
-    els.issues.setAttribute('aria-busy', 'false');
+    setBusy(els.issues, false);
     nameCard(els.issues, false);
     els.issues.hidden = false;
     list.clear();
@@ -180,12 +215,18 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     highlight.renderBackdrop(els.editor.value, null);
   }
 
-  /** The note regions at an edit: busy, and no edit may be applied from them. */
+  /**
+   * The note regions at an edit: busy, and no edit may be applied from them.
+   * Out of sight (Write, Read) the card is not read and its Apply not
+   * reached: nothing is marked there, so nothing is sent to a screen reader
+   * at each pause. An Apply against a result that is gone is refused all the same.
+   */
   function markOutOfDate() {
-    els.issues.setAttribute('aria-busy', 'true');
+    if (els.reviewInspector.hidden) return;
+    setBusy(els.issues, true);
     for (const id of ['applyNote', 'correctionChoice']) {
       const c = doc.getElementById(id);
-      if (c) c.disabled = true;
+      if (c && !c.disabled) c.disabled = true;
     }
   }
 

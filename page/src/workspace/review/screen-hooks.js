@@ -5,6 +5,8 @@
 import { CHANGE } from '../core/changes.js';
 import { announcement } from './score.js';
 import { PROOF_TEXT } from './proofreading.js';
+import { setBusy, setStatusText } from '../core/status.js';
+import { drawWhenShown } from '../core/when-shown.js';
 
 const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
@@ -23,22 +25,23 @@ export function screenHooks({ els, inspector, score, proofLine, announce, markDi
   const doc = els.editor.ownerDocument;
   return {
     invalidate(status) {
-      els.issues.setAttribute('aria-busy', 'true');
-      els.articleOutline.setAttribute('aria-busy', 'true');
+      // A region out of sight is not marked: it is not read, and each mark
+      // and its removal would be sent to a screen reader at every pause.
+      if (els.workspaceDialog.open && !els.outlinePanel.hidden) setBusy(els.articleOutline, true);
       inspector.markOutOfDate();
       proofLine(status, status !== PROOF_TEXT.pending);
     },
     proofStatus: proofLine,
     docNotice(text) {
-      els.docNotice.textContent = text;
-      els.docNotice.hidden = !text;
+      setStatusText(els.docNotice, text);
+      if (els.docNotice.hidden !== !text) els.docNotice.hidden = !text;
     },
     render(r) {
       const text = els.editor.value;
       els.allNotes.disabled = false;
       const pruned = inspector.keyResult(r, text);
       if (pruned) markDirty();
-      els.articleOutline.setAttribute('aria-busy', 'false');
+      setBusy(els.articleOutline, false);
       score.renderScore(r);
       inspector.renderIssues(r);
       inspector.renderBackdrop(text, r);
@@ -53,8 +56,11 @@ export function screenHooks({ els, inspector, score, proofLine, announce, markDi
       const inReview = inspector.hasFocus();
       const inOutline = !!active && els.articleOutline.contains(active);
       inspector.renderUnavailable();
+      // An outline owed to a hidden panel is of a result that is gone.
+      drawWhenShown(els.articleOutline, null);
+      drawWhenShown(els.sectionLengths, null);
       els.articleOutline.replaceChildren(OUTLINE_UNAVAILABLE);
-      els.articleOutline.setAttribute('aria-busy', 'false');
+      setBusy(els.articleOutline, false);
       els.sectionLengths.replaceChildren();
       score.clearScore();
       if (inReview) els.issues.focus();
