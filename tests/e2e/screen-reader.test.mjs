@@ -28,7 +28,8 @@ before(async () => {
   app = await launchApp({ display: display.display, env: a11y.env });
   page = await app.loadedPage('typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled', 120000);
   x(display.display, 'xdotool', ['windowactivate', '--sync', await app.windowId()]);
-  reader = await a11y.startReader();
+  // Every kind of event: the typing test counts state changes too.
+  reader = await a11y.startReader({ all: true });
 });
 
 after(async () => {
@@ -184,4 +185,60 @@ test('the native Save As dialog has a title', { skip, timeout: 120000 }, async (
   x(display.display, 'xdotool', ['windowactivate', '--sync', dialog]);
   key('Escape');
   await until('the dialog closed', () => !find(), 30000);
+});
+
+// What typing sends a screen reader besides the editor's own change: no state
+// change of an object out of sight (the outline in its closed dialog, the
+// card in Write), and a live region written only with a text other than the
+// one it holds. Typed in bursts, each with the pause that has its review drawn.
+test('typing 200 characters changes no state of a hidden element and writes a live region only when its text changes', { skip, timeout: 300000 }, async () => {
+  x(display.display, 'xdotool', ['windowactivate', '--sync', await app.windowId()]);
+  await dom(`document.querySelectorAll('dialog[open]').forEach((d) => d.close()), true`);
+  const words = () => dom(`document.getElementById('statusWords').textContent`);
+  const from = reader.mark();
+  const burst = 'and the cat sat down ';
+  let typed = 0;
+  // The main window's own: a dialog of an earlier step may still be going.
+  const heardFrom = (at) => reader.events.slice(at).filter((e) => e.kind === 'event' && e.source?.window?.role === 'frame');
+  const where = (e) => `${e.type} ${e.detail1} [${e.source.ids.join(' < ') || `${e.source.role} "${e.source.name}"`}]`;
+  const hidden = [];
+  for (const view of ['viewWrite', 'viewReview']) {
+    await focusEl(`#${view}`);
+    key('Return');
+    await until(view, () => dom(`document.body.dataset.review === ${JSON.stringify(view === 'viewReview' ? 'review' : 'write')}`), 10000);
+    await focusEl('#editor');
+    await dom(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length); return true; })()`);
+    const typingFrom = reader.mark();
+    for (let i = 0; i < 5; i++, typed += burst.length) {
+      const before = await words();
+      x(display.display, 'xdotool', ['type', '--delay', '40', burst]);
+      await until('the burst in the editor and its review drawn', async () => (await dom(`document.getElementById('editor').value.endsWith(${JSON.stringify(burst.repeat(i + 1))})`))
+        && (await words()) !== before, 60000);
+    }
+    // Out of sight in this view by the page itself, which the web view does
+    // not always tell (the outline in its closed dialog reads as showing).
+    // The focus moves only where the test puts it, and an object removed or
+    // hidden says so: neither is typing's doing.
+    const states = heardFrom(typingFrom).filter((e) => e.type.startsWith('object:state-changed')
+      && !/:(showing|visible|defunct|focused)/.test(e.type));
+    const ids = [...new Set(states.map((e) => e.source.ids[0]).filter(Boolean))];
+    const unseen = new Set(await dom(`${JSON.stringify(ids)}.filter((id) => {
+      const el = document.getElementById(id); return !!el && el.getClientRects().length === 0; })`));
+    hidden.push(...states.filter((e) => e.source.showing === false || unseen.has(e.source.ids[0])).map((e) => `${view}: ${where(e)}`));
+  }
+  assert.ok(typed >= 200, `${typed} characters typed`);
+  assert.deepEqual(hidden, [], 'no state of an object out of sight changes');
+  await until('the typing saved', async () => (await dom(`document.getElementById('statusSave').textContent`)) === 'Saved', 60000);
+  // The last write of a region has reached the reader once it shows its text.
+  await until('the reader to hear the save', () => reader.events.slice(from).some(heardIn('statusSave', 'Saved')), 30000);
+  // Each region's writes in turn: the text added by each, none the same as the one before.
+  const last = new Map();
+  const again = [];
+  for (const e of heardFrom(from)) {
+    if (!e.source.live || !e.source.ids[0] || !/^object:(children-changed:add|text-changed:insert)/.test(e.type)) continue;
+    const id = e.source.ids[0];
+    if (last.get(id) === e.data) again.push(`${id}: "${e.data}"`);
+    last.set(id, e.data);
+  }
+  assert.deepEqual(again, [], 'a live region is written only with a new text');
 });
