@@ -1,0 +1,226 @@
+// What each typed key costs, in the real window under Xvfb, against a bare
+// textarea holding the same text in the same web view (the shell serving its
+// one-line probe page, the textarea put in by the inspector):
+// - key to screen: from the key sent through X to the end of the frame that
+//   showed its input, at 10,000 words, in Write and in Review against the
+//   bare page, in interleaved rounds;
+// - the web process's resident memory before and after 2,000 keys typed with
+//   a pause after every 50 (each has its review drawn), and the bare page's;
+// - the events the accessibility bus carries per key, by kind and source,
+//   those of the editor apart.
+// Every process runs on the same cores (the bench re-runs itself under
+// taskset). Goals: median <= 1.1x and p95 <= 1.3x the bare page; growth
+// <= 60 MB over 2,000 keys; at most one event in twenty keys besides the
+// editor's own.
+//
+//   node bench/keys.mjs [keys per round] [rounds] [memory keys]   (after `make build`)
+//   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
+import { execFile, spawnSync } from 'node:child_process';
+import { cpus, tmpdir } from 'node:os';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { buildDir, launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
+import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
+import { benchText } from './engine-text.mjs';
+import { rssMb, seedHome, webPid } from './session-kit.mjs';
+
+if (!process.env.QUORLIN_BENCH_PINNED) {
+  const n = cpus().length;
+  const cores = process.env.QUORLIN_BENCH_CORES || `${Math.max(0, n - 2)},${n - 1}`;
+  const r = spawnSync('taskset', ['-c', cores, process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit', env: { ...process.env, QUORLIN_BENCH_PINNED: cores },
+  });
+  process.exit(r.status ?? 1);
+}
+
+const KEYS = Number(process.argv[2] || 150);
+const ROUNDS = Number(process.argv[3] || 3);
+const MEMORY_KEYS = Number(process.argv[4] || 2000);
+const PACE_MS = 100;
+// A writer's pause, long enough for the review of the text to be drawn.
+const PAUSE_MS = 1500;
+const PAUSE_EVERY = 50;
+const TEXT = benchText(10000);
+const LETTERS = 'the quick brown fox jumps over a lazy dog and writes it down ';
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))]; };
+const keyName = (c) => (c === ' ' ? 'space' : c);
+
+// Installed in each page: for every input of the field, its length, the
+// time of the input and the end of the frame that drew it (a message posted
+// from the frame's callback runs once the frame is done).
+const RECORDER = `(() => {
+  const field = document.getElementById('editor');
+  window.__keys = [];
+  if (window.__keyRecorder) return true;
+  window.__keyRecorder = true;
+  const now = () => performance.timeOrigin + performance.now();
+  const channel = new MessageChannel();
+  const waiting = [];
+  channel.port1.onmessage = () => { const row = waiting.shift(); if (row) row.push(now()); };
+  field.addEventListener('input', () => {
+    const row = [field.value.length, now()];
+    window.__keys.push(row);
+    requestAnimationFrame(() => { waiting.push(row); channel.port2.postMessage(0); });
+  });
+  return true;
+})()`;
+
+async function startTarget(kind) {
+  const display = await startDisplay();
+  const dir = mkdtempSync(join(tmpdir(), 'quorlin-keys-bus-'));
+  const a11y = accessibilityAvailable() ? await startAccessibility({ dir, display: display.display }) : null;
+  let app;
+  let page;
+  if (kind === 'app') {
+    const { home } = seedHome(1, TEXT);
+    app = await launchApp({ display: display.display, home, env: a11y?.env ?? {} });
+    page = await app.loadedPage(`typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled
+      && document.getElementById('editor').value.length > ${TEXT.length / 2}`, 300000);
+    await until('the first review', () => page.evaluate(`!/^0 words/.test(document.getElementById('statusWords').textContent)`), 120000);
+  } else {
+    app = await launchApp({ display: display.display, exe: join(buildDir, 'quorlin-probe-small'), env: a11y?.env ?? {} });
+    page = await app.loadedPage('!!document.getElementById("probe")', 60000);
+    await page.evaluate(`(() => {
+      document.body.style.margin = '0';
+      const t = document.createElement('textarea');
+      t.id = 'editor';
+      t.setAttribute('aria-label', 'Document body');
+      t.style.cssText = 'display:block;box-sizing:border-box;width:760px;height:900px;margin:40px auto;padding:24px;font:18px/1.65 Georgia, serif;';
+      t.value = ${JSON.stringify(TEXT)};
+      document.body.replaceChildren(t);
+      return true;
+    })()`);
+  }
+  const win = await app.windowId();
+  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
+  await page.evaluate(`(() => { const e = document.getElementById('editor'); e.focus();
+    e.setSelectionRange(e.value.length, e.value.length); return true; })()`);
+  await page.evaluate(RECORDER);
+  const reader = a11y ? await a11y.startReader({ all: true }) : null;
+  return {
+    kind, display, app, page, win, reader,
+    async stop() {
+      await app.stop();
+      app.removeHome();
+      a11y?.stop();
+      await display.stop();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+function sendKey(display, c) {
+  return new Promise((ok) => {
+    const at = Date.now();
+    execFile('xdotool', ['key', keyName(c)], { env: { ...process.env, DISPLAY: display } }, () => ok(at));
+  });
+}
+
+/**
+ * Types `n` keys at PACE_MS, with a pause of PAUSE_MS after every
+ * `pauseEvery` keys (0: none); answers key-to-screen times of the keys the page drew.
+ */
+async function typeKeys(t, n, offset = 0, pauseEvery = 0) {
+  x(t.display.display, 'xdotool', ['windowactivate', '--sync', t.win]);
+  const start = await t.page.evaluate(`(() => { const e = document.getElementById('editor'); e.focus();
+    e.setSelectionRange(e.value.length, e.value.length); window.__keys = []; return e.value.length; })()`);
+  const sent = [];
+  const t0 = Date.now();
+  for (let i = 0; i < n; i++) {
+    const paused = pauseEvery ? Math.floor(i / pauseEvery) * PAUSE_MS : 0;
+    const wait = t0 + i * PACE_MS + paused - Date.now();
+    if (wait > 0) await sleep(wait);
+    sent.push(sendKey(t.display.display, LETTERS[(offset + i) % LETTERS.length]));
+  }
+  const at = await Promise.all(sent);
+  await until('the keys drawn', () => t.page.evaluate(`(() => { const k = window.__keys;
+    return k.length > 0 && k.at(-1)[0] >= ${start + n} && k.at(-1).length === 3; })()`), 60000, 100).catch(() => null);
+  const rows = await t.page.evaluate('window.__keys');
+  const times = [];
+  for (const [len, , drawn] of rows) {
+    const i = len - start - 1;
+    if (i >= 0 && i < n && drawn) times.push(drawn - at[i]);
+  }
+  return { times, lost: n - times.length };
+}
+
+async function setView(t, view) {
+  if (t.kind !== 'app') return;
+  await t.page.evaluate(`document.getElementById(${JSON.stringify(view === 'review' ? 'viewReview' : 'viewWrite')}).click(), true`);
+  await until(`the ${view} view`, () => t.page.evaluate(`document.body.dataset.review === ${JSON.stringify(view)}`), 20000);
+}
+
+/** The events heard from `from` on, by kind: the editor's apart. */
+function eventsByKind(reader, from) {
+  const mine = {};
+  const others = {};
+  for (const e of reader.events.slice(from)) {
+    if (e.kind !== 'event') continue;
+    const s = e.source || {};
+    const where = s.ids?.[0] ? `#${s.ids[0]}` : `${s.role} "${String(s.name || '').slice(0, 30)}"`;
+    const editor = s.ids?.[0] === 'editor' || /^Document body/.test(s.name || '');
+    const state = e.type.startsWith('object:state-changed') ? ` ${e.detail1}` : '';
+    const kind = `${e.type.replace(/:\d+$/, '')}${state} ${where}${s.showing === false ? ' (not showing)' : ''}`;
+    const into = editor ? mine : others;
+    into[kind] = (into[kind] || 0) + 1;
+  }
+  return { mine, others };
+}
+
+function printEvents(label, counts, keys) {
+  const total = (o) => Object.values(o).reduce((a, b) => a + b, 0);
+  console.log(`${label}: the editor's own ${total(counts.mine)} (${(total(counts.mine) / keys).toFixed(2)} a key), others ${total(counts.others)}`
+    + ` (one in ${(keys / Math.max(1, total(counts.others))).toFixed(1)} keys; goal one in 20)`);
+  for (const [k, v] of Object.entries(counts.others).sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${String(v).padStart(5)}  ${k}`);
+}
+
+const load = () => spawnSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).stdout.trim();
+
+const app = await startTarget('app');
+const bare = await startTarget('bare');
+try {
+  console.log(`cores ${process.env.QUORLIN_BENCH_PINNED}; ${TEXT.split(/\s+/).length} words, ${TEXT.length} units; load ${load()}`);
+  const rows = { write: [], review: [], bare: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const [name, t, view] of [['write', app, 'write'], ['bare', bare, null], ['review', app, 'review']]) {
+      if (view) await setView(t, view);
+      await sleep(1500);
+      const r = await typeKeys(t, KEYS, round * KEYS);
+      rows[name].push(...r.times);
+      console.log(`round ${round + 1} ${name.padEnd(6)} median ${median(r.times).toFixed(0)} ms, p95 ${pct(r.times, 95).toFixed(0)} ms${r.lost ? `, ${r.lost} keys not seen` : ''}`);
+    }
+  }
+  const f = (xs) => `median ${median(xs).toFixed(0)} ms, p95 ${pct(xs, 95).toFixed(0)} ms`;
+  console.log(`key to screen (${KEYS * ROUNDS} keys each, load ${load()}):`);
+  for (const name of ['bare', 'write', 'review']) {
+    const ratio = name === 'bare' ? '' : `  = ${(median(rows[name]) / median(rows.bare)).toFixed(2)}x median, ${(pct(rows[name], 95) / pct(rows.bare, 95)).toFixed(2)}x p95 (goal 1.1x, 1.3x)`;
+    console.log(`  ${name.padEnd(6)} ${f(rows[name])}${ratio}`);
+  }
+
+  // Memory and the accessibility bus over MEMORY_KEYS keys in Write, with a
+  // writer's pauses, and the bare page's.
+  if (MEMORY_KEYS > 0) {
+    await setView(app, 'write');
+    const grow = {};
+    for (const t of [app, bare]) {
+      await sleep(3000);
+      const pid = webPid(t.app.proc.pid);
+      const before = rssMb(pid);
+      const from = t.reader ? t.reader.mark() : 0;
+      const r = await typeKeys(t, MEMORY_KEYS, 7, PAUSE_EVERY);
+      await sleep(3000);
+      grow[t.kind] = { before, after: rssMb(pid), lost: r.lost };
+      if (t.reader) printEvents(`${t.kind}: accessibility events over ${MEMORY_KEYS} keys`, eventsByKind(t.reader, from), MEMORY_KEYS);
+      console.log(`${t.kind}: key to screen over the ${MEMORY_KEYS} keys ${f(r.times)}`);
+    }
+    for (const [k, g] of Object.entries(grow)) {
+      console.log(`web process RSS ${k}: ${g.before.toFixed(0)} MB -> ${g.after.toFixed(0)} MB, +${(g.after - g.before).toFixed(0)} MB over ${MEMORY_KEYS} keys${g.lost ? ` (${g.lost} keys not seen)` : ''}`);
+    }
+    console.log(`growth beyond the bare page's: ${((grow.app.after - grow.app.before) - (grow.bare.after - grow.bare.before)).toFixed(0)} MB (goal <= 60 MB); load ${load()}`);
+  }
+} finally {
+  await app.stop();
+  await bare.stop();
+}
