@@ -518,15 +518,42 @@ test('a long text imports whole; apart from the editor\'s one layout of it the p
     }
 
     // A paste of many lines within the limit goes in at once: typed in, line
-    // by line, it held the window for minutes.
+    // by line, it held the window for minutes. The floor is the same paste,
+    // with the same key, into a bare text area of the editor's size in the
+    // same page, whose own handler puts it in whole as the editor's does:
+    // the key's way to the page, the insertion and its layout, nothing else.
     const start = (await valueOf(page, 'editor')).length;
     await pageThread.start(page);
     const keyed = await paste(page, pasted);
     await until('the paste in the editor', async () => (await page.evaluate("document.getElementById('editor').value.length")) === start + pasted.length, 60000);
     const took = Date.now() - keyed;
     const held = await pageThread.longest(page);
-    console.log(`a paste of ${pasted.length} characters over 5000 lines: in the editor ${took} ms after the key, the page held at most ${held} ms`);
-    assert.ok(took < 5000, `the paste took ${took} ms`);
+    const floors = [];
+    for (let i = 0; i < 3; i++) {
+      await page.evaluate(`(() => {
+        const e = document.getElementById('editor');
+        const t = document.createElement('textarea');
+        t.id = 'bareFloor';
+        const box = e.getBoundingClientRect();
+        const look = getComputedStyle(e);
+        Object.assign(t.style, { position: 'fixed', left: box.left + 'px', top: box.top + 'px', width: box.width + 'px', height: box.height + 'px',
+          font: look.font, padding: look.padding, zIndex: 1000 });
+        t.addEventListener('paste', (ev) => {
+          ev.preventDefault();
+          t.setRangeText(ev.clipboardData.getData('text/plain'), t.selectionStart, t.selectionEnd, 'end');
+        });
+        document.body.append(t);
+        t.focus();
+      })()`);
+      const at = Date.now();
+      keys('ctrl+v');
+      await until('the paste in the bare text area', async () => (await page.evaluate("document.getElementById('bareFloor').value.length")) === pasted.length, 60000);
+      floors.push(Date.now() - at);
+      await page.evaluate("document.getElementById('bareFloor').remove()");
+    }
+    const floor = floors.sort((a, b) => a - b)[1];
+    console.log(`a paste of ${pasted.length} characters over 5000 lines: in the editor ${took} ms after the key (a bare text area: ${floors.join(', ')} ms), the page held at most ${held} ms`);
+    assert.ok(took < 4 * floor + 500, `the paste took ${took} ms, the bare text area's ${floor} ms`);
     ok = true;
   } finally {
     await finish(ok, 'library-long-import');
