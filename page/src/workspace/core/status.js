@@ -252,7 +252,7 @@ function createStatus(deps) {
 
   function preferenceStatus(message, failed = false) {
     const text = message === PREFS_TEXT.failed && articleFailure ? PREFS_TEXT.failedWithArticle : message;
-    els.preferencesStatus.textContent = text;
+    setStatusText(els.preferencesStatus, text);
     els.preferencesStatus.dataset.failed = failed ? 'true' : 'false';
   }
 

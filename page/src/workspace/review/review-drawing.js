@@ -6,7 +6,7 @@ import { setBusy, setLiveText } from '../core/status.js';
 import { setControlText } from '../core/fresh-name.js';
 import { drawLayer } from '../core/highlight.js';
 import { TEXT } from './review-text.js';
-import { drawCard, element, nameCard } from './review-card.js';
+import { categoryLabel, drawCard, element, keepableWord, nameCard, truncate } from './review-card.js';
 import { chooseActive, emptyText, isMarker, notesOnShow, reviewerList } from './review-notes.js';
 import { whereWords } from './spoken-note.js';
 
@@ -81,13 +81,22 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
   // drawing the same text again would have a screen reader sent it again.
   let drawn = null;
 
-  function cardKey(r, g, notes, shown) {
+  /** What the card shows: the same key draws the same card (its place among the notes aside, which only names its head). */
+  function cardKey(g, shown) {
     const a = inspection.activeNote;
     if (!a) return JSON.stringify([g, emptyText(shown, g, inspection.activeCatFilter), shown.parts.prompts.length]);
     const correction = g === 'dismissed' ? null : engine.correctionForIssue(els.editor.value, a);
-    return JSON.stringify([g, inspection.selectedIssue, notes.length, shown.parts.prompts.length, a.from, a.to, a.category,
-      a.prompt === true, a.exactText, a.explanation, a.fix?.replacement, a.fix?.replacements,
-      correction && [correction.expectedText, correction.replacement]]);
+    return JSON.stringify([g, shown.parts.prompts.length, categoryLabel(a), truncate(a.exactText, 180), a.explanation ?? '',
+      keepableWord(a), a.fix?.replacement, a.fix?.replacements, correction && [correction.expectedText, correction.replacement]]);
+  }
+
+  /** The head of the card names the note and its place among those on show. */
+  function nameHead(notes) {
+    const head = doc.getElementById('noteCategory');
+    if (!head || !notes.length || !inspection.activeNote) return;
+    const a = inspection.activeNote;
+    const name = `${categoryLabel(a)}, ${truncate(a.exactText, 180)}, note ${inspection.selectedIssue + 1} of ${notes.length}`;
+    if (head.getAttribute('aria-label') !== name) head.setAttribute('aria-label', name);
   }
 
   /** Builds the lists of `r` and draws the current-note card. */
@@ -108,7 +117,7 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     els.nextIssue.disabled = !notes.length;
     els.allNotes.disabled = false;
 
-    const key = cardKey(r, g, notes, shown);
+    const key = cardKey(g, shown);
     if (drawn && drawn.key === key && drawn.region === els.issues.firstChild) {
       drawn.r = r;
       drawn.note = inspection.activeNote;
@@ -116,6 +125,7 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
         const c = doc.getElementById(id);
         if (c && c.disabled) c.disabled = false;
       }
+      nameHead(notes);
       setBusy(els.issues, false);
       list.refresh();
       return;
@@ -126,8 +136,7 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     drawn = null;
     if (inspection.activeNote) {
       drawNote(r, inspection.activeNote, g === 'dismissed');
-      const head = doc.getElementById('noteCategory');
-      if (head && notes.length) head.setAttribute('aria-label', `${head.getAttribute('aria-label')}, note ${inspection.selectedIssue + 1} of ${notes.length}`);
+      nameHead(notes);
     } else {
       els.issues.append(el('p', { className: 'muted', textContent: emptyText(shown, g, inspection.activeCatFilter) }));
     }

@@ -41,7 +41,8 @@ export function screenHooks({ els, inspector, score, proofLine, announce, markDi
       els.allNotes.disabled = false;
       const pruned = inspector.keyResult(r, text);
       if (pruned) markDirty();
-      setBusy(els.articleOutline, false);
+      // Only a mark there is taken away: a first "false" on the hidden outline is news to a screen reader too.
+      if (els.articleOutline.getAttribute('aria-busy') === 'true') setBusy(els.articleOutline, false);
       score.renderScore(r);
       inspector.renderIssues(r);
       inspector.renderBackdrop(text, r);
