@@ -297,8 +297,9 @@ test('the outline and the section lengths, drawn when they show', async () => {
   // While it shows, each review redraws it.
   await setBody(page, 'Opening words here.\n\n# One\n\ntext\n\n## Two\n');
   await page.waitForFunction(() => [...document.querySelectorAll('#articleOutline button')].map((b) => b.textContent).join() === 'One,Two');
-  await page.evaluate(() => { const d = document.getElementById('workspaceDialog'); d.close(); });
+  // A heading chosen in the open outline closes it and selects the heading in the editor.
   await page.evaluate(() => document.querySelectorAll('#articleOutline button')[1].click());
+  assert.equal(await page.evaluate(() => document.getElementById('workspaceDialog').open), false);
   assert.deepEqual(await selection(page), [34, 40]);
   // The editor is handed the focus once the page has drawn (focus.js): a
   // page busy starting its proofreader draws later.
