@@ -195,6 +195,16 @@ test('typing 200 characters changes no state of a hidden element and writes a li
   x(display.display, 'xdotool', ['windowactivate', '--sync', await app.windowId()]);
   await dom(`document.querySelectorAll('dialog[open]').forEach((d) => d.close()), true`);
   const words = () => dom(`document.getElementById('statusWords').textContent`);
+  // Each live region's text after each write of it, as the page makes them.
+  await dom(`(() => {
+    window.__liveWrites = {};
+    for (const region of document.querySelectorAll('[aria-live], [role=status]')) {
+      if (!region.id) continue;
+      const texts = (window.__liveWrites[region.id] = [region.textContent]);
+      new MutationObserver(() => texts.push(region.textContent)).observe(region, { childList: true, characterData: true, subtree: true });
+    }
+    return true;
+  })()`);
   const from = reader.mark();
   const burst = 'and the cat sat down ';
   let typed = 0;
@@ -217,10 +227,11 @@ test('typing 200 characters changes no state of a hidden element and writes a li
     }
     // Out of sight in this view by the page itself, which the web view does
     // not always tell (the outline in its closed dialog reads as showing).
-    // The focus moves only where the test puts it, and an object removed or
-    // hidden says so: neither is typing's doing.
+    // The focus moves only where the test puts it, an object removed or
+    // hidden says so, and one just added (an announcement) tells whether it
+    // has a tooltip: none is a state the page changes.
     const states = heardFrom(typingFrom).filter((e) => e.type.startsWith('object:state-changed')
-      && !/:(showing|visible|defunct|focused)/.test(e.type));
+      && !/:(showing|visible|defunct|focused|has-tooltip)/.test(e.type));
     const ids = [...new Set(states.map((e) => e.source.ids[0]).filter(Boolean))];
     const unseen = new Set(await dom(`${JSON.stringify(ids)}.filter((id) => {
       const el = document.getElementById(id); return !!el && el.getClientRects().length === 0; })`));
@@ -231,14 +242,20 @@ test('typing 200 characters changes no state of a hidden element and writes a li
   await until('the typing saved', async () => (await dom(`document.getElementById('statusSave').textContent`)) === 'Saved', 60000);
   // The last write of a region has reached the reader once it shows its text.
   await until('the reader to hear the save', () => reader.events.slice(from).some(heardIn('statusSave', 'Saved')), 30000);
-  // Each region's writes in turn: the text added by each, none the same as the one before.
-  const last = new Map();
+  // What the page wrote in each live region, write by write (a write is a
+  // mutation of the region), none the same as the text before it; and what
+  // the reader heard added there is a text the page wrote. The web view
+  // sends the changes of one frame together, so the reader alone cannot
+  // tell a rewrite from a state passed through and back. (An object added
+  // may be one part of what was written, and styles may set its case.)
+  const wrote = await dom('window.__liveWrites');
   const again = [];
-  for (const e of heardFrom(from)) {
-    if (!e.source.live || !e.source.ids[0] || !/^object:(children-changed:add|text-changed:insert)/.test(e.type)) continue;
-    const id = e.source.ids[0];
-    if (last.get(id) === e.data) again.push(`${id}: "${e.data}"`);
-    last.set(id, e.data);
+  for (const [id, texts] of Object.entries(wrote)) {
+    texts.forEach((t, i) => { if (i > 0 && texts[i - 1] === t) again.push(`${id}: "${t}"`); });
   }
+  const unknown = heardFrom(from).filter((e) => e.source.live && e.source.ids[0] && wrote[e.source.ids[0]]
+    && /^object:children-changed:add/.test(e.type) && e.data && !wrote[e.source.ids[0]].some((t) => t.toLowerCase().includes(e.data.toLowerCase())))
+    .map((e) => `${e.source.ids[0]}: "${e.data}"`);
+  assert.deepEqual(unknown, [], 'the reader hears in a live region the texts the page wrote there');
   assert.deepEqual(again, [], 'a live region is written only with a new text');
 });
