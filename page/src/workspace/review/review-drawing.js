@@ -87,16 +87,25 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     if (!a) return JSON.stringify([g, emptyText(shown, g, inspection.activeCatFilter), shown.parts.prompts.length]);
     const correction = g === 'dismissed' ? null : engine.correctionForIssue(els.editor.value, a);
     return JSON.stringify([g, shown.parts.prompts.length, categoryLabel(a), truncate(a.exactText, 180), a.explanation ?? '',
-      keepableWord(a), a.fix?.replacement, a.fix?.replacements, correction && [correction.expectedText, correction.replacement]]);
+      keepableWord(a), a.fix?.replacement, a.fix?.replacements, correction && [correction.expectedText, correction.replacement],
+      whereWords(els.editor.value, a, inspection.current)]);
   }
 
-  /** The head of the card names the note and its place among those on show. */
-  function nameHead(notes) {
+  /** The head of the card: the name the card was drawn with and the note's place among those on show. */
+  function nameHead(notes, base) {
     const head = doc.getElementById('noteCategory');
-    if (!head || !notes.length || !inspection.activeNote) return;
-    const a = inspection.activeNote;
-    const name = `${categoryLabel(a)}, ${truncate(a.exactText, 180)}, note ${inspection.selectedIssue + 1} of ${notes.length}`;
+    if (!head || !els.issues.contains(head)) return;
+    const name = notes.length && inspection.activeNote ? `${base}, note ${inspection.selectedIssue + 1} of ${notes.length}` : base;
     if (head.getAttribute('aria-label') !== name) head.setAttribute('aria-label', name);
+  }
+
+  /** After Apply, the note the next result makes current is said. */
+  function sayApplied(r) {
+    if (!appliedFrom || r === appliedFrom) return;
+    appliedFrom = null;
+    const head = doc.getElementById('noteCategory');
+    const said = head && els.issues.contains(head) ? head.getAttribute('aria-label') : '';
+    if (said) d.announce(`${said}.`);
   }
 
   /** Builds the lists of `r` and draws the current-note card. */
@@ -125,18 +134,21 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
         const c = doc.getElementById(id);
         if (c && c.disabled) c.disabled = false;
       }
-      nameHead(notes);
+      nameHead(notes, drawn.base);
       setBusy(els.issues, false);
       list.refresh();
+      sayApplied(r);
       return;
     }
     nameCard(els.issues, false);
     els.issues.replaceChildren();
     setBusy(els.issues, false);
     drawn = null;
+    let base = '';
     if (inspection.activeNote) {
       drawNote(r, inspection.activeNote, g === 'dismissed');
-      nameHead(notes);
+      base = doc.getElementById('noteCategory')?.getAttribute('aria-label') ?? '';
+      nameHead(notes, base);
     } else {
       els.issues.append(el('p', { className: 'muted', textContent: emptyText(shown, g, inspection.activeCatFilter) }));
     }
@@ -149,14 +161,9 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
       });
       els.issues.append(b);
     }
-    drawn = { key, region: els.issues.firstChild, r, note: inspection.activeNote };
+    drawn = { key, region: els.issues.firstChild, r, note: inspection.activeNote, base };
     list.refresh();
-    if (appliedFrom && r !== appliedFrom) {
-      appliedFrom = null;
-      const head = doc.getElementById('noteCategory');
-      const said = head && els.issues.contains(head) ? head.getAttribute('aria-label') : '';
-      if (said) d.announce(`${said}.`);
-    }
+    sayApplied(r);
     if (focus) {
       const target = focus === 'issues' ? null : doc.getElementById(focus);
       (target && els.issues.contains(target) && !target.disabled ? target : els.issues).focus();
@@ -171,7 +178,7 @@ export function createDrawing({ d, els, engine, inspection, list, applying, high
     drawCard(els.issues, note0, {
       correction: inDismissed ? null : engine.correctionForIssue(els.editor.value, note0),
       inDismissed,
-      where: whereWords(els.editor.value, note, inspection.current),
+      where: whereWords(els.editor.value, note0, inspection.current),
       on: {
         choose(index) {
           const { r, note } = at();
