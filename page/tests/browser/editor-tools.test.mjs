@@ -156,15 +156,25 @@ test('find: prefill, the anchor kept while typing, Enter and the arrows, edits w
   assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
   await page.keyboard.press('Escape');
 
-  // Typing "th" then "the" stays on the match it showed first.
+  // Typing "th" then "the" stays on the match it showed first. While the
+  // focus is in the field the match is marked under the text and the
+  // editor's caret stays where it was.
   await page.evaluate(() => document.getElementById('editor').setSelectionRange(1, 1));
   await openFind(page);
   await page.fill('#findInput', 'th');
   await page.waitForFunction(() => document.getElementById('findCount').textContent === '1 of 3');
-  assert.deepEqual(await selection(page), [3, 5]);
+  const marked = () => page.evaluate(() => {
+    const m = document.querySelector('#backdrop .find-mark');
+    if (!m) return null;
+    let at = 0;
+    for (let n = m.previousSibling; n; n = n.previousSibling) at += n.textContent.length;
+    return [at, at + m.textContent.length];
+  });
+  assert.deepEqual(await marked(), [3, 5]);
+  assert.deepEqual(await selection(page), [1, 1], 'the caret stays while the focus is in the field');
   await page.type('#findInput', 'e');
   await page.waitForFunction(() => document.getElementById('findCount').textContent === '1 of 2');
-  assert.deepEqual(await selection(page), [3, 6]);
+  assert.deepEqual(await marked(), [3, 6]);
 
   await page.press('#findInput', 'Enter');
   assert.equal(await count(page), '2 of 2');
@@ -172,8 +182,15 @@ test('find: prefill, the anchor kept while typing, Enter and the arrows, edits w
   assert.equal(await count(page), '1 of 2', 'wraps to the first');
   await page.press('#findInput', 'Shift+Enter');
   assert.equal(await count(page), '2 of 2');
-  assert.deepEqual(await selection(page), [11, 14]);
+  assert.deepEqual(await marked(), [11, 14]);
+  assert.deepEqual(await selection(page), [1, 1]);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'findInput');
+  // Closed, the editor keeps the last match shown selected.
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await selection(page), [11, 14], 'the last match selected once the bar closes');
+  await openFind(page);
+  await page.fill('#findInput', 'the');
+  await page.waitForFunction(() => document.getElementById('findCount').textContent === '2 of 2');
   await press(page, 'findPrev');
   assert.equal(await count(page), '1 of 2');
   // The editor is handed the focus over a frame or two, with the match selected.
