@@ -668,20 +668,17 @@ test('close preparation: the article then the preferences; the preferences quest
     // question would do; that record's write would then fall inside a case's count or after it
     // depending on how fast the case runs. The editor loses the focus here instead, and its write
     // is saved before the counts begin.
-    await page.evaluate(() => new Promise((resolve) => {
-      const status = document.getElementById('preferencesStatus');
-      let saving = false;
-      new MutationObserver((_, observer) => {
-        if (status.textContent === 'Saving settings…') saving = true;
-        else if (saving && status.textContent === 'Settings saved on this device.') {
-          observer.disconnect();
-          resolve();
-        }
-      }).observe(status, { childList: true, characterData: true, subtree: true });
+    // The status line is written only when its text changes, so the wait is on the record's own
+    // write being answered, not on the texts passing by: a save still showing "Saving settings…"
+    // from the close above would not write that text again.
+    const writesBefore = (await prefsWrites(page)).length;
+    await page.evaluate(() => {
       const editor = document.getElementById('editor');
       editor.focus();
       editor.blur();
-    }));
+    });
+    await waitFor(page, (n) => window.__bridge.of('savePrefs').length > n
+      && document.getElementById('preferencesStatus').textContent === 'Settings saved on this device.', writesBefore);
 
     const cases = [
       { answer: 'leaveSave', result: true, writes: 2 },
