@@ -41,7 +41,9 @@ run_node() {  # name, concurrency, folders...
   echo "== $name"
   local t0
   t0=$(date +%s)
-  node --test --test-concurrency="$concurrency" \
+  # A test file that hangs fails after ten minutes (the longest takes a minute or two), instead of
+  # holding the whole command until an outer limit ends it with no result.
+  node --test --test-concurrency="$concurrency" --test-timeout=600000 \
     --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter=tap --test-reporter-destination="$results/$name.tap" "${dirs[@]}"
   local rc=$?
