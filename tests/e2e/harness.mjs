@@ -670,3 +670,23 @@ export async function startSession({ size, ...options } = {}) {
     throw e;
   }
 }
+
+/**
+ * Clicks the page's control `id` with every text the live region takes from then on recorded:
+ * the review's own announcement may follow and replace a text, as a screen reader hears both.
+ */
+export function clickRecordingSaid(page, id) {
+  return page.evaluate(`(() => {
+    const said = window.__said = [];
+    const live = document.getElementById('srStatus');
+    new MutationObserver(() => said.push(live.textContent)).observe(live, { childList: true, characterData: true, subtree: true });
+    document.getElementById(${JSON.stringify(id)}).click();
+    return true;
+  })()`);
+}
+
+/** Waits until the live region was heard saying `text` since clickRecordingSaid. */
+export function untilSaid(page, what, text, ms = 10000) {
+  return until(what, () => page.evaluate(`window.__said.includes(${JSON.stringify(text)})`), ms)
+    .catch(async (e) => { throw new Error(`${e.message}; the live region said ${JSON.stringify(await page.evaluate('window.__said'))}`); });
+}

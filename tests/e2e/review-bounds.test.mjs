@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { articlePath, libraryDir, newHome, pageThread, startSession, until, webProcesses } from './harness.mjs';
+import { articlePath, clickRecordingSaid, libraryDir, newHome, pageThread, startSession, until, untilSaid, webProcesses } from './harness.mjs';
 
 const SENTENCE = 'The quick review of this article really shows that the plan was very clearly written by the team. ';
 const BODY = SENTENCE.repeat(Math.ceil(100000 / SENTENCE.length)).slice(0, 100000);
@@ -62,16 +62,9 @@ test('a sentence repeated to 100,000 characters is reviewed and proofread, memor
 
   // A dismissal keys the whole text's notes again. What the live region says
   // is recorded: the review's own announcement may follow and replace it.
-  await page.evaluate(`(() => {
-    const said = window.__said = [];
-    const live = document.getElementById('srStatus');
-    new MutationObserver(() => said.push(live.textContent)).observe(live, { childList: true, characterData: true, subtree: true });
-    document.getElementById('dismissNote').click();
-    return true;
-  })()`);
+  await clickRecordingSaid(page, 'dismissNote');
   await until('the dismissal', async () => (await text('issueCount')) === `(${total - 1})`, 30000);
-  await until('"Note dismissed." said', () => page.evaluate(`window.__said.includes('Note dismissed.')`), 10000)
-    .catch(async (e) => { throw new Error(`${e.message}; the live region said ${JSON.stringify(await page.evaluate('window.__said'))}`); });
+  await untilSaid(page, '"Note dismissed." said', 'Note dismissed.');
 
   const stall = await pageThread.longest(page);
   assert.ok(stall < STALL_LIMIT_MS, `the page's thread was held ${stall} ms at a time`);

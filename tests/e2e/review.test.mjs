@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { activate, boxMean, confirmDialog, desktopInput, focusDialog, libraryDir, libraryFiles, pageTop, painted, startApp, startSession, until, windowShot, x } from './harness.mjs';
+import { activate, boxMean, clickRecordingSaid, confirmDialog, desktopInput, focusDialog, libraryDir, libraryFiles, pageTop, painted, startApp, startSession, until, untilSaid, windowShot, x } from './harness.mjs';
 
 const SAMPLE = ['The Editor’s Test', 'Dr. Hale measured 3.14 ml on Tuesday. It was written in the lab notebook at 9 a.m.',
   'It is important to note that the samples were collected in order to facilitate subsequent analysis. We utilize approximately 5 ml per run, and the results were surprising.',
@@ -119,15 +119,8 @@ test('Dismiss: "Note dismissed.", one note fewer, the key saved in the article f
   const before = Number((await count()).replace(/[()]/g, ''));
   // What the live region says is recorded: the review's own announcement may
   // follow within a second and replace it, as a screen reader would hear both.
-  await page.evaluate(`(() => {
-    const said = window.__said = [];
-    const live = document.getElementById('srStatus');
-    new MutationObserver(() => said.push(live.textContent)).observe(live, { childList: true, characterData: true, subtree: true });
-    document.getElementById('dismissNote').click();
-    return true;
-  })()`);
-  await until('the announcement', () => page.evaluate(`window.__said.includes('Note dismissed.')`), 10000)
-    .catch(async (e) => { throw new Error(`${e.message}; the live region said ${JSON.stringify(await page.evaluate('window.__said'))}`); });
+  await clickRecordingSaid(page, 'dismissNote');
+  await untilSaid(page, 'the announcement', 'Note dismissed.');
   assert.equal(await count(), `(${before - 1})`);
   const articles = () => libraryFiles(libraryDir(app.home)).articles;
   const saved = await until('the article file with the dismissal', () => Object.values(articles())
