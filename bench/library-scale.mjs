@@ -12,7 +12,7 @@
 import { join } from 'node:path';
 import { readFileSync } from 'node:fs';
 import { desktopInput, confirmDialog, focusDialog, newHome, pageThread, startApp, startDisplay, until, webProcesses } from '../tests/e2e/harness.mjs';
-import { fixtureTitle, seedLibrary, writeBackup } from '../tests/e2e/library-fixture.mjs';
+import { FRAME, fixtureTitle, searchTypingScript, seedLibrary, writeBackup } from '../tests/e2e/library-fixture.mjs';
 
 const rounds = Number(process.argv[2] || 2);
 const SIZES = (process.env.SIZES || '2,2000,10000').split(',').map(Number);
@@ -29,7 +29,6 @@ async function pageAwait(page, expression, ms) {
   return r.value;
 }
 
-const FRAME = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
 
 /** One library size: a fresh app on it and every figure. */
 async function measureLibrary(display, n) {
@@ -52,19 +51,7 @@ async function measureLibrary(display, n) {
       await ${FRAME};
       return { ms: performance.now() - t0, rows: document.querySelectorAll('#libraryList > li').length };
     })()`, 120000);
-    const keys = await pageAwait(page, `(async () => {
-      const s = document.getElementById('librarySearch');
-      s.focus();
-      const out = [];
-      for (const ch of ${JSON.stringify(SEARCH)}) {
-        const t0 = performance.now();
-        s.value += ch;
-        s.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
-        await ${FRAME};
-        out.push(Math.round(performance.now() - t0));
-      }
-      return out;
-    })()`, 300000);
+    const keys = await pageAwait(page, searchTypingScript(SEARCH), 300000);
     const opened = await pageAwait(page, `(async () => {
       const b = [...document.querySelectorAll('#libraryList button.article-entry')].find((e) => e.getAttribute('aria-current') === 'false' && !e.disabled);
       if (!b) return null;

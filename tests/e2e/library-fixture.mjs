@@ -80,3 +80,24 @@ export function writeBackup(path, count, chars) {
   writeFileSync(path, text);
   return Buffer.byteLength(text);
 }
+
+// The next frame drawn after what the page just did.
+export const FRAME = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
+
+/** A page script typing `text` into the articles search a key at a time, as
+ *  the field's own input would, answering each key's time to its next frame. */
+export function searchTypingScript(text) {
+  return `(async () => {
+      const s = document.getElementById('librarySearch');
+      s.focus();
+      const out = [];
+      for (const ch of ${JSON.stringify(text)}) {
+        const t0 = performance.now();
+        s.value += ch;
+        s.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
+        await ${FRAME};
+        out.push(Math.round(performance.now() - t0));
+      }
+      return out;
+    })()`;
+}

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { confirmDialog, desktopInput, focusDialog, libraryDir, newHome, pageThread, startApp, startDisplay, until } from './harness.mjs';
-import { fixtureTitle, seedLibrary, writeBackup } from './library-fixture.mjs';
+import { FRAME, fixtureTitle, searchTypingScript, seedLibrary, writeBackup } from './library-fixture.mjs';
 
 const TIME = { timeout: 480000 };
 const COUNT = 2000;
@@ -28,8 +28,6 @@ async function pageValue(page, expression, ms = 60000) {
   return r.value;
 }
 
-// The next frame drawn after what the page just did.
-const FRAME = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
 const listTitles = (page) => page.evaluate("[...document.querySelectorAll('#libraryList .article-entry strong')].map((s) => s.textContent)");
 
 test('2,000 articles: the list opens, the search follows its keys, another article opens; a 49 MB backup restores with the page answering', TIME, async () => {
@@ -80,18 +78,7 @@ test('2,000 articles: the list opens, the search follows its keys, another artic
     assert.deepEqual((await listTitles(page)).slice(0, 2), [fixtureTitle(COUNT - 1), fixtureTitle(COUNT - 2)]);
 
     const search = 'PLAN 19';
-    const keyMs = await pageValue(page, `(async () => {
-      const s = document.getElementById('librarySearch');
-      const out = [];
-      for (const ch of ${JSON.stringify(search)}) {
-        const t0 = performance.now();
-        s.value += ch;
-        s.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
-        await ${FRAME};
-        out.push(Math.round(performance.now() - t0));
-      }
-      return out;
-    })()`);
+    const keyMs = await pageValue(page, searchTypingScript(search));
     assert.ok(Math.max(...keyMs) <= bound('key'), `the list followed the keys in ${keyMs.join(', ')} ms`);
     const matches = Array.from({ length: COUNT }, (_, i) => COUNT - 1 - i).map(fixtureTitle)
       .filter((t) => t.toLowerCase().includes(search.toLowerCase()));

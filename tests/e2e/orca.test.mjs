@@ -56,6 +56,18 @@ const { keys, type } = desktopInput(() => display.display, { keyDelay: 60 });
 const dom = (expr) => page.evaluate(expr);
 const focusEl = (selector) => dom(`document.querySelector(${JSON.stringify(selector)}).focus(), true`);
 const said = (what, pred, from, timeoutMs) => orca.waitSaid(what, pred, { from, timeoutMs });
+
+/** Focuses a push button (`focus` puts the focus on it), waits for Orca to
+ *  name it, presses Return and waits for `heard`; answers what was said and
+ *  the mark taken just before the press. */
+async function pressButton(focus, name, what, heard, timeoutMs) {
+  let from = orca.mark();
+  await focus();
+  await said(`the ${name} button`, (t) => t.startsWith(`${name} push button`), from);
+  from = orca.mark();
+  keys('Return');
+  return { text: await said(what, heard, from, timeoutMs), from };
+}
 // The review's summary: its grade part, the notes and the prose words.
 const SUMMARY = /^(grade \S+|College plus|no steady grade yet), \d+ issues?, \d+ prose words?\.$/;
 
@@ -330,12 +342,8 @@ test('the Reviewer select is spoken with its value', { skip, timeout: 60000 }, (
 }));
 
 test('Apply, from the keyboard, speaks its result; Dismiss speaks "Note dismissed."', { skip, timeout: 120000 }, () => step('apply', async () => {
-  let from = orca.mark();
-  await focusEl('#applyNote');
-  await said('the Apply button', (t) => t.startsWith('Apply change push button'), from);
-  from = orca.mark();
-  keys('Return');
-  const applied = await said('the Apply result', (t) => t.startsWith('Applied. Undo with '), from);
+  let { text: applied, from } = await pressButton(() => focusEl('#applyNote'), 'Apply change', 'the Apply result',
+    (t) => t.startsWith('Applied. Undo with '));
   assert.equal(applied, await dom(`document.getElementById('copyNote').textContent`), 'the notice the page shows');
   // The next result's note, with its Dismiss button.
   await until('the review of the changed text', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
@@ -343,12 +351,7 @@ test('Apply, from the keyboard, speaks its result; Dismiss speaks "Note dismisse
   // With the focus in the editor, the note that result made current is said.
   const current = await dom(`document.getElementById('noteCategory').getAttribute('aria-label')`);
   await said(`the note current after Apply, "${current}"`, (t) => t === `${current}.`, from, 30000);
-  from = orca.mark();
-  await focusEl('#dismissNote');
-  await said('the Dismiss button', (t) => t.startsWith('Dismiss push button'), from);
-  from = orca.mark();
-  keys('Return');
-  await said('"Note dismissed."', (t) => t === 'Note dismissed.', from);
+  ({ from } = await pressButton(() => focusEl('#dismissNote'), 'Dismiss', '"Note dismissed."', (t) => t === 'Note dismissed.'));
   assert.equal(orca.since(from).filter((t) => t === 'Note dismissed.').length, 1, `said once: ${JSON.stringify(orca.since(from))}`);
 }));
 
@@ -422,22 +425,13 @@ test('Keep this word says its result; Dismiss says the note now current', { skip
     }, 120000, 500);
   }
   await stepTo('zorblat');
-  let from = orca.mark();
-  await dom(`[...document.querySelectorAll('#issues button')].find((b) => b.textContent === 'Keep this word').focus(), 1`);
-  await said('the Keep this word button', (t) => t.startsWith('Keep this word push button'), from);
-  from = orca.mark();
-  keys('Return');
-  await said('the word kept', (t) => t === 'Kept zorblat as one of your words.', from);
+  let { from } = await pressButton(() => dom(`[...document.querySelectorAll('#issues button')].find((b) => b.textContent === 'Keep this word').focus(), 1`),
+    'Keep this word', 'the word kept', (t) => t === 'Kept zorblat as one of your words.');
   assert.equal(orca.since(from).filter((t) => t.startsWith('Kept ')).length, 1, `said once: ${JSON.stringify(orca.since(from))}`);
   await until('the note on the kept word gone', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
     && ![...document.querySelectorAll('#issues .note-excerpt')].some((x) => x.textContent === 'zorblat')`), 60000);
   await stepTo('quimbel');
-  from = orca.mark();
-  await focusEl('#dismissNote');
-  await said('the Dismiss button', (t) => t.startsWith('Dismiss push button'), from);
-  from = orca.mark();
-  keys('Return');
-  await said('"Note dismissed."', (t) => t === 'Note dismissed.', from);
+  ({ from } = await pressButton(() => focusEl('#dismissNote'), 'Dismiss', '"Note dismissed."', (t) => t === 'Note dismissed.'));
   await noteSaid('Dismiss', from);
 }));
 
@@ -465,12 +459,8 @@ test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('faile
 test('Retry library, once the library can be written again, says the library is available and gives the editor back', { skip, timeout: 90000 }, () => step('retry', async () => {
   // The failed save left the banner up; the folder takes writes again.
   await until('the library banner', () => dom(`!document.getElementById('libraryRecovery').hidden`), 10000);
-  let from = orca.mark();
-  await focusEl('#retryLibrary');
-  await said('the Retry library button', (t) => t.startsWith('Retry library push button'), from);
-  from = orca.mark();
-  keys('Return');
-  await said('the library available again', (t) => t === 'Library available. Your current writing is unchanged.', from, 30000);
+  await pressButton(() => focusEl('#retryLibrary'), 'Retry library', 'the library available again',
+    (t) => t === 'Library available. Your current writing is unchanged.', 30000);
   await until('the editor given back', async () => (await activeId()) === 'editor', 10000);
   await until('the article saved again', () => dom(READY), 30000);
 }));
