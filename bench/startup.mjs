@@ -94,11 +94,10 @@ function pin(pid) {
  * the first that lands in its editor, the one-line page the first its
  * document hears (a listener put there as soon as the page answers).
  */
-async function measureTypedKey(display, exe, home) {
+async function measureTypedKey(display, exe, home, bare = false) {
   const app = await launchApp({ display, exe, home });
   pin(app.proc.pid);
   const keys = desktopInput(() => display);
-  const bare = !exe.endsWith('/quorlin');
   let sending = true;
   try {
     const page = await app.page();
@@ -115,7 +114,9 @@ async function measureTypedKey(display, exe, home) {
           return window.firstKey > 0 ? window.firstKey : 0; })()`
       : `(() => { const e = document.getElementById('editor'); return location.protocol === 'quorlin:' && e && /q/.test(e.value) ? Date.now() : 0; })()`;
     const at = await until('the first key that shows', () => page.evaluate(probe), 120000, 10);
-    return at - app.startedAt;
+    // The web process's memory once it has settled after the key.
+    await sleep(3000);
+    return { ms: at - app.startedAt, rss: webProcessRss(app.proc.pid) };
   } finally {
     sending = false;
     await app.stop();
@@ -158,15 +159,30 @@ try {
     }
   }
 
-  const typed = { page: [], floor: [] };
+  // QUORLIN_BENCH_OTHER names a second build of the app (an earlier one, say)
+  // measured in the same rounds.
+  const other = process.env.QUORLIN_BENCH_OTHER;
+  const typed = { page: [], floor: [], other: [] };
   for (let i = 0; i < launches; i++) {
-    typed.floor.push(await measureTypedKey(display.display, join(buildDir, 'quorlin-probe-small'), newHome()));
+    typed.floor.push(await measureTypedKey(display.display, join(buildDir, 'quorlin-probe-small'), newHome(), true));
     typed.page.push(await measureTypedKey(display.display, join(buildDir, 'quorlin'), libraryHome(1).home));
+    if (other) typed.other.push(await measureTypedKey(display.display, other, libraryHome(1).home));
   }
-  console.log(`exec -> first typed key that shows, pinned to cores ${cores}: page ${typed.page.join(', ')} ms; bare web view ${typed.floor.join(', ')} ms`);
-  const tp = median(typed.page);
-  const tf = median(typed.floor);
+  const ms = (rows) => rows.map((r) => r.ms);
+  const mb = (rows) => rows.map((r) => (r.rss ?? 0).toFixed(0));
+  console.log(`exec -> first typed key that shows, pinned to cores ${cores}: page ${ms(typed.page).join(', ')} ms; bare web view ${ms(typed.floor).join(', ')} ms`);
+  console.log(`web process RSS 3 s after that key: page ${mb(typed.page).join(', ')} MB; bare web view ${mb(typed.floor).join(', ')} MB`);
+  const tp = median(ms(typed.page));
+  const tf = median(ms(typed.floor));
   console.log(`median: page ${tp} ms, bare web view ${tf} ms, ratio ${(tp / tf).toFixed(2)}x (goal <= 1.5x)`);
+  if (other) {
+    const to = median(ms(typed.other));
+    console.log(`other build ${other}: ${ms(typed.other).join(', ')} ms, ${mb(typed.other).join(', ')} MB; `
+      + `median ${to} ms, ratio ${(to / tf).toFixed(2)}x, RSS ${median(typed.other.map((r) => r.rss ?? 0)).toFixed(0)} MB`);
+  }
+  const rp = median(typed.page.map((r) => r.rss ?? 0));
+  const rf = median(typed.floor.map((r) => r.rss ?? 0));
+  console.log(`median web RSS: page ${rp.toFixed(0)} MB, bare web view ${rf.toFixed(0)} MB`);
 } finally {
   await display.stop();
 }

@@ -2,22 +2,12 @@
 #include "config/app_context.h"
 
 #include "adapter-hash.inc"
-
-extern "C" {
-extern const std::uint8_t quorlin_res_index[];
-extern const std::uint8_t quorlin_res_index_end[];
-extern const std::uint8_t quorlin_res_adapter[];
-extern const std::uint8_t quorlin_res_adapter_end[];
-}
+#include "resource-table.inc"
 
 namespace config {
 
 const ResourceTable& page_resource_table() {
-  static const ResourceTable table = {
-      {"/index.html", quorlin_res_index, static_cast<std::size_t>(quorlin_res_index_end - quorlin_res_index)},
-      {"/desktop-adapter.js", quorlin_res_adapter,
-       static_cast<std::size_t>(quorlin_res_adapter_end - quorlin_res_adapter)},
-  };
+  static const ResourceTable table = {QUORLIN_RESOURCE_ENTRIES};
   return table;
 }
 

@@ -3,8 +3,10 @@
 //
 //   node tools/build-page.mjs [outDir]      (default: build/page)
 //
-// Writes index.html, desktop-adapter.js and adapter-hash.txt (the CSP form of
-// the adapter's SHA-256). A file is rewritten only when its content changed,
+// Writes index.html, desktop-adapter.js, proofreader-worker.js (the
+// proofreader worker's script, served beside the page rather than inline:
+// its 21 MB would otherwise be parsed before the page can take a key) and
+// adapter-hash.txt (the CSP form of the adapter's SHA-256). A file is rewritten only when its content changed,
 // so the compression step after it can skip unchanged resources.
 import { build } from 'esbuild';
 import { createHash } from 'node:crypto';
@@ -75,8 +77,8 @@ function scriptLiteral(text) {
 
 /**
  * One string written as a sum of literals of at most 1 MB each. A single
- * literal of the checker's 21 MB costs chromium's script compiler three to
- * four times as much as the same text in pieces; the value is the same.
+ * literal of many megabytes costs chromium's script compiler three to four
+ * times as much as the same text in pieces; the value is the same.
  */
 export function scriptString(text, piece = 1 << 20) {
   const parts = [];
@@ -140,7 +142,7 @@ async function main() {
     body,
     inline(engine, 'the engine'),
     inline(`var QuorlinWorkerSrc = ${scriptString(workerSrc)};`, 'the analysis worker'),
-    inline(`var QuorlinProofreaderSrc = ${scriptString(proofWorker)};\n${proofClient}`, 'the proofreader'),
+    inline(proofClient, 'the proofreader'),
     inline(app, 'the interface'),
     '<script src="desktop-adapter.js"></script>',
     '</body>',
@@ -152,6 +154,7 @@ async function main() {
   mkdirSync(outDir, { recursive: true });
   writeIfChanged(join(outDir, 'index.html'), page);
   writeIfChanged(join(outDir, 'desktop-adapter.js'), adapter);
+  writeIfChanged(join(outDir, 'proofreader-worker.js'), proofWorker);
   writeIfChanged(join(outDir, 'adapter-hash.txt'), hash);
 }
 

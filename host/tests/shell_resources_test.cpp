@@ -43,6 +43,8 @@ TEST(PageResources, LookupAnswersOnlyTableEntries) {
       {"/%2e%2e/%2e%2e/etc/passwd", "/index.html"},
       {"/desktop-adapter.js?x=1", "/desktop-adapter.js"},
       {"/desktop-adapter.js#frag", "/desktop-adapter.js"},
+      {"/proofreader-worker.js", "/proofreader-worker.js"},
+      {"proofreader-worker.js?v=2", "/proofreader-worker.js"},
   };
   for (const auto& c : cases) {
     const auto* r = shell::find_resource(table, c.request);
@@ -81,6 +83,11 @@ TEST(PageResources, ContentTypesAndDecodedBytesEqualTheSources) {
   ASSERT_TRUE(adapter);
   EXPECT_EQ(adapter->content_type, "text/javascript");
   EXPECT_EQ(adapter->body, read_file(QUORLIN_BUILD_DIR "/page/desktop-adapter.js"));
+  auto worker = shell::serve_resource(table, "/proofreader-worker.js");
+  ASSERT_TRUE(worker);
+  EXPECT_EQ(worker->content_type, "text/javascript");
+  EXPECT_EQ(worker->body, read_file(QUORLIN_BUILD_DIR "/page/proofreader-worker.js"));
+  EXPECT_EQ(table.size(), 3u) << "the page, its adapter and the proofreader worker's script";
 }
 
 TEST(PageResources, DamagedStreamsAreRefused) {

@@ -6,8 +6,9 @@
 // address answers exactly as the engine object on the main thread, with the
 // platform's sentence segmentation in both, and both give the golden results
 // that the sources give under node; the page's own QuorlinProofreader, with
-// the real worker script and checker, answers a short article offline and
-// recovers from a pause where the checker traps; and over the whole session
+// the real worker script (served beside the page) and checker, answers a
+// short article offline and recovers from a pause where the checker traps;
+// and over the whole session
 // the page (its workers included) issues no request outside its own scheme
 // and data:/blob: addresses.
 import { test, before, after } from 'node:test';
@@ -37,7 +38,7 @@ before(async () => {
   await page.send('Network.enable', {});
   await page.send('Worker.enable', {});
   await app.loadedPage(`typeof QuorlinWorkerSrc === "string" && typeof QuorlinEngine === "object"
-    && typeof QuorlinProofreaderSrc === "string" && typeof QuorlinProofreader === "object"`);
+    && typeof QuorlinProofreader === "object"`);
 });
 
 after(async () => {
@@ -66,9 +67,13 @@ test('the page is served and rendered', async () => {
   const shot = screenshot(display.display, 'foundation-window.png');
   const { sd } = imageStats(shot);
   assert.ok(sd > 0.05, `the screenshot looks blank (spread ${sd}); see ${shot}`);
-  // The adapter came through the scheme with the page.
-  const adapter = await page.evaluateAsync(`fetch('desktop-adapter.js').then(r => r.headers.get('content-type') + ' ' + r.status)`);
-  assert.equal(adapter.value, 'text/javascript 200');
+  // The adapter and the proofreader worker's script come through the scheme
+  // with the page; the page itself no longer carries that script.
+  for (const name of ['desktop-adapter.js', 'proofreader-worker.js']) {
+    const served = await page.evaluateAsync(`fetch('${name}').then(r => r.headers.get('content-type') + ' ' + r.status)`);
+    assert.equal(served.value, 'text/javascript 200', name);
+  }
+  assert.equal(await page.evaluate('typeof QuorlinProofreaderSrc'), 'undefined');
 });
 
 test('page calls: unknown commands, the allow-list and malformed messages are refused', async () => {

@@ -26,23 +26,20 @@ function withUnchecked(issues, count) {
   return issues;
 }
 
+/** The worker's script, a resource of the page beside index.html. */
+export const WORKER_SCRIPT = 'proofreader-worker.js';
+
 /**
- * A client over `env`: { source() → the worker's script text, release() →
- * lets go of that text, Worker, Blob, URL, setTimeout, clearTimeout }.
- * Missing members come from the page's globals, read when first needed.
+ * A client over `env`: { script → the worker script's address, Worker,
+ * setTimeout, clearTimeout }. Missing members come from the page's globals,
+ * read when first needed.
  */
 export function createProofreaderClient(env = {}) {
   const use = (name) => (name in env ? env[name] : globalThis[name]);
-  const source = env.source || (() => QuorlinProofreaderSrc);
-  // Once the blob holds the worker's script, the page's own copy of that text
-  // (some 21 MB, most of it the checker's module) is let go: every later
-  // start uses the blob.
-  const release = env.release || (() => { globalThis.QuorlinProofreaderSrc = ''; });
+  // Relative, so it resolves against the page under the page's own scheme.
+  const script = env.script || WORKER_SCRIPT;
 
   let worker = null;
-  // The worker's script is a large text: its blob is made once and kept for
-  // the page's life, so a restart does not freeze the page building it again.
-  let sourceUrl = null;
   // Whether the current worker has reported a checker ready; until then its
   // job is bounded by the creation limit rather than the check limit.
   let checkerReady = false;
@@ -62,13 +59,8 @@ export function createProofreaderClient(env = {}) {
   }
 
   function startWorker() {
-    if (!sourceUrl) {
-      const blob = new (use('Blob'))([source()], { type: 'text/javascript' });
-      sourceUrl = use('URL').createObjectURL(blob);
-      release();
-    }
     checkerReady = false;
-    const instance = new (use('Worker'))(sourceUrl);
+    const instance = new (use('Worker'))(script);
     // Handlers stay bound to this instance: nothing from a discarded worker
     // may settle a job of its successor.
     instance.onmessage = (event) => { if (worker === instance) reply(event.data); };

@@ -1,6 +1,6 @@
 // The proofreader worker: a classic script started by the proofreader client
-// from the page's QuorlinProofreaderSrc. One reply for each request, with the
-// same id.
+// from the page's resource proofreader-worker.js. One reply for each request,
+// with the same id.
 import { checkEnglish, getLinter, installNetworkGuard } from './engine.js';
 
 /** A failure's message, or the failure itself as text when it has none. */

@@ -109,17 +109,19 @@ export function useBrowserPage(options = {}, setup = async () => {}) {
 
 /**
  * Puts a stand-in in place of the proofreader's checker on every page of
- * `context`, before any page script: its worker answers each check at once
+ * `context`: the worker script the page asks for answers each check at once
  * with no notes. Every page load starts the real checker (its 21 MB script,
  * then decoding and compiling its WebAssembly), seconds of processor time on
  * a busy two-core machine, and the page draws each review only once it is
  * proofread. Only for files whose assertions do not depend on proofreading.
  */
 export function standInChecker(context) {
-  const src = 'self.onmessage = ({ data }) => self.postMessage({ id: data.id, ok: true, issues: [], uncheckedParagraphs: 0 });';
-  return context.addInitScript((text) => {
-    Object.defineProperty(window, 'QuorlinProofreaderSrc', { configurable: true, get: () => text, set() {} });
-  }, src);
+  return standInWorker(context, 'self.onmessage = ({ data }) => self.postMessage({ id: data.id, ok: true, issues: [], uncheckedParagraphs: 0 });');
+}
+
+/** Answers the proofreader worker's script with `source` on every page of `context`. */
+export function standInWorker(context, source) {
+  return context.route('**/proofreader-worker.js', (route) => route.fulfill({ contentType: 'text/javascript', body: source }));
 }
 
 /**

@@ -9,8 +9,7 @@ const shared = useBrowserPage();
 
 // Reports its checker being created, then waits for the test's word; once
 // ready it answers every later check at once, as a created checker does.
-const SLOW_WORKER = `// scripted slow checker
-let ready = false;
+const SLOW_WORKER = `let ready = false;
 const answer = (id) => self.postMessage({ id, ok: true, issues: [{ exactText: 'Teh' }], uncheckedParagraphs: 0 });
 self.onmessage = ({ data }) => {
   if (ready) { answer(data.id); return; }
@@ -43,32 +42,17 @@ test('a checker that takes 30 s to become ready: the first check answers, from t
     // Every proofreader worker runs the scripted checker, the page's own
     // first check included: on a loaded machine that check can start before
     // the test's, and it must not start the real checker.
-    await page.addInitScript((src) => {
-      Object.defineProperty(window, 'QuorlinProofreaderSrc', { configurable: true, get: () => src, set() {} });
-      const OwnBlob = window.Blob;
-      const ownUrl = URL.createObjectURL.bind(URL);
+    await page.route('**/proofreader-worker.js', (route) => route.fulfill({ contentType: 'text/javascript', body: SLOW_WORKER }));
+    await page.addInitScript(() => {
       const OwnWorker = window.Worker;
-      const proofBlobs = new WeakSet();
-      const proofUrls = new Set();
       window.startedWorkers = 0;
-      window.Blob = class extends OwnBlob {
-        constructor(parts, options) {
-          super(parts, options);
-          if (Array.isArray(parts) && parts.some((p) => typeof p === 'string' && p.startsWith('// scripted slow checker'))) proofBlobs.add(this);
-        }
-      };
-      URL.createObjectURL = (object) => {
-        const url = ownUrl(object);
-        if (proofBlobs.has(object)) proofUrls.add(url);
-        return url;
-      };
       window.Worker = class extends OwnWorker {
         constructor(url, ...rest) {
           super(url, ...rest);
-          if (proofUrls.has(String(url))) window.startedWorkers += 1;
+          if (new URL(String(url), document.baseURI).pathname.endsWith('/proofreader-worker.js')) window.startedWorkers += 1;
         }
       };
-    }, SLOW_WORKER);
+    });
     await page.goto(shared.server.url, { waitUntil: 'load' });
     await page.evaluate(() => {
       window.answer = 'pending';

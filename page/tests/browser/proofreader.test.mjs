@@ -1,5 +1,6 @@
 // The offline proofreader in the built page, in chromium: the real worker
-// script and checker behind the page's QuorlinProofreader.
+// script (the page's proofreader-worker.js) and checker behind the page's
+// QuorlinProofreader.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -21,7 +22,8 @@ const shared = useBrowserPage({}, async () => {
 const check = (request) => tab.page.evaluate((r) => window.QuorlinProofreader.check(r), request);
 
 test('a misspelling and a grammar error come back as notes with their ranges and suggestions', async () => {
-  assert.equal(typeof await tab.page.evaluate(() => typeof QuorlinProofreaderSrc), 'string');
+  // The worker's script is the page's resource beside it, not a text in the page.
+  assert.equal(await tab.page.evaluate(() => typeof QuorlinProofreaderSrc), 'undefined');
   const notes = await check({ text: ARTICLE, dialect: 'american' });
   const spelling = notes.find((n) => n.category === 'spelling');
   const grammar = notes.find((n) => n.category === 'grammar');
@@ -75,12 +77,9 @@ test('the client answers superseded and reset checks in the page', async () => {
     P.reset();
     done.push(await pending);
     done.push(await settle(P.check({ text: 'Teh five.' })));
-    // The worker after the reset started from the blob alone: the page let
-    // go of its own copy of the script once the first worker's blob was made.
-    done.push(`page copy ${QuorlinProofreaderSrc.length}`);
     return done;
   });
-  assert.deepEqual(outcome, ['ok 1', 'Superseded proofreading request.', 'ok 1', 'Proofreading reset.', 'ok 1', 'page copy 0']);
+  assert.deepEqual(outcome, ['ok 1', 'Superseded proofreading request.', 'ok 1', 'Proofreading reset.', 'ok 1']);
 });
 
 test('About names the checker with its version, and the notices carry its licence', async () => {

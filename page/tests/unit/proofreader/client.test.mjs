@@ -6,11 +6,9 @@ import {
 } from '../../../src/proofreader/client.js';
 import { FAILURE } from '../../../src/proofreader/protocol.js';
 
-/** A client whose workers, blobs, object URLs and timers are all visible. */
-function harness({ failCreate, failPost, failBlob } = {}) {
+/** A client whose workers and timers are all visible. */
+function harness({ failCreate, failPost } = {}) {
   const workers = [];
-  const script = { reads: 0, released: 0 };
-  const urls = { made: [], revoked: [] };
   const timers = new Map();
   let now = 0;
   let nextTimer = 0;
@@ -35,19 +33,7 @@ function harness({ failCreate, failPost, failBlob } = {}) {
   }
 
   const env = {
-    source: () => { script.reads += 1; return 'self.onmessage = () => {};'; },
-    release: () => { script.released += 1; },
     Worker: FakeWorker,
-    Blob: class {
-      constructor(parts, options) {
-        if (failBlob && script.reads <= failBlob) throw new Error('Out of memory.');
-        this.parts = parts; this.type = options.type;
-      }
-    },
-    URL: {
-      createObjectURL(blob) { const u = `blob:test/${urls.made.length}`; urls.made.push({ u, blob }); return u; },
-      revokeObjectURL(u) { urls.revoked.push(u); },
-    },
     setTimeout(fn, ms) { nextTimer += 1; timers.set(nextTimer, { fn, at: now + ms }); return nextTimer; },
     clearTimeout(id) { timers.delete(id); },
   };
@@ -57,23 +43,22 @@ function harness({ failCreate, failPost, failBlob } = {}) {
       if (t.at <= now && timers.has(id)) { timers.delete(id); t.fn(); }
     }
   };
-  return { client: createProofreaderClient(env), workers, urls, timers, advance, script };
+  return { client: createProofreaderClient(env), workers, timers, advance };
 }
 
 /** Settles into { ok, value } or { ok: false, message } without throwing. */
 const outcome = (promise) => promise.then((value) => ({ ok: true, value }), (err) => ({ ok: false, message: err.message }));
 const flush = () => new Promise((r) => setImmediate(r));
 
-test('the first check starts a classic worker from the source text and posts at once', async () => {
+test('the first check starts a classic worker from the page\'s worker script and posts at once', async () => {
   const h = harness();
   const request = { text: 'teh', dialect: 'british' };
   const done = outcome(h.client.check(request));
   assert.equal(h.workers.length, 1);
   const [w] = h.workers;
-  assert.equal(w.url, 'blob:test/0');
+  // Relative: it resolves against the page, under the page's own scheme.
+  assert.equal(w.url, 'proofreader-worker.js');
   assert.equal(w.options, undefined, 'a classic worker, not a module');
-  assert.deepEqual(h.urls.made[0].blob.parts, ['self.onmessage = () => {};']);
-  assert.equal(h.urls.made[0].blob.type, 'text/javascript');
   assert.deepEqual(w.posted, [{ id: 1, request }]);
   w.answer({ id: 1, ok: true, issues: [{ id: 'n' }], uncheckedParagraphs: 2 });
   const answered = await done;
@@ -121,39 +106,12 @@ test('a check that is never answered times out with the job behind it; the next 
   await timesOutAfter(h, 4999, [first, second]);
   const third = outcome(h.client.check({ text: 'c' }));
   assert.equal(h.workers.length, 2);
-  // The script's blob is made once for the page's life.
-  assert.equal(h.workers[1].url, 'blob:test/0');
-  assert.equal(h.urls.made.length, 1);
-  assert.deepEqual(h.urls.revoked, []);
+  assert.equal(h.workers[1].url, 'proofreader-worker.js');
   // A late reply from the old worker, or for the timed-out job, is ignored.
   h.workers[0].answer({ id: 1, ok: true, issues: ['late'] });
   h.workers[1].answer({ id: 1, ok: true, issues: ['late'] });
   h.workers[1].answer({ id: 3, ok: true, issues: ['c'] });
   assert.deepEqual(await third, { ok: true, value: ['c'] });
-});
-
-test('the page lets go of the script text once its blob is made, and only then', async () => {
-  // Made at the first start: the text is read once and let go; a restart uses the blob.
-  const h = harness();
-  const first = outcome(h.client.check({ text: 'a' }));
-  assert.deepEqual(h.script, { reads: 1, released: 1 });
-  h.workers[0].onerror();
-  assert.equal((await first).ok, false);
-  const second = outcome(h.client.check({ text: 'b' }));
-  assert.equal(h.workers.length, 2);
-  assert.equal(h.workers[1].url, 'blob:test/0');
-  assert.deepEqual(h.script, { reads: 1, released: 1 });
-  h.workers[1].answer({ id: 2, ok: true, issues: [] });
-  assert.deepEqual(await second, { ok: true, value: [] });
-
-  // A blob that could not be made keeps the text, so the next check can try again.
-  const g = harness({ failBlob: 1 });
-  assert.deepEqual(await outcome(g.client.check({ text: 'a' })), { ok: false, message: 'Out of memory.' });
-  assert.deepEqual(g.script, { reads: 1, released: 0 });
-  const again = outcome(g.client.check({ text: 'b' }));
-  assert.deepEqual(g.script, { reads: 2, released: 1 });
-  g.workers[0].answer({ id: 2, ok: true, issues: [] });
-  assert.deepEqual(await again, { ok: true, value: [] });
 });
 
 test('the time-out of a job counts from its own post', async () => {
@@ -225,12 +183,9 @@ test('a failed start fails with its own message and leaves no worker behind', as
     const first = outcome(h.client.check({ text: 'a' }));
     const message = option.failCreate || option.failPost;
     assert.deepEqual(await first, { ok: false, message });
-    assert.deepEqual(h.urls.revoked, []);
     assert.equal(h.timers.size, 0);
     if (option.failPost) assert.equal(h.workers[0].terminated, true);
   }
-  const missing = createProofreaderClient({ source: () => { throw new Error('No proofreader source.'); } });
-  assert.deepEqual(await outcome(missing.check({ text: 'a' })), { ok: false, message: 'No proofreader source.' });
 });
 
 test('reset', async () => {
