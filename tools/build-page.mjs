@@ -110,6 +110,7 @@ async function main() {
     proofWorker: entry('page/src/proofreader/worker.js'),
     proofClient: entry('page/src/proofreader/client.js'),
     workspace: entry('page/src/workspace/core/index.js'),
+    heldKeys: entry('page/src/workspace/core/held-keys-script.js'),
   };
   for (const part of ['page/ui/styles.css', 'page/ui/body.html', 'page/ui/desktop-adapter.js']) entry(part);
 
@@ -122,6 +123,7 @@ async function main() {
   const proofClient = await bundle(entries.proofClient, 'QuorlinProofreader');
 
   const app = await bundle(entries.workspace, 'QuorlinWorkspace', { plugins: [engineGlobal(entries.engine)] });
+  const heldKeys = await bundle(entries.heldKeys);
 
   const styles = readPart('page/ui/styles.css');
   const body = readPart('page/ui/body.html');
@@ -139,6 +141,8 @@ async function main() {
     `<style>\n${styles}\n</style>`,
     '</head>',
     '<body data-review="write" data-theme="system">',
+    // Before the markup and the big scripts: keys typed from the first moment are kept.
+    inline(heldKeys, 'the key holder'),
     body,
     inline(engine, 'the engine'),
     inline(`var QuorlinWorkerSrc = ${scriptString(workerSrc)};`, 'the analysis worker'),

@@ -4,6 +4,8 @@
 // spoken summary waits for a result on screen, and a key typed as soon as the
 // page reports ready lands in the article. One launch; a sampler in the page
 // records every state the screen passes through, from before the article loads.
+// Then, in a library slow to list, keys typed while the page is still starting
+// all land in the article, in order.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -37,15 +39,18 @@ function article() {
 const BODY = article();
 const ID = 'start-ready';
 
-function seededHome() {
+/** A library holding the article, opened at start, and `others` more of the same length. */
+function seededHome(others = 0) {
   const home = newHome();
   const library = libraryDir(home);
   mkdirSync(join(library, 'articles'), { recursive: true });
   const at = new Date(Date.UTC(2024, 0, 1)).toISOString();
-  writeFileSync(join(library, 'articles', `${ID}.json`), JSON.stringify({
-    id: ID, title: 'Start ready', body: BODY, modeId: 'clear', createdAt: at, updatedAt: at,
+  const write = (id, title, body) => writeFileSync(join(library, 'articles', `${id}.json`), JSON.stringify({
+    id, title, body, modeId: 'clear', createdAt: at, updatedAt: at,
     ruleOverrides: {}, ignoredRuleIds: [], ignoredTerms: [], personalWords: [],
   }));
+  write(ID, 'Start ready', BODY);
+  for (let i = 0; i < others; i++) write(`other-${String(i).padStart(5, '0')}`, `Other ${i}`, BODY);
   writeFileSync(join(library, 'prefs.json'), JSON.stringify({ workspace: { activeId: ID, positions: {} } }));
   return home;
 }
@@ -110,6 +115,43 @@ test('after start: the true word count at once, the summary only for a result on
   } finally {
     if (!ok) {
       try { console.error(`screenshot: ${screenshot(display.display, 'start-ready')}\n${app.out.stderr.slice(-3000)}`); } catch { /* none */ }
+    }
+    await app.stop();
+    app.removeHome();
+    await display.stop();
+  }
+});
+
+test('keys typed while the page starts all land in the article, in order', { timeout: 240000 }, async () => {
+  const TYPED = 'Held keys land.';
+  const display = await startDisplay();
+  // Some 12 MB of articles to list keep the page starting for a while after its scripts run.
+  const app = await launchApp({ display: display.display, home: seededHome(2000) });
+  let ok = false;
+  try {
+    await activate(display.display, await app.windowId());
+    const page = await app.page();
+    // The page's key holder is its first script; from then on a key reaches the
+    // page. The page's own record of each key notes whether it was ready then.
+    await until('the page\'s first script', () => page.evaluate(`location.protocol === 'quorlin:' && typeof QuorlinHeldKeys === 'object'`), 120000, 5);
+    await page.evaluate(`(() => {
+      window.keyLog = [];
+      window.addEventListener('keydown', (e) => window.keyLog.push({ key: e.key, ready: ${READY} }), true);
+      return true;
+    })()`);
+    desktopInput(() => display.display).type(TYPED, 15);
+    await until('the keys in the article', () => page.evaluate(
+      `document.getElementById('editor').value.length === ${BODY.length + TYPED.length}`), 120000);
+    const log = await page.evaluate('JSON.stringify(window.keyLog)').then(JSON.parse);
+    assert.equal(log.filter((k) => k.key.length === 1).map((k) => k.key).join(''), TYPED, 'the page heard each key once');
+    assert.ok(log.some((k) => !k.ready), `no key reached the page before it was ready: ${JSON.stringify(log)}`);
+    const value = await page.evaluate(`document.getElementById('editor').value`);
+    assert.ok(value.includes(TYPED), `the keys in order: ${JSON.stringify(value.slice(0, 80))}`);
+    assert.equal(value.replace(TYPED, ''), BODY, 'the article is otherwise as stored');
+    ok = true;
+  } finally {
+    if (!ok) {
+      try { console.error(`screenshot: ${screenshot(display.display, 'start-held-keys')}\n${app.out.stderr.slice(-3000)}`); } catch { /* none */ }
     }
     await app.stop();
     app.removeHome();

@@ -125,7 +125,7 @@ export const FEATURES = [
     uses: ['actions', 'changes', 'els', 'records'],
     offers: [
       'onTextInput', 'setReview', 'openPreview', 'closePreview', 'scrollReadingTo', 'renderReading', 'syncScroll',
-      'closeMoreMenu',
+      'closeMoreMenu', 'typeHeldKeys',
     ],
     calls: [
       'announceResult', 'closePanel', 'readingAnchor', 'rememberWorkspace', 'renderIssues', 'schedulePrefs',
@@ -205,7 +205,7 @@ export const FEATURES = [
     calls: [
       'cleanArticle', 'focusWriting', 'freshDoc', 'migrateLegacyRuleOverrides', 'restoreWorkspace', 'runAnalysis',
       'saveLibraryArticle', 'schedulePrefs', 'scheduleSave', 'setLibraryUnavailable', 'setReview', 'setSaveState',
-      'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview',
+      'showNotice', 'showStorageNotice', 'syncScroll', 'closePreview', 'typeHeldKeys',
     ],
   },
   {

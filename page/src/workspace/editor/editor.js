@@ -9,10 +9,14 @@ import { listenToText } from './text-input.js';
 import { createViews } from './views.js';
 import { createOutline } from './outline.js';
 import { wireMoreMenu } from './more-menu.js';
+import { LIMIT_TEXT, lengthPastLimit } from './formatting.js';
+import { NOTICE } from '../core/notices.js';
+import { takeHeldKeys } from '../core/held-keys.js';
 
 /**
  * Wires the editor column. Offers on deps: onTextInput, setReview, openPreview,
- * closePreview, scrollReadingTo, renderReading, syncScroll, closeMoreMenu.
+ * closePreview, scrollReadingTo, renderReading, syncScroll, closeMoreMenu,
+ * typeHeldKeys.
  * Tells the change channel of each change of the text; draws
  * the outline of each review result the channel tells of.
  */
@@ -51,6 +55,29 @@ export function wireEditor(deps) {
     }
   }
 
+  // ---- keys typed while the page started ----
+
+  /**
+   * Puts the keys held until now in at the writer's place, as typing there
+   * would, before the editor is handed the focus. They are dropped when the
+   * editor takes no writing or the writer is elsewhere (the Read view, or a
+   * control they focused); past the article's limit they are refused as a
+   * typed key is.
+   */
+  function typeHeldKeys() {
+    const text = takeHeldKeys(win);
+    if (!text || editor.disabled || editor.readOnly || deps.records.previewOpen) return;
+    const focused = editor.ownerDocument.activeElement;
+    if (focused && focused !== editor && focused !== editor.ownerDocument.body) return;
+    const { selectionStart: from, selectionEnd: to } = editor;
+    if (lengthPastLimit(editor.value.length, from, to, text.length) !== null) {
+      deps.showNotice(LIMIT_TEXT.typed(), NOTICE.failure);
+      return;
+    }
+    editor.setRangeText(text, from, to, 'end');
+    onTextInput();
+  }
+
   deps.actions.define('view-write', { run: () => { deps.rememberWorkspace(); views.setReview('write'); } });
   deps.actions.define('view-review', {
     run: () => {
@@ -80,5 +107,6 @@ export function wireEditor(deps) {
     renderReading: views.drawReading,
     syncScroll,
     closeMoreMenu,
+    typeHeldKeys,
   };
 }

@@ -123,6 +123,8 @@ export function createStartup(deps) {
     }
 
     step('workspace', () => deps.restoreWorkspace());
+    // What the writer typed while the page started goes in where they left off.
+    step('held keys', () => deps.typeHeldKeys());
     // The first key typed lands where the writer left off, with no click first.
     step('focus', () => deps.focusWriting());
     records.initializing = false;

@@ -9,7 +9,8 @@ import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');
 const PARTS = ['page/src/engine/page-engine.js', 'page/src/engine/worker.js', 'page/src/proofreader/worker.js',
-  'page/src/proofreader/client.js', 'page/src/workspace/core/index.js', 'page/ui/styles.css', 'page/ui/body.html',
+  'page/src/proofreader/client.js', 'page/src/workspace/core/index.js', 'page/src/workspace/core/held-keys-script.js',
+  'page/ui/styles.css', 'page/ui/body.html',
   'page/ui/desktop-adapter.js'];
 
 test('a missing entry module fails the build and writes no page', () => {

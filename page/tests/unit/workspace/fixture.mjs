@@ -108,7 +108,7 @@ export function makeCtx({ bridge = null, storage = fakeStorage(), clock = manual
   const wired = ['model', 'status', 'store', 'availability', ...(startup ? ['start-up'] : [])];
   // What start-up calls of the features not wired here.
   const startupStandIns = startup ? {
-    focusWriting: () => {}, restoreWorkspace: () => {}, runAnalysis: () => {}, setReview: () => {}, closePreview: () => {},
+    focusWriting: () => {}, typeHeldKeys: () => {}, restoreWorkspace: () => {}, runAnalysis: () => {}, setReview: () => {}, closePreview: () => {},
     saveLibraryArticle: async () => true,
   } : {};
   const offered = wireFeatures(parts, [

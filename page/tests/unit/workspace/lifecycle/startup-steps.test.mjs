@@ -54,6 +54,7 @@ function fakeContext(breaks) {
     renderLibrary: fn('renderLibrary', 'library list'),
     restoreWorkspace: fn('restoreWorkspace', 'workspace'),
     focusWriting: fn('focusWriting', 'focus'),
+    typeHeldKeys: fn('typeHeldKeys', 'held keys'),
     syncScroll: fn('syncScroll', 'highlight layer'),
     runAnalysis: fn('runAnalysis', 'analysis'),
     schedulePrefs: fn('schedulePrefs'),
@@ -76,9 +77,9 @@ function fakeContext(breaks) {
 }
 
 const STEPS = ['preferences', 'article', 'apply preferences', 'editor font', 'view', 'article fields',
-  'profile controls', 'profile note', 'sample', 'library list', 'workspace', 'focus', 'highlight layer', 'analysis'];
+  'profile controls', 'profile note', 'sample', 'library list', 'workspace', 'held keys', 'focus', 'highlight layer', 'analysis'];
 const CALLS = ['applyPrefs', 'setReview', 'renderProfileControls', 'updateCustomNote', 'updateSampleVisibility',
-  'renderLibrary', 'restoreWorkspace', 'focusWriting', 'syncScroll', 'runAnalysis', 'schedulePrefs'];
+  'renderLibrary', 'restoreWorkspace', 'focusWriting', 'typeHeldKeys', 'syncScroll', 'runAnalysis', 'schedulePrefs'];
 
 function loaded(breaks) {
   const prefs = { theme: 'dark', workspace: { activeId: 'a2', positions: {} } };
