@@ -101,16 +101,16 @@ export async function startAccessibility({ dir, display }) {
     },
     /**
      * Starts Orca on this bus (orca-run.py) once the application is up, and
-     * answers what it says (`speechOf`).
+     * answers what it says (`speechOf`). `echo`: Orca says each character typed.
      */
-    async startOrca() {
+    async startOrca({ echo = false } = {}) {
       const spoken = join(dir, 'spoken.txt');
       speechServer(dir, spoken);
       // Orca's debug log only on request, to diagnose: writing it slows Orca
       // with each event of this page, until it falls seconds behind.
       const debugLog = process.env.QUORLIN_ORCA_DEBUG === '1' ? [join(dir, 'orca-debug.log')] : [];
       const orca = spawn('/usr/bin/python3', [join(root, 'tests', 'e2e', 'orca-run.py'), join(dir, 'orca-prefs'), ...debugLog], {
-        env: base, stdio: ['ignore', 'ignore', 'pipe'],
+        env: { ...base, QUORLIN_ORCA_ECHO: echo ? '1' : '0' }, stdio: ['ignore', 'ignore', 'pipe'],
       });
       started.push(orca);
       let errors = '';

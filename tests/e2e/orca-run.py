@@ -2,10 +2,13 @@
 session bus of its environment, with its preferences in the folder given as
 the first argument. What it says is read from what the speech server is
 handed (a11y-bus.mjs); a second argument names a debug log to write, only to
-diagnose, since writing it slows Orca with each event. It is started as
+diagnose, since writing it slows Orca with each event. With
+QUORLIN_ORCA_ECHO=1 in its environment Orca echoes each character typed, for
+the bench of how far that echo falls behind. It is started as
 Orca's own module, not as the orca command, which would end or yield to the
 other Orca processes of this user on the machine; the test ends it by its
 process id."""
+import os
 import sys
 
 from orca import debug
@@ -26,7 +29,7 @@ manager.activate(prefs, {
     'enableSound': False,
     'enableTutorialMessages': False,
     'speakWordsWhileTyping': False,
-    'enableEchoByCharacter': False,
+    'enableEchoByCharacter': os.environ.get('QUORLIN_ORCA_ECHO') == '1',
     'enableKeyEcho': False,
     # Marks reach the speech server as written, not spelled out by Orca,
     # so the test reads the text Orca was given to say.
