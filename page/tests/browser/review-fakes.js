@@ -10,6 +10,7 @@ export function manualClock() {
   let seq = 0;
   const timers = new Map();
   return {
+    now: () => now,
     setTimeout(fn, ms = 0) { seq += 1; timers.set(seq, { at: now + ms, fn }); return seq; },
     clearTimeout(id) { timers.delete(id); },
     /** Runs every timer due within `ms`, in time order. */

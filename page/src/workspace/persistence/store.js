@@ -5,6 +5,7 @@
 import { copy, parseDoc } from '../core/model.js';
 import { SAVE_TEXT, PREFS_TEXT, NOTICE_TEXT } from '../core/status.js';
 import { CHANGE } from '../core/changes.js';
+import { createDeadline } from '../core/deadline.js';
 
 export const ARTICLE_DELAY = 800;
 /**
@@ -186,7 +187,6 @@ function createPrefsSave(deps) {
  */
 function createStore(deps) {
   const { records } = deps;
-  let saveTimer = null;
   // When the first change not yet handed to a save was made, or null.
   let unsavedSince = null;
   // The epoch the pending save was scheduled in, and whether it writes.
@@ -303,9 +303,14 @@ function createStore(deps) {
     return loadFromBrowser();
   }
 
+  const saveLater = createDeadline(clock, () => {
+    unsavedSince = null;
+    if (records.clearing || pendingEpoch !== records.persistenceEpoch) return;
+    save();
+  });
+
   function cancelSave() {
-    if (saveTimer !== null) clock.clearTimeout(saveTimer);
-    saveTimer = null;
+    saveLater.cancel();
     unsavedSince = null;
   }
 
@@ -320,7 +325,6 @@ function createStore(deps) {
     const epoch = records.persistenceEpoch;
     const now = clock.now();
     const since = unsavedSince ?? now;
-    cancelSave();
     unsavedSince = since;
     // Where nothing is written (autosave off, a private session) only the
     // pause brings its status; the bound would flip it while the writer types.
@@ -335,12 +339,7 @@ function createStore(deps) {
     const delay = writes ? Math.max(0, Math.min(ARTICLE_DELAY, since + ARTICLE_MAX_WAIT - now)) : ARTICLE_DELAY;
     pendingEpoch = epoch;
     pendingWrites = writes;
-    saveTimer = clock.setTimeout(() => {
-      saveTimer = null;
-      unsavedSince = null;
-      if (records.clearing || epoch !== records.persistenceEpoch) return;
-      save();
-    }, delay);
+    saveLater.push(delay);
   }
 
   /**
@@ -350,7 +349,7 @@ function createStore(deps) {
    * bound on a busy machine. Answers whether a save started.
    */
   function savePending() {
-    if (saveTimer === null || !pendingWrites) return false;
+    if (!saveLater.pending || !pendingWrites) return false;
     if (records.clearing || pendingEpoch !== records.persistenceEpoch) return false;
     save();
     return true;

@@ -3,6 +3,7 @@
 // pauses and restored when the article comes back into the editor.
 import { sanitizeWorkspace } from '../core/model.js';
 import { handFocusWhenActive } from '../core/focus.js';
+import { createDeadline } from '../core/deadline.js';
 
 const EDITOR_PAUSE = 100;
 const WINDOW_PAUSE = 150;
@@ -89,23 +90,22 @@ function createWorkspaceMemory(deps) {
     }
   }
 
-  // One shared timer for the editor's and the window's pauses.
-  let timer = null;
+  // One shared timer for the editor's and the window's pauses; the epoch is
+  // the one of the last change it waits for.
+  let epoch = 0;
+  const pause = createDeadline(clock, () => {
+    if (records.clearing || epoch !== records.persistenceEpoch) return;
+    rememberWorkspace();
+  });
   function later(delay) {
     if (records.clearing) return;
-    const epoch = records.persistenceEpoch;
-    if (timer !== null) clock.clearTimeout(timer);
-    timer = clock.setTimeout(() => {
-      timer = null;
-      if (records.clearing || epoch !== records.persistenceEpoch) return;
-      rememberWorkspace();
-    }, delay);
+    epoch = records.persistenceEpoch;
+    pause.push(delay);
   }
 
   /** Drops the pending record of the writer's place, if any. */
   function cancelWorkspaceTimer() {
-    if (timer !== null) clock.clearTimeout(timer);
-    timer = null;
+    pause.cancel();
   }
 
   function wire() {

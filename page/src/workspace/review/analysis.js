@@ -21,7 +21,7 @@ import { askBlocking } from '../core/focus.js';
  */
 function pageServices(deps, inject, doc) {
   const g = globalThis;
-  const clock = inject.clock || deps.clock || { setTimeout: (f, ms) => g.setTimeout(f, ms), clearTimeout: (t) => g.clearTimeout(t) };
+  const clock = inject.clock || deps.clock || { setTimeout: (f, ms) => g.setTimeout(f, ms), clearTimeout: (t) => g.clearTimeout(t), now: () => Date.now() };
   return {
     engine: inject.engine || g.QuorlinEngine,
     proofreader: 'proofreader' in inject ? inject.proofreader : (g.QuorlinProofreader || null),
@@ -158,6 +158,7 @@ export function wireAnalysis(deps, inject = {}) {
     clock,
     savePending: () => deps.savePending(),
     read: () => ({ text: els.editor.value, title: els.docTitle.value, prefs: prefs(), article: article() }),
+    prefs,
     view: screenHooks({
       els, inspector, score, proofLine, announce, markDirty, scheduleSave: () => deps.scheduleSave(), changes: deps.changes,
     }),

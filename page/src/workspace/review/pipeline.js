@@ -6,6 +6,7 @@
 // Timers, the worker, the engine and the proofreader are injected, so tests
 // drive every path with a manual clock and scripted answers.
 import { createAnalysisClient } from './analysis-client.js';
+import { createDeadline } from '../core/deadline.js';
 import { buildRequest } from './analysis-request.js';
 import { createProofreading, PROOF_TEXT } from './proofreading.js';
 
@@ -46,27 +47,18 @@ function createRevisions() {
 /** The pause in typing that starts an analysis; none starts while a composition is open. */
 function createTypingPause({ clock, run }) {
   let composing = false;
-  let timer = null;
-
-  function cancel() {
-    if (timer !== null) clock.clearTimeout(timer);
-    timer = null;
-  }
+  const pause = createDeadline(clock, run);
 
   function schedule() {
     if (composing) return;
-    cancel();
-    timer = clock.setTimeout(() => {
-      timer = null;
-      run();
-    }, DEBOUNCE_MS);
+    pause.push(DEBOUNCE_MS);
   }
 
   return {
     schedule,
     compositionStart() {
       composing = true;
-      cancel();
+      pause.cancel();
     },
     compositionEnd() {
       composing = false;
@@ -129,13 +121,16 @@ function analyzeOnPage(engine, req) {
  * @param {{analyze: Function, structureReport: Function}} deps.engine
  * @param {{check: Function}|null} deps.proofreader  the proofreader client, or null when missing
  * @param {() => any} deps.startWorker  a worker handle (postMessage, onmessage, onerror) or null; may throw
- * @param {{setTimeout: Function, clearTimeout: Function}} deps.clock
+ * @param {{setTimeout: Function, clearTimeout: Function, now: () => number}} deps.clock
  * @param {() => {text: string, title: string, prefs: object, article: object}} deps.read  the current state
  * @param {object} deps.view  screen hooks: invalidate(), proofStatus(text, settled), docNotice(text|''),
  *   render(result), fail(), announce(result)
+ * @param {() => object} [deps.prefs]  the preferences in force, without reading the text
  * @param {() => boolean} [deps.savePending]  starts the article save a change waits for; true when one started
  */
-export function createPipeline({ engine, proofreader, startWorker, clock, read, view, savePending = () => false }) {
+export function createPipeline({
+  engine, proofreader, startWorker, clock, read, view, savePending = () => false, prefs = () => read().prefs,
+}) {
   const revisions = createRevisions();
   const { current } = revisions;
   const screen = createShownResult({ clock, view, current });
@@ -242,8 +237,9 @@ export function createPipeline({ engine, proofreader, startWorker, clock, read, 
   function invalidateAnalysis() {
     revisions.next();
     screen.drop();
-    const prefs = read().prefs || {};
-    view.invalidate(prefs.spelling !== false || prefs.grammar !== false ? PROOF_TEXT.pending : PROOF_TEXT.off);
+    // The preferences alone: reading the whole text again at every key would copy it.
+    const p = prefs() || {};
+    view.invalidate(p.spelling !== false || p.grammar !== false ? PROOF_TEXT.pending : PROOF_TEXT.off);
   }
 
   /** Drops the result on screen and makes every answer in flight stale. */
