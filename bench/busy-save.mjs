@@ -107,8 +107,11 @@ async function round(display, busy, original, exe) {
       const saved = harness.libraryFiles(harness.libraryDir(home)).articles['article-bench-000'];
       return { first, killedAt, rec, saved: !!saved && saved.body !== original, load: loadavg() };
     } finally {
+      // Killed between a key's press and its release, it leaves that key down.
+      const gone = new Promise((ok) => { if (typist.exitCode !== null || typist.signalCode !== null) ok(); else typist.once('exit', ok); });
       try { typist.kill('SIGKILL'); } catch { /* gone */ }
-      harness.x(display.display, 'xdotool', ['keyup', 'shift']);
+      await harness.within(gone, 5000);
+      harness.releaseKeys(display.display);
     }
   } finally {
     load?.stop();
@@ -146,7 +149,7 @@ try {
   for (let i = 0; i < ROUNDS; i++) {
     for (const kind of i % 2 ? [...KINDS].reverse() : KINDS) {
       let r = null;
-      // A start that a loaded machine lets time out is tried again, once.
+      // A start that fails (however slow the machine) is tried again, once.
       for (let attempt = 0; !r && attempt < 2; attempt++) {
         try {
           r = await round(display, kind !== 'quiet', original, kind === 'busy-other' ? OTHER : null);

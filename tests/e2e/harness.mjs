@@ -189,6 +189,7 @@ function children(pid) {
  */
 export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home = newHome(), inspect = true, cwd, env = {} } = {}) {
   const port = inspect ? await freePort() : 0;
+  if (display) releaseKeys(display);
   const startedAt = Date.now();
   const proc = spawn(exe, [], { env: { ...appEnv(home, display, port), ...env }, stdio: ['ignore', 'pipe', 'pipe'], cwd });
   const out = { stdout: '', stderr: '' };
@@ -215,8 +216,17 @@ export async function launchApp({ exe = join(buildDir, 'quorlin'), display, home
      */
     async loadedPage(also = 'true', timeoutMs = 60000) {
       const page = await app.page();
-      await until('the page to load', () => page.evaluate(
-        `location.href === 'quorlin://app/index.html' && document.readyState === 'complete' && !!(${also})`), timeoutMs);
+      let loaded = false;
+      try {
+        await until('the page to load', async () => {
+          loaded = await page.evaluate(`location.href === 'quorlin://app/index.html' && document.readyState === 'complete'`);
+          return loaded && page.evaluate(`!!(${also})`);
+        }, timeoutMs);
+      } catch (e) {
+        // A page that loaded but never came to the state asked for is told as such.
+        if (loaded) throw new Error(`the page loaded, but this did not hold within ${timeoutMs} ms: ${also}`);
+        throw e;
+      }
       return page;
     },
     /** Window id of the app's main window (by title). */
@@ -260,6 +270,15 @@ export function cpuMs(pid) {
   // The name in parentheses may hold blanks; the fields after it are fixed.
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond;
+}
+
+/**
+ * Lets go of every key left held down on the display (x-keys.py says why a
+ * key stays down) and answers their keycodes. Every launch does it first, so
+ * an app never starts with a key repeating into its window.
+ */
+export function releaseKeys(display) {
+  return x(display, 'python3', [join(root, 'tests', 'e2e', 'x-keys.py')]).trim().split(' ').filter(Boolean).map(Number);
 }
 
 /** Runs a desktop tool against the test's display. */
