@@ -4,7 +4,9 @@
 // and New and Import when the page keeps its one draft in browser storage.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowserPage, withScriptedPage, bridgeCalls, standInChecker } from './harness.mjs';
+import { useBrowserPage, withScriptedPage, bridgeCalls, standInChecker, installBridge, releaseBridge } from './harness.mjs';
+import { ARTICLE_LIMIT } from '../../src/workspace/core/model.js';
+import { LIMIT_TEXT } from '../../src/workspace/editor/formatting.js';
 
 // Nothing here is about proofreading: the checker's stand-in answers at once
 // with no notes, so each page draws its review without starting the real one.
@@ -249,6 +251,51 @@ test('a start-up that fails is told in the console and on the notice line, not d
       assert.equal(await page.evaluate(() => document.getElementById('noticeBox').hidden), false, what);
       assert.ok(logged.some((t) => t.startsWith('quorlin could not start:') && t.includes(cause)), `${what}: ${JSON.stringify(logged)}`);
       assert.deepEqual(errors, [], `${what}: nothing thrown past the report`);
+    } finally {
+      await page.close();
+    }
+  }
+});
+
+test('keys typed while the library loads go in at the remembered caret once it opens, and are refused past the limit', async () => {
+  const article = (body) => ({ ...ONE_ARTICLE.articles[0], body });
+  const rows = [
+    // A letter taken back with Backspace, and Return as a line break.
+    { name: 'at the caret', body: 'Stored text.', keys: ['H', 'i', 'x', 'Backspace', 'Enter'], want: 'Stored Hi\ntext.', notice: '' },
+    { name: 'at the limit', body: 'x'.repeat(ARTICLE_LIMIT), keys: ['H', 'i'], want: 'x'.repeat(ARTICLE_LIMIT), notice: LIMIT_TEXT.typed() },
+  ];
+  for (const row of rows) {
+    const page = await shared.browser.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    try {
+      await installBridge(page, { answers: { loadDoc: { hold: true, value: {
+        doc: null, articles: [article(row.body)], location: '/lib', recovered: false, recoveredIds: [], unreadable: [],
+        prefs: { workspace: { activeId: 'a1', positions: { a1: { start: 7, end: 7 } } } },
+      } } } });
+      await page.goto(shared.server.url, { waitUntil: 'load' });
+      // Start-up waits on the load with editing off.
+      await page.waitForFunction(() => window.__bridge.held.length === 1 && document.getElementById('editor').disabled);
+      for (const key of row.keys) await page.keyboard.press(key);
+      assert.equal(await page.evaluate(() => document.getElementById('editor').value), '', `${row.name}: nothing typed yet`);
+      await releaseBridge(page);
+      await page.waitForFunction(() => !document.getElementById('editor').disabled);
+      const seen = await page.evaluate(() => ({
+        value: document.getElementById('editor').value,
+        caret: document.getElementById('editor').selectionStart,
+        notice: document.getElementById('noticeBox').hidden ? '' : document.getElementById('copyNote').textContent,
+      }));
+      assert.equal(seen.value, row.want, row.name);
+      assert.equal(seen.notice, row.notice, row.name);
+      if (!row.notice) {
+        assert.equal(seen.caret, 'Stored Hi\n'.length, `${row.name}: the caret after what was typed`);
+        await page.waitForFunction(() => document.getElementById('statusSave').textContent !== 'Saved');
+        assert.match(await page.evaluate(() => document.getElementById('statusSave').textContent), /Editing|Saving/, `${row.name}: an edit to save`);
+      }
+      // Holding has ended: a key now goes to the editor itself.
+      await page.keyboard.press('Z');
+      assert.equal((await page.evaluate(() => document.getElementById('editor').value)).includes('Z'), !row.notice, row.name);
+      assert.deepEqual(errors, [], row.name);
     } finally {
       await page.close();
     }
