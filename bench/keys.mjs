@@ -13,8 +13,13 @@
 // <= 60 MB over 2,000 keys; at most one event in twenty keys besides the
 // editor's own.
 //
+// Each round starts once the app is idle: its last pause's review and
+// proofreading done, so that neither the app's next round nor the bare
+// page's types while the app's worker still checks the text on the same cores.
+//
 //   node bench/keys.mjs [keys per round] [rounds] [memory keys]   (after `make build`)
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
+//   QUORLIN_BENCH_APP=path/to/quorlin to time another build of the app (the bare page is this build's)
 import { execFile, spawnSync } from 'node:child_process';
 import { cpus, tmpdir } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -75,7 +80,9 @@ async function startTarget(kind) {
   let page;
   if (kind === 'app') {
     const { home } = seedHome(1, TEXT);
-    app = await launchApp({ display: display.display, home, env: a11y?.env ?? {} });
+    app = await launchApp({
+      display: display.display, home, env: a11y?.env ?? {}, ...(process.env.QUORLIN_BENCH_APP ? { exe: process.env.QUORLIN_BENCH_APP } : {}),
+    });
     page = await app.loadedPage(`typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled
       && document.getElementById('editor').value.length > ${TEXT.length / 2}`, 300000);
     await until('the first review', () => page.evaluate(`!/^0 words/.test(document.getElementById('statusWords').textContent)`), 120000);
@@ -146,6 +153,17 @@ async function typeKeys(t, n, offset = 0, pauseEvery = 0) {
   return { times, lost: n - times.length };
 }
 
+/** Waits until the app's review and proofreading of its text are done (the bare page has none); answers the ms waited. */
+async function settle(t) {
+  if (t.kind !== 'app') return 0;
+  const t0 = Date.now();
+  await until('the proofreading done', () => t.page.evaluate(`(() => {
+    const line = document.getElementById('proofreadingStatus').textContent;
+    return !/Checking|Review will update/.test(line);
+  })()`), 60000, 100).catch(() => null);
+  return Date.now() - t0;
+}
+
 async function setView(t, view) {
   if (t.kind !== 'app') return;
   await t.page.evaluate(`document.getElementById(${JSON.stringify(view === 'review' ? 'viewReview' : 'viewWrite')}).click(), true`);
@@ -187,6 +205,8 @@ try {
     for (const [name, t, view] of [['write', app, 'write'], ['bare', bare, null], ['review', app, 'review']]) {
       if (view) await setView(t, view);
       await sleep(1500);
+      const waited = await settle(app);
+      if (waited > 500) console.log(`  (waited ${waited} ms for the app's proofreading before this round)`);
       const r = await typeKeys(t, KEYS, round * KEYS);
       rows[name].push(...r.times);
       console.log(`round ${round + 1} ${name.padEnd(6)} median ${median(r.times).toFixed(0)} ms, p95 ${pct(r.times, 95).toFixed(0)} ms${r.lost ? `, ${r.lost} keys not seen` : ''}`);
