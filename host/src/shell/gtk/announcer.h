@@ -3,16 +3,18 @@
 
 #include <gtk/gtk.h>
 
-#include <deque>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace shell::gtk {
 
-// Each text becomes a new, empty widget whose accessible object is an
+// Each text is shown as an empty widget whose accessible object is an
 // in-window message named by the text; its becoming shown is what a screen
-// reader presents. A fresh widget per text, so a quick second text never
-// renames one a screen reader has not read yet; the oldest go once a few
-// newer ones stand. The widgets take no room and draw nothing.
+// reader presents. A few such widgets take the texts in turn, so a quick
+// second text never renames one a screen reader has not read yet; each is
+// hidden and shown again for its next text. The widgets take no room and
+// draw nothing.
 class Announcer {
  public:
   // Packs the widgets' holder at the end of the window's box.
@@ -21,7 +23,8 @@ class Announcer {
 
  private:
   GtkWidget* holder_ = nullptr;
-  std::deque<GtkWidget*> shown_;
+  std::vector<GtkWidget*> lines_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace shell::gtk
