@@ -1,5 +1,6 @@
-// Writes the start-up probe pages: one of the finished page's shape (a 25 MB
-// inline script, like the proofreader's inlined module) and a one-line page.
+// Writes the start-up probe pages: one with a 25 MB inline script (the size of
+// the proofreader worker's script, were it written into a page) and a
+// one-line page.
 //
 //   node tools/make-probe-page.mjs <outDir>
 import { mkdirSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
@@ -9,7 +10,7 @@ const out = process.argv[2];
 mkdirSync(join(out, 'big'), { recursive: true });
 mkdirSync(join(out, 'small'), { recursive: true });
 
-// Base64-like payload in one string literal, as the proofreader carries it.
+// Base64-like payload in one string literal, as the checker's module is carried.
 const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 let seed = 7;
 const chunk = [];

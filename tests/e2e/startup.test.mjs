@@ -1,7 +1,7 @@
-// Start-up never hangs on a page of the finished page's shape: a 25 MB inline
-// script reaches DOMContentLoaded with the web process spending within 3x the
-// one-line page's processor time (at least 15 s), over ten consecutive
-// launches and after a reload. The slow road is the parser copying the
+// Start-up never hangs on a page holding a 25 MB inline script: it reaches
+// DOMContentLoaded with the web process spending within 3x the one-line
+// page's processor time (at least 15 s), over ten consecutive launches and
+// after a reload. The slow road is the parser copying the
 // script's text over and over, a minute and more of processor time; counting
 // the process's own time keeps a loaded machine, which stretches every
 // launch's wall time, from looking like it.
