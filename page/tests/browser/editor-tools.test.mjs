@@ -209,14 +209,31 @@ test('find: prefill, the anchor kept while typing, Enter and the arrows, edits w
   await press(page, 'findNext');
   assert.equal(await count(page), '1 of 1');
 
+  // An arrow pressed before the typing pause is over moves on from where the
+  // typed query lands, and the pause ending after it does not undo the move.
+  const moved = await page.evaluate(async () => {
+    const f = document.getElementById('findInput');
+    f.focus();
+    f.value = 'the';
+    f.dispatchEvent(new Event('input', { bubbles: true }));
+    document.getElementById('findNext').click();
+    const pressed = document.getElementById('findCount').textContent;
+    // Past the pause: nothing may change any more.
+    await new Promise((r) => setTimeout(r, 400));
+    return [pressed, document.getElementById('findCount').textContent];
+  });
+  assert.deepEqual(moved, ['1 of 2', '1 of 2']);
+
   // A pasted line break is dropped from the query and the field.
   await page.evaluate(() => {
     const f = document.getElementById('findInput');
     f.value = 'th\r\ny';
     f.dispatchEvent(new Event('input', { bubbles: true }));
   });
-  await page.waitForFunction(() => document.getElementById('findInput').value === 'thy');
-  assert.equal(await count(page), '1 of 1');
+  // The field drops the line break itself as the value is set, so the
+  // search's own pass is what shows in the count.
+  await page.waitForFunction(() => document.getElementById('findCount').textContent === '1 of 1');
+  assert.equal(await page.inputValue('#findInput'), 'thy');
   await press(page, 'findClose');
   assert.equal(await page.evaluate(() => document.getElementById('findBar').hidden), true);
   assert.equal(await count(page), '');

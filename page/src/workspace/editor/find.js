@@ -171,8 +171,17 @@ function listenToBar(els, { find, later, cancel, isOpen, takeAnchor, step, close
       if (isOpen()) takeAnchor();
     });
   }
-  els.findNext.addEventListener('click', () => step(1, true));
-  els.findPrev.addEventListener('click', () => step(-1, true));
+  // An arrow pressed within the typing pause searches what was typed first;
+  // the pause's timer firing after the move would land the search back on
+  // the match the query found, undoing the press.
+  const flushQuery = () => {
+    if (find.timer === null) return;
+    cancel(find.timer);
+    find.timer = null;
+    if (cleanQuery(els.findInput.value) !== find.query) updateFindFromInput();
+  };
+  els.findNext.addEventListener('click', () => { flushQuery(); step(1, true); });
+  els.findPrev.addEventListener('click', () => { flushQuery(); step(-1, true); });
   els.findClose.addEventListener('click', () => closeFind());
 }
 
