@@ -91,7 +91,9 @@ const isEditor = (s) => s.ids?.[0] === 'editor' || /^Document body/.test(s.name 
 
 function kindOf(e) {
   const s = e.source || {};
-  const where = s.ids?.[0] ? `#${s.ids[0]}` : `${s.role} "${String(s.name || '').slice(0, 30)}"${s.ids?.length ? ` in #${s.ids.find(Boolean)}` : ''}`;
+  // An object without an id by its role alone: the names of the word count
+  // and of the host's announcements change with each text.
+  const where = s.ids?.[0] ? `#${s.ids[0]}` : `${s.role || 'object'}`;
   const state = e.type.startsWith('object:state-changed') ? ` ${e.detail1}` : '';
   return `${e.type.replace(/:\d+$/, '')}${state} ${where}${s.showing === false ? ' (not showing)' : ''}`;
 }
