@@ -300,13 +300,17 @@ export function userWordList(words) {
   return [...words].filter((word) => SINGLE_WORD.test(word)).sort();
 }
 
+/** A problem's suggestions as plain records, in the checker's order. */
+function suggestionRecords(suggestions) {
+  return suggestions.map((suggestion) => ({
+    after: suggestion.kind() === SuggestionKind.InsertAfter,
+    text: suggestion.get_replacement_text(),
+  }));
+}
+
 /** A problem's usable suggestions, in the checker's order. */
 function suggestionTexts(suggestions, exactText) {
-  const texts = [];
-  for (const suggestion of suggestions) {
-    const replacement = suggestion.get_replacement_text();
-    texts.push(suggestion.kind() === SuggestionKind.InsertAfter ? exactText + replacement : replacement);
-  }
+  const texts = suggestions.map((s) => (s.after ? exactText + s.text : s.text));
   return [...new Set(texts)].filter((text) => text !== exactText);
 }
 
@@ -314,45 +318,100 @@ function release(object) {
   if (object && typeof object.free === 'function') object.free();
 }
 
-/** Reads one problem into a note, or answers null when it is dropped. The
- *  checked part of `text` starts at `base`. */
-function readProblem(lint, rule, text, base, options) {
+/**
+ * What the proofreader keeps of one problem, read off the checker's object
+ * (which is then released): its rule, kind, span within the checked part,
+ * problem text, message and suggestions. Null for a kind never reported.
+ */
+function problemRecord(lint, rule) {
   const kind = lint.lint_kind();
   const reported = Object.hasOwn(LINT_KINDS, kind) ? LINT_KINDS[kind] : null;
   if (reported === null || !CORRECTNESS.has(reported)) return null;
-  const spelling = SPELLING_KINDS.has(reported);
-  if (spelling ? !options.spelling : !options.grammar) return null;
-  const ruleId = RULE_PREFIX + rule;
-  if (options.disabledRules.has(ruleId)) return null;
-
   const span = lint.span();
-  let from;
-  let to;
+  let start;
+  let end;
   try {
-    from = base + span.start;
-    to = base + span.end;
+    ({ start, end } = span);
   } finally {
     release(span);
   }
+  const suggestions = lint.suggestions();
+  let list;
+  try {
+    list = suggestionRecords(suggestions);
+  } finally {
+    suggestions.forEach(release);
+  }
+  return { rule, reported, start, end, problem: lint.get_problem_text(), message: lint.message(), suggestions: list };
+}
+
+/** Reads one problem record into a note, or answers null when it is
+ *  dropped. The checked part of `text` starts at `base`. */
+function readProblem(record, text, base, options) {
+  const { reported } = record;
+  const spelling = SPELLING_KINDS.has(reported);
+  if (spelling ? !options.spelling : !options.grammar) return null;
+  const ruleId = RULE_PREFIX + record.rule;
+  if (options.disabledRules.has(ruleId)) return null;
+
+  const from = base + record.start;
+  const to = base + record.end;
   if (!Number.isInteger(from) || !Number.isInteger(to) || from >= to) return null;
   if (options.protect.some((r) => from < r.to && to > r.from)) return null;
 
   const exactText = text.slice(from, to);
   if (options.ignored.has(exactText.toLowerCase())) return null;
   // Offsets that do not fit the page's UTF-16 text show up here.
-  if (exactText !== lint.get_problem_text()) return null;
+  if (exactText !== record.problem) return null;
 
-  const suggestions = lint.suggestions();
-  let replacements;
-  try {
-    replacements = suggestionTexts(suggestions, exactText);
-  } finally {
-    suggestions.forEach(release);
-  }
   return proofreadingNote({
-    ruleId, category: spelling ? 'spelling' : 'grammar', from, to, text, explanation: lint.message(),
-    source: SOURCE, replacements,
+    ruleId, category: spelling ? 'spelling' : 'grammar', from, to, text, explanation: record.message,
+    source: SOURCE, replacements: suggestionTexts(record.suggestions, exactText),
   });
+}
+
+/** FNV-1a over a text's UTF-16 units: where a run of pieces may end. */
+function pieceHash(text) {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < text.length; i += 1) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+  return h >>> 0;
+}
+
+/** A part ends after about one piece in PART_SPREAD, and before it grows past PART_LONGEST units. */
+const PART_SPREAD = 4;
+const PART_LONGEST = 8000;
+
+/**
+ * The parts a text is checked in, as [from, to) ranges that cover it end to
+ * end. A part is a run of whole blocks that ends before a blank line and a
+ * block that starts at the line's first column, so the checker reads each
+ * block as it reads it in the whole text (no lazy line, list item's
+ * continuation or indented code is parted from what it belongs to). Where a
+ * run ends depends only on the text of its last block (its digest), so an
+ * edit in one paragraph changes one part, or two, and the others are read
+ * again from what the last check kept.
+ */
+export function checkedParts(text) {
+  const starts = [];
+  let previous = null;
+  for (const block of articleBlocks(text)) {
+    const first = text[block.from];
+    if (previous && block.from > previous.to + 1 && first !== ' ' && first !== '\t') starts.push(block.from);
+    previous = block;
+  }
+  const parts = [];
+  let from = 0;
+  for (let i = 0; i < starts.length; i += 1) {
+    const at = starts[i];
+    const next = i + 1 < starts.length ? starts[i + 1] : text.length;
+    const lastPiece = text.slice(starts[i - 1] ?? 0, at);
+    if (pieceHash(lastPiece) % PART_SPREAD === 0 || next - from > PART_LONGEST) {
+      parts.push({ from, to: at });
+      from = at;
+    }
+  }
+  if (from < text.length || parts.length === 0) parts.push({ from, to: text.length });
+  return parts;
 }
 
 /** At most this many checkers may fail within one request. */
@@ -402,38 +461,52 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
     return state.checker;
   }
 
+  // What the checker answered for each part of the last check, by the
+  // part's text as the checker read it, under the dialect and word list it
+  // was read with. Only the last check's parts are kept, so it holds one
+  // text's worth at most.
+  let kept = { key: undefined, parts: new Map() };
+
   /**
-   * Checks `text` from `from` to `to` on the current checker. A failure of
-   * the checker itself (a trap, a thrown error) discards it, since a checker
-   * that trapped can never answer again, and comes out as a CheckerFailure;
-   * a failure to create one passes through as it is.
+   * Checks `text` from `from` to `to`: the notes of what the last check kept
+   * for the same part, or else of the current checker's answer, which is
+   * kept in `reading`. A failure of the checker itself (a trap, a thrown
+   * error) discards it, since a checker that trapped can never answer
+   * again, and comes out as a CheckerFailure; a failure to create one
+   * passes through as it is.
    */
-  async function checkPart(text, from, to, req, options, progress) {
+  async function checkPart(text, from, to, req, options, progress, reading) {
+    // The checker reads the text with its overlong runs blanked; notes are read against the text itself.
+    const source = options.checked ?? text;
+    const part = from === 0 && to === text.length ? source : source.slice(from, to);
+    const known = reading.get(part) ?? (kept.key === options.readKey ? kept.parts.get(part) : undefined);
+    if (known) {
+      reading.set(part, known);
+      return notesOf(known, text, from, options);
+    }
     const promise = getLinter(progress);
     const linter = await promise;
+    let records;
     try {
-      const dialect = Object.hasOwn(DIALECTS, req.dialect) ? DIALECTS[req.dialect] : Dialect.American;
-      if (dialect !== state.dialect) {
-        await linter.setDialect(dialect);
-        state.dialect = dialect;
+      if (options.dialect !== state.dialect) {
+        await linter.setDialect(options.dialect);
+        state.dialect = options.dialect;
         state.dictionaryKey = undefined;
       }
-      const key = JSON.stringify(options.words);
-      if (key !== state.dictionaryKey) {
+      if (options.wordsKey !== state.dictionaryKey) {
         await linter.clearWords();
         await linter.importWords(options.words);
-        state.dictionaryKey = key;
+        state.dictionaryKey = options.wordsKey;
       }
-      // The checker reads the text with its overlong runs blanked; notes are read against the text itself.
-      const source = options.checked ?? text;
-      const part = from === 0 && to === text.length ? source : source.slice(from, to);
       const groups = await linter.organizedLints(part, { language: 'markdown', isolateEnglish: false });
-      return readGroups(groups, text, from, options);
+      records = readGroups(groups);
     } catch (err) {
       forget(promise);
       if (typeof linter.discard === 'function') linter.discard();
       throw new CheckerFailure(err);
     }
+    reading.set(part, records);
+    return notesOf(records, text, from, options);
   }
 
   /**
@@ -442,7 +515,7 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
    * that failed. Code blocks are never checked. Past MAX_FAILED_CHECKERS
    * failed checkers, or when no block answers, the request fails.
    */
-  async function checkBlocks(text, req, options, progress, failure) {
+  async function checkBlocks(text, req, options, progress, failure, reading) {
     const blocks = articleBlocks(text).filter((b) => b.type !== 'code');
     // A single block is the text already tried.
     if (blocks.length < 2) throw failure.cause;
@@ -455,7 +528,7 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
       // may take longer than one check may, so the client's limit restarts.
       if (state.checker && typeof progress.ready === 'function') progress.ready();
       try {
-        notes.push(...await checkPart(text, block.from, block.to, req, options, progress));
+        notes.push(...await checkPart(text, block.from, block.to, req, options, progress, reading));
       } catch (err) {
         if (!(err instanceof CheckerFailure)) throw err;
         failed += 1;
@@ -481,11 +554,17 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
     if ((!spelling && !grammar) || text.trim() === '') return withUnchecked([], 0);
 
     const ignored = ignoredWords(req);
+    const words = userWordList(ignored);
+    const dialect = Object.hasOwn(DIALECTS, req.dialect) ? DIALECTS[req.dialect] : Dialect.American;
+    const wordsKey = JSON.stringify(words);
     const options = {
       spelling: Boolean(spelling),
       grammar: Boolean(grammar),
       ignored,
-      words: userWordList(ignored),
+      words,
+      wordsKey,
+      dialect,
+      readKey: `${dialect}\n${wordsKey}`,
       protect: protectedRanges(text, Boolean(req.includeQuotes)),
       disabledRules: new Set(Array.isArray(req.ignoredRuleIds) ? req.ignoredRuleIds.map(String) : []),
     };
@@ -494,14 +573,20 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
     options.checked = checkable.text;
     if (checkable.text.trim() === '') return withUnchecked([], checkable.unchecked);
 
-    let notes;
+    // The text is read in parts: a later check reads again only the parts
+    // an edit changed, and the checker's working set stays one part's.
+    const reading = new Map();
+    let notes = [];
     let unchecked = 0;
     try {
-      notes = await checkPart(text, 0, text.length, req, options, progress);
+      for (const { from, to } of checkedParts(checkable.text)) {
+        notes.push(...await checkPart(text, from, to, req, options, progress, reading));
+      }
     } catch (err) {
       if (!(err instanceof CheckerFailure)) throw err;
-      ({ notes, unchecked } = await checkBlocks(text, req, options, progress, err));
+      ({ notes, unchecked } = await checkBlocks(text, req, options, progress, err, reading));
     }
+    kept = { key: options.readKey, parts: reading };
     unchecked += checkable.unchecked;
     // Array sort is stable: equal ranges keep the checker's order.
     return withUnchecked(notes.sort((a, b) => a.from - b.from || a.to - b.to), unchecked);
@@ -515,17 +600,17 @@ function withUnchecked(notes, count) {
   return notes;
 }
 
-/** The notes of one checked part, every problem released once read. */
-function readGroups(groups, text, base, options) {
-  const notes = [];
+/** The records of one checked part, every problem released once read. */
+function readGroups(groups) {
+  const records = [];
   const lints = Object.entries(groups).flatMap(([rule, list]) => list.map((lint) => [rule, lint]));
   let next = 0;
   try {
     for (; next < lints.length; next += 1) {
       const [rule, lint] = lints[next];
       try {
-        const note = readProblem(lint, rule, text, base, options);
-        if (note) notes.push(note);
+        const record = problemRecord(lint, rule);
+        if (record) records.push(record);
       } finally {
         release(lint);
       }
@@ -533,6 +618,16 @@ function readGroups(groups, text, base, options) {
   } finally {
     // A failure part-way still releases the problems not yet read.
     for (next += 1; next < lints.length; next += 1) release(lints[next][1]);
+  }
+  return records;
+}
+
+/** The notes of one part's records; the part starts at `base` in `text`. */
+function notesOf(records, text, base, options) {
+  const notes = [];
+  for (const record of records) {
+    const note = readProblem(record, text, base, options);
+    if (note) notes.push(note);
   }
   return notes;
 }

@@ -7,6 +7,7 @@ import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   createProofreader, createHarperChecker, installNetworkGuard, userWordList, checkableText, protectedRanges, LONGEST_CHECKED_WORD,
+  checkedParts,
   DIALECTS, CORRECTNESS, LINT_KINDS, OFFLINE_MESSAGE, SOURCE,
 } from '../../../src/proofreader/engine.js';
 
@@ -395,6 +396,92 @@ test('text outside the Basic Multilingual Plane before a problem', async () => {
   assert.equal(fits.notes.length, 1);
 });
 
+// --- the text read in parts -------------------------------------------------
+
+/** The checker's raw findings as comparable lines, at offsets in the whole text. */
+async function rawFindings(text, base = 0) {
+  const lines = [];
+  for (const [rule, lints] of Object.entries(await rawLinter.organizedLints(text, { language: 'markdown' }))) {
+    for (const lint of lints) {
+      const span = lint.span();
+      const suggestions = lint.suggestions();
+      lines.push([rule, lint.lint_kind(), base + span.start, base + span.end, lint.message(),
+        suggestions.map((x) => `${x.kind()}:${x.get_replacement_text()}`).join('|')].join(' / '));
+      suggestions.forEach((x) => x.free());
+      span.free();
+      lint.free();
+    }
+  }
+  return lines.sort();
+}
+
+const PROSE = [
+  'Writers often recieve feedback they did not expect, and their going to read it twice.',
+  'The the review was long. She have a red car and a blue bycicle.',
+  'This sentence is fine on its own, but it could of been shorter.',
+  'Its a matter of taste wether a paragraph should end here or there.',
+  'An hour later we was still talking about about the draft.',
+];
+const many = Array.from({ length: 60 }, (_, i) => `${PROSE[i % PROSE.length]} Paragraph ${i + 1} ends here.`).join('\n\n');
+
+test('read in parts, the real checker finds what it finds in the whole text, at the same places', async (t) => {
+  const cases = [
+    ['many paragraphs', many],
+    ['headings, setext headings and lists', '# A heading hear\n\nTitle line\n=====\n\n- an item with a mistak\n- another item\n\n1. first\n2. second thing thing\n\nThe end , here.'],
+    ['a list item continued after a blank line', '- teh first item\n\n  its continuation recieved here\n\n- second\n\nAfter the list, teh end.'],
+    ['fenced code with blank lines, and indented code', 'Before teh code.\n\n```\nteh code\n\nstill code recieve\n```\n\n    indented teh code\n\n    more code\n\nAfter it, a mistak.'],
+    ['front matter', '---\ntitle: teh title\n---\n\nThe body recieved it.\n\nA second paragraph.'],
+    ['quotes and lazy lines', '> a quote with teh word\ncontinued lazily\n\n> another quote\n\nA paragraph\nwith a lazy line and an error ,here.'],
+    ['a reference link and HTML', 'See [the guide][g] for teh rest.\n\n[g]: https://example.com/guide\n\n<div>\n\nInside teh div.\n\n</div>\n\nDone.'],
+    ['Windows line ends', 'One teh line.\r\n\r\nTwo recieved lines.\r\n\r\nThree.'],
+    ['no paragraph break at all', 'Just one paragraph with teh error and their going to see it.'],
+  ];
+  for (const [name, text] of cases) {
+    await t.test(name, async () => {
+      const parts = checkedParts(text);
+      assert.equal(parts[0].from, 0);
+      assert.equal(parts.at(-1).to, text.length);
+      for (let i = 1; i < parts.length; i += 1) assert.equal(parts[i].from, parts[i - 1].to, 'the parts meet');
+      const pieces = [];
+      for (const { from, to } of parts) pieces.push(...await rawFindings(text.slice(from, to), from));
+      assert.deepEqual(pieces.sort(), await rawFindings(text));
+    });
+  }
+  assert.ok(checkedParts(many).length > 4, 'a long article is read in several parts');
+});
+
+test('a later check reads again only the parts an edit changed, and answers as a fresh proofreader would', async () => {
+  const checker = scriptedChecker([{ word: 'teh' }, { word: 'was', kind: 'Grammar', rule: 'Agree' }]);
+  const read = checker.organizedLints.bind(checker);
+  const seen = [];
+  checker.organizedLints = (given) => { seen.push(given); return read(given); };
+  const p = createProofreader({ createChecker: async () => checker });
+  const paragraphs = Array.from({ length: 40 }, (_, i) => `Paragraph ${i} has teh word and it was ${i}.`);
+  const text = paragraphs.join('\n\n');
+  const fresh = (request) => scripted([{ word: 'teh' }, { word: 'was', kind: 'Grammar', rule: 'Agree' }], request);
+
+  await p.checkEnglish({ text });
+  assert.equal(seen.length, checkedParts(text).length);
+
+  // An edit near the head moves every later note; only its part is read.
+  const edited = paragraphs.with(3, 'Paragraph three, longer now, has teh word twice: teh.').join('\n\n');
+  const steps = [
+    ['an edit', { text: edited }, (n) => n >= 1 && n <= 2],
+    ['the same text again', { text: edited }, (n) => n === 0],
+    ['a rule switched off', { text: edited, ignoredRuleIds: ['scrivet:Agree'] }, (n) => n === 0],
+    ['grammar off', { text: edited, grammar: false }, (n) => n === 0],
+    ['a new personal word', { text: edited, personalWords: ['zorp'] }, (n) => n === checkedParts(edited).length],
+    ['another dialect', { text: edited, personalWords: ['zorp'], dialect: 'british' }, (n) => n === checkedParts(edited).length],
+  ];
+  for (const [name, request, readCount] of steps) {
+    seen.length = 0;
+    const notes = await p.checkEnglish(request);
+    assert.ok(readCount(seen.length), `${name}: ${seen.length} parts read`);
+    if (name === 'an edit') assert.ok(seen.some((given) => given.includes('longer now')), name);
+    assert.deepEqual(notes, (await fresh(request)).notes, name);
+  }
+});
+
 test('unusable spans are dropped', async () => {
   const cases = [
     { name: 'empty', start: 2, end: 2 },
@@ -478,8 +565,8 @@ test('the checker is handed the blanked text; notes elsewhere keep their places 
   const read = checker.organizedLints;
   checker.organizedLints = (given) => { seen.push(given); return read(given); };
   const notes = await createProofreader({ createChecker: async () => checker }).checkEnglish({ text });
-  assert.equal(seen.length, 1);
-  assert.ok(!seen[0].includes(long) && seen[0].length === text.length, 'the long run never reaches the checker');
+  const handed = seen.join('');
+  assert.ok(!handed.includes('q'.repeat(LONGEST_CHECKED_WORD + 1)) && handed.length === text.length, 'the long run never reaches the checker');
   assert.deepEqual(notes.map((n) => [n.from, n.exactText]), [[1, 'eh'], [text.lastIndexOf('eh'), 'eh']]);
   assert.equal(notes.uncheckedParagraphs, 1);
   const none = await createProofreader({ createChecker: () => assert.fail('created') }).checkEnglish({ text: 'z'.repeat(100000) });

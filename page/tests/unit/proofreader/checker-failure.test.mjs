@@ -4,7 +4,7 @@
 // and keeps the notes of every block that answers.
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { createProofreader, installNetworkGuard, MAX_FAILED_CHECKERS } from '../../../src/proofreader/engine.js';
+import { checkedParts, createProofreader, installNetworkGuard, MAX_FAILED_CHECKERS } from '../../../src/proofreader/engine.js';
 
 // Pauses in the middle of a word or a number, where the real checker traps.
 const TRAPS = ['We compared both 2', 'She barely b'];
@@ -78,8 +78,11 @@ test('block by block: a fresh checker after each failure, code blocks skipped', 
   assert.equal(notes.uncheckedParagraphs, 2);
   assert.deepEqual(log.made, [1, 2, 3, 4]);
   assert.deepEqual(log.dropped, [1, 2, 3], 'every checker that failed is dropped');
+  // The parts up to the one that failed, then the blocks on fresh checkers.
+  const parts = checkedParts(text).map(({ from, to }) => text.slice(from, to));
+  const tried = parts.slice(0, parts.findIndex((part) => part.includes('TRAP')) + 1).map((part) => [1, part]);
   assert.deepEqual(log.checked.map(([n, t]) => [n, t]),
-    [[1, text], [2, 'teh one'], [2, 'TRAP two'], [3, '- teh three'], [3, 'TRAP four teh'], [4, '# teh five']]);
+    [...tried, [2, 'teh one'], [2, 'TRAP two'], [3, '- teh three'], [3, 'TRAP four teh'], [4, '# teh five']]);
   // The next request goes on with the checker that answered last.
   await p.checkEnglish({ text: 'teh' });
   assert.deepEqual(log.made, [1, 2, 3, 4]);
