@@ -17,7 +17,7 @@
 // proofreading done, so that neither the app's next round nor the bare
 // page's types while the app's worker still checks the text on the same cores.
 //
-//   node bench/keys.mjs [keys per round] [rounds] [memory keys]   (after `make build`)
+//   node bench/keys.mjs [keys per round] [rounds] [memory keys]   (after `make build`; 0 rounds: memory only)
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
 //   QUORLIN_BENCH_APP=path/to/quorlin to time another build of the app (the bare page is this build's)
 import { execFile, spawnSync } from 'node:child_process';
@@ -213,8 +213,8 @@ try {
     }
   }
   const f = (xs) => `median ${median(xs).toFixed(0)} ms, p95 ${pct(xs, 95).toFixed(0)} ms`;
-  console.log(`key to screen (${KEYS * ROUNDS} keys each, load ${load()}):`);
-  for (const name of ['bare', 'write', 'review']) {
+  if (KEYS * ROUNDS > 0) console.log(`key to screen (${KEYS * ROUNDS} keys each, load ${load()}):`);
+  for (const name of KEYS * ROUNDS > 0 ? ['bare', 'write', 'review'] : []) {
     const ratio = name === 'bare' ? '' : `  = ${(median(rows[name]) / median(rows.bare)).toFixed(2)}x median, ${(pct(rows[name], 95) / pct(rows.bare, 95)).toFixed(2)}x p95 (goal 1.1x, 1.3x)`;
     console.log(`  ${name.padEnd(6)} ${f(rows[name])}${ratio}`);
   }
