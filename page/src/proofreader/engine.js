@@ -465,12 +465,12 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
   // part's text as the checker read it, under the dialect and word list it
   // was read with. Only the last check's parts are kept, so it holds one
   // text's worth at most.
-  let kept = { key: undefined, parts: new Map() };
+  let kept = { key: undefined, parts: new Map(), notes: new Map() };
 
   /**
    * Checks `text` from `from` to `to`: the notes of what the last check kept
    * for the same part, or else of the current checker's answer, which is
-   * kept in `reading`. A failure of the checker itself (a trap, a thrown
+   * kept in `reading` with its notes. A failure of the checker itself (a trap, a thrown
    * error) discards it, since a checker that trapped can never answer
    * again, and comes out as a CheckerFailure; a failure to create one
    * passes through as it is.
@@ -479,10 +479,10 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
     // The checker reads the text with its overlong runs blanked; notes are read against the text itself.
     const source = options.checked ?? text;
     const part = from === 0 && to === text.length ? source : source.slice(from, to);
-    const known = reading.get(part) ?? (kept.key === options.readKey ? kept.parts.get(part) : undefined);
+    const known = reading.parts.get(part) ?? (kept.key === options.readKey ? kept.parts.get(part) : undefined);
     if (known) {
-      reading.set(part, known);
-      return notesOf(known, text, from, options);
+      reading.parts.set(part, known);
+      return keptNotes(known, part, text, from, to, options, reading);
     }
     const promise = getLinter(progress);
     const linter = await promise;
@@ -505,8 +505,28 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
       if (typeof linter.discard === 'function') linter.discard();
       throw new CheckerFailure(err);
     }
-    reading.set(part, records);
-    return notesOf(records, text, from, options);
+    reading.parts.set(part, records);
+    return keptNotes(records, part, text, from, to, options, reading);
+  }
+
+  /**
+   * The notes of a part's records. Where the last check had the same part
+   * at the same place, under the same filters and protected ranges, its
+   * notes are handed on as they are: most of a long article's notes stay
+   * where they were from one pause to the next, and making them anew at
+   * every check was most of what a check left for the collector.
+   */
+  function keptNotes(records, part, text, from, to, options, reading) {
+    const place = `${from}\n${part}`;
+    const shield = options.protect.filter((r) => r.from < to && r.to > from).map((r) => `${r.from}-${r.to}`).join(' ');
+    const last = reading.notes.get(place) ?? (kept.key === options.readKey ? kept.notes.get(place) : undefined);
+    if (last && last.filters === options.filterKey && last.shield === shield) {
+      reading.notes.set(place, last);
+      return last.notes;
+    }
+    const notes = notesOf(records, text, from, options);
+    reading.notes.set(place, { filters: options.filterKey, shield, notes });
+    return notes;
   }
 
   /**
@@ -569,13 +589,15 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
       disabledRules: new Set(Array.isArray(req.ignoredRuleIds) ? req.ignoredRuleIds.map(String) : []),
     };
 
+    options.filterKey = JSON.stringify([options.spelling, options.grammar, [...options.disabledRules].sort(), [...ignored].sort()]);
+
     const checkable = checkableText(text, options.protect);
     options.checked = checkable.text;
     if (checkable.text.trim() === '') return withUnchecked([], checkable.unchecked);
 
     // The text is read in parts: a later check reads again only the parts
     // an edit changed, and the checker's working set stays one part's.
-    const reading = new Map();
+    const reading = { parts: new Map(), notes: new Map() };
     let notes = [];
     let unchecked = 0;
     try {
@@ -586,7 +608,7 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
       if (!(err instanceof CheckerFailure)) throw err;
       ({ notes, unchecked } = await checkBlocks(text, req, options, progress, err, reading));
     }
-    kept = { key: options.readKey, parts: reading };
+    kept = { key: options.readKey, ...reading };
     unchecked += checkable.unchecked;
     // Array sort is stable: equal ranges keep the checker's order.
     return withUnchecked(notes.sort((a, b) => a.from - b.from || a.to - b.to), unchecked);

@@ -457,6 +457,7 @@ test('a later check reads again only the parts an edit changed, and answers as a
   checker.organizedLints = (given) => { seen.push(given); return read(given); };
   const p = createProofreader({ createChecker: async () => checker });
   const paragraphs = Array.from({ length: 40 }, (_, i) => `Paragraph ${i} has teh word and it was ${i}.`);
+  paragraphs[20] = '> Paragraph twenty quotes teh word.';
   const text = paragraphs.join('\n\n');
   const fresh = (request) => scripted([{ word: 'teh' }, { word: 'was', kind: 'Grammar', rule: 'Agree' }], request);
 
@@ -468,8 +469,10 @@ test('a later check reads again only the parts an edit changed, and answers as a
   const steps = [
     ['an edit', { text: edited }, (n) => n >= 1 && n <= 2],
     ['the same text again', { text: edited }, (n) => n === 0],
+    ['quotes read', { text: edited, includeQuotes: true }, (n) => n === 0],
     ['a rule switched off', { text: edited, ignoredRuleIds: ['scrivet:Agree'] }, (n) => n === 0],
     ['grammar off', { text: edited, grammar: false }, (n) => n === 0],
+    ['an ignored term', { text: edited, ignoredTerms: ['teh word'] }, (n) => n === 0],
     ['a new personal word', { text: edited, personalWords: ['zorp'] }, (n) => n === checkedParts(edited).length],
     ['another dialect', { text: edited, personalWords: ['zorp'], dialect: 'british' }, (n) => n === checkedParts(edited).length],
   ];
