@@ -2,11 +2,11 @@
 // a one-article library of 10,000 words, and times exec -> the first proofreading answer
 // (the status line leaving "Checking…"), counting the launches whose first
 // check failed, with the moment the check was asked for (the first analysis
-// back, "Checking…" shown) as its first part. With a second executable (an
-// older build, say) both run in the same rounds, interleaved, and each is
-// given as a ratio to the first. Run it beside a busy machine to see the slow path.
+// back, "Checking…" shown) as its first part. With more executables (an
+// older build, say, last) all run in the same rounds, interleaved, and each
+// is given as a ratio to the last. Run it beside a busy machine to see the slow path.
 //
-//   node bench/first-proofreading.mjs [launches] [executable] [other executable]   (after `make build`)
+//   node bench/first-proofreading.mjs [launches] [executable] [other executables…]   (after `make build`)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, launchApp, newHome, startDisplay, until } from '../tests/e2e/harness.mjs';
@@ -14,7 +14,7 @@ import { benchText } from './engine-text.mjs';
 
 const launches = Number(process.argv[2] || 5);
 const exe = process.argv[3] || join(buildDir, 'quorlin');
-const exes = [exe, ...(process.argv[4] ? [process.argv[4]] : [])];
+const exes = [exe, ...process.argv.slice(4)];
 const IDENTIFIER = 'app.quorlin.writer';
 // The 10,000-word article the goal is set on, with a misspelling at its head.
 const BODY = `Writers often recieve feedback they did not expect.\n\n${benchText(10000)}`;
@@ -76,4 +76,6 @@ const medians = rows.map((list, k) => {
     + `max ${ok.at(-1) ?? '-'} ms; ${list.length - ok.length} failed`);
   return m;
 });
-if (medians.length === 2 && medians[0] && medians[1]) console.log(`ratio of medians: ${(medians[0] / medians[1]).toFixed(2)}x the second executable`);
+for (let k = 0; k < medians.length - 1; k += 1) {
+  if (medians[k] && medians.at(-1)) console.log(`${exes[k]}: median ${(medians[k] / medians.at(-1)).toFixed(2)}x the last executable's`);
+}
