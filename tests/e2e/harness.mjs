@@ -45,15 +45,26 @@ export function within(promise, ms, fallback = null) {
   return Promise.race([promise, bound]).finally(() => clearTimeout(timer));
 }
 
-function freePort() {
-  return new Promise((ok, fail) => {
-    const s = createServer();
-    s.once('error', fail);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => ok(port));
+/**
+ * A port for the app's inspector, free when asked. It is drawn from below the
+ * kernel's range for ports it hands out by itself: a port the kernel gave
+ * here and took back is the next one it gives to any other process's
+ * listener or connection, which then holds the app's inspector port before
+ * the app binds it (seen with test runs side by side).
+ */
+const OWN_PORTS = { from: 20000, count: 12000 };
+async function freePort() {
+  let port = OWN_PORTS.from + Math.floor(Math.random() * OWN_PORTS.count);
+  for (let tries = 0; tries < 200; tries += 1) {
+    const free = await new Promise((ok) => {
+      const s = createServer();
+      s.once('error', () => ok(false));
+      s.listen(port, '127.0.0.1', () => s.close(() => ok(true)));
     });
-  });
+    if (free) return port;
+    port = OWN_PORTS.from + ((port - OWN_PORTS.from + 1) % OWN_PORTS.count);
+  }
+  throw new Error('no free port for the inspector');
 }
 
 /** A display of its own: Xvfb plus openbox (size hints and close requests need a window manager). */
