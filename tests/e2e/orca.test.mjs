@@ -425,11 +425,18 @@ test('Keep this word says its result; Dismiss says the note now current', { skip
     }, 120000, 500);
   }
   await stepTo('zorblat');
+  const total = () => dom(`Number(document.getElementById('issuePosition').textContent.split(' / ')[1])`);
+  const before = await total();
   let { from } = await pressButton(() => dom(`[...document.querySelectorAll('#issues button')].find((b) => b.textContent === 'Keep this word').focus(), 1`),
     'Keep this word', 'the word kept', (t) => t === 'Kept zorblat as one of your words.');
   assert.equal(orca.since(from).filter((t) => t.startsWith('Kept ')).length, 1, `said once: ${JSON.stringify(orca.since(from))}`);
-  await until('the note on the kept word gone', () => dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
-    && ![...document.querySelectorAll('#issues .note-excerpt')].some((x) => x.textContent === 'zorblat')`), 60000);
+  // The review that knows the kept word is on screen once its one note is
+  // gone from the count: the card alone leaves zorblat as soon as it moves
+  // on, while the result before still lists it and is replaced under the
+  // next step.
+  await until('the note on the kept word gone', async () => await dom(`document.getElementById('issues').getAttribute('aria-busy') === 'false'
+    && ![...document.querySelectorAll('#issues .note-excerpt')].some((x) => x.textContent === 'zorblat')`)
+    && await total() === before - 1, 60000);
   await stepTo('quimbel');
   ({ from } = await pressButton(() => focusEl('#dismissNote'), 'Dismiss', '"Note dismissed."', (t) => t === 'Note dismissed.'));
   await noteSaid('Dismiss', from);
