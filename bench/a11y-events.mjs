@@ -13,10 +13,10 @@ import { execFile, spawnSync } from 'node:child_process';
 import { cpus, tmpdir } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
+import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
 import { benchText } from './engine-text.mjs';
-import { seedHome } from './session-kit.mjs';
+import { bareTextarea, seedHome } from './session-kit.mjs';
 
 if (!process.env.QUORLIN_BENCH_PINNED) {
   const n = cpus().length;
@@ -56,17 +56,7 @@ async function startTarget(kind, display) {
       await until('the Review view', () => page.evaluate(`document.body.dataset.review === 'review'`), 20000);
     }
   } else {
-    app = await launchApp({ display, exe: join(buildDir, 'quorlin-probe-small'), env: a11y.env });
-    page = await app.loadedPage('!!document.getElementById("probe")', 60000);
-    await page.evaluate(`(() => {
-      const t = document.createElement('textarea');
-      t.id = 'editor';
-      t.setAttribute('aria-label', 'Document body');
-      t.style.cssText = 'display:block;width:760px;height:900px;margin:40px auto;';
-      t.value = ${JSON.stringify(TEXT)};
-      document.body.replaceChildren(t);
-      return true;
-    })()`);
+    ({ app, page } = await bareTextarea({ display, env: a11y.env, text: TEXT }));
   }
   const win = await app.windowId();
   const reader = await a11y.startReader({ all: true });

@@ -24,10 +24,10 @@ import { execFile, spawnSync } from 'node:child_process';
 import { cpus, tmpdir } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
+import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
 import { benchText } from './engine-text.mjs';
-import { rssMb, seedHome, webPid } from './session-kit.mjs';
+import { bareTextarea, rssMb, seedHome, webPid } from './session-kit.mjs';
 
 if (!process.env.QUORLIN_BENCH_PINNED) {
   const n = cpus().length;
@@ -87,18 +87,10 @@ async function startTarget(kind) {
       && document.getElementById('editor').value.length > ${TEXT.length / 2}`, 300000);
     await until('the first review', () => page.evaluate(`!/^0 words/.test(document.getElementById('statusWords').textContent)`), 120000);
   } else {
-    app = await launchApp({ display: display.display, exe: join(buildDir, 'quorlin-probe-small'), env: a11y?.env ?? {} });
-    page = await app.loadedPage('!!document.getElementById("probe")', 60000);
-    await page.evaluate(`(() => {
-      document.body.style.margin = '0';
-      const t = document.createElement('textarea');
-      t.id = 'editor';
-      t.setAttribute('aria-label', 'Document body');
-      t.style.cssText = 'display:block;box-sizing:border-box;width:760px;height:900px;margin:40px auto;padding:24px;font:18px/1.65 Georgia, serif;';
-      t.value = ${JSON.stringify(TEXT)};
-      document.body.replaceChildren(t);
-      return true;
-    })()`);
+    ({ app, page } = await bareTextarea({
+      display: display.display, env: a11y?.env ?? {}, text: TEXT, bodyMargin: false,
+      style: 'display:block;box-sizing:border-box;width:760px;height:900px;margin:40px auto;padding:24px;font:18px/1.65 Georgia, serif;',
+    }));
   }
   const win = await app.windowId();
   x(display.display, 'xdotool', ['windowactivate', '--sync', win]);

@@ -19,8 +19,9 @@ import { execFile, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { buildDir, desktopInput, launchApp, newHome, sleep, startApp, startDisplay, until, x } from '../tests/e2e/harness.mjs';
+import { desktopInput, newHome, sleep, startApp, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { startAccessibility } from '../tests/e2e/a11y-bus.mjs';
+import { bareTextarea } from './session-kit.mjs';
 
 const echoMode = process.argv[2] === 'echo';
 if (echoMode && !process.env.QUORLIN_BENCH_PINNED) {
@@ -111,16 +112,7 @@ async function echoRound(display, kind, chars) {
       app = run.app;
       page = run.page;
     } else {
-      app = await launchApp({ display, exe: join(buildDir, 'quorlin-probe-small'), env: a11y.env });
-      page = await app.loadedPage('!!document.getElementById("probe")', 60000);
-      await page.evaluate(`(() => {
-        const t = document.createElement('textarea');
-        t.id = 'editor';
-        t.setAttribute('aria-label', 'Document body');
-        t.style.cssText = 'display:block;width:760px;height:900px;margin:40px auto;';
-        document.body.replaceChildren(t);
-        return true;
-      })()`);
+      ({ app, page } = await bareTextarea({ display, env: a11y.env }));
     }
     x(display, 'xdotool', ['windowactivate', '--sync', await app.windowId()]);
     let from = orca.mark();

@@ -66,3 +66,21 @@ export async function openArticle(page, id, title) {
   })()`, 20000);
 }
 
+/** The floor the typing benches measure against: a plain textarea holding
+ *  `text` in the same web view, the shell serving its one-line probe page.
+ *  `style` is the textarea's box; `bodyMargin` false leaves the page's. */
+export async function bareTextarea({ display, env = {}, text = '', style = 'display:block;width:760px;height:900px;margin:40px auto;', bodyMargin = true }) {
+  const app = await harness.launchApp({ display, exe: join(harness.buildDir, 'quorlin-probe-small'), env });
+  const page = await app.loadedPage('!!document.getElementById("probe")', 60000);
+  await page.evaluate(`(() => {
+    ${bodyMargin ? '' : "document.body.style.margin = '0';"}
+    const t = document.createElement('textarea');
+    t.id = 'editor';
+    t.setAttribute('aria-label', 'Document body');
+    t.style.cssText = ${JSON.stringify(style)};
+    t.value = ${JSON.stringify(text)};
+    document.body.replaceChildren(t);
+    return true;
+  })()`);
+  return { app, page };
+}
