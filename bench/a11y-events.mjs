@@ -10,22 +10,15 @@
 //   node bench/a11y-events.mjs [bursts] [keys a burst] [view: write|review]   (after `make build`)
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
 import { execFile, spawnSync } from 'node:child_process';
-import { cpus, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
 import { benchText } from './engine-text.mjs';
-import { bareTextarea, seedHome } from './session-kit.mjs';
+import { bareTextarea, pinToCores, seedHome } from './session-kit.mjs';
 
-if (!process.env.QUORLIN_BENCH_PINNED) {
-  const n = cpus().length;
-  const cores = process.env.QUORLIN_BENCH_CORES || `${Math.max(0, n - 2)},${n - 1}`;
-  const r = spawnSync('taskset', ['-c', cores, process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit', env: { ...process.env, QUORLIN_BENCH_PINNED: cores },
-  });
-  process.exit(r.status ?? 1);
-}
+pinToCores();
 if (!accessibilityAvailable()) {
   console.log('no accessibility bus on this machine (at-spi2-core, python3-gi)');
   process.exit(1);

@@ -21,22 +21,15 @@
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
 //   QUORLIN_BENCH_APP=path/to/quorlin to time another build of the app (the bare page is this build's)
 import { execFile, spawnSync } from 'node:child_process';
-import { cpus, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
 import { benchText } from './engine-text.mjs';
-import { bareTextarea, rssMb, seedHome, webPid } from './session-kit.mjs';
+import { bareTextarea, pinToCores, rssMb, seedHome, webPid } from './session-kit.mjs';
 
-if (!process.env.QUORLIN_BENCH_PINNED) {
-  const n = cpus().length;
-  const cores = process.env.QUORLIN_BENCH_CORES || `${Math.max(0, n - 2)},${n - 1}`;
-  const r = spawnSync('taskset', ['-c', cores, process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit', env: { ...process.env, QUORLIN_BENCH_PINNED: cores },
-  });
-  process.exit(r.status ?? 1);
-}
+pinToCores();
 
 const KEYS = Number(process.argv[2] || 150);
 const ROUNDS = Number(process.argv[3] || 3);

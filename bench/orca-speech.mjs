@@ -17,21 +17,14 @@
 //   node bench/orca-speech.mjs echo [characters] [rounds]
 import { execFile, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { cpus, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { desktopInput, newHome, sleep, startApp, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { startAccessibility } from '../tests/e2e/a11y-bus.mjs';
-import { bareTextarea } from './session-kit.mjs';
+import { bareTextarea, pinToCores } from './session-kit.mjs';
 
 const echoMode = process.argv[2] === 'echo';
-if (echoMode && !process.env.QUORLIN_BENCH_PINNED) {
-  const n = cpus().length;
-  const cores = process.env.QUORLIN_BENCH_CORES || `${Math.max(0, n - 2)},${n - 1}`;
-  const r = spawnSync('taskset', ['-c', cores, process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit', env: { ...process.env, QUORLIN_BENCH_PINNED: cores },
-  });
-  process.exit(r.status ?? 1);
-}
+if (echoMode) pinToCores();
 
 const rounds = Number(process.argv[2] || 3);
 const typed = Number(process.argv[3] || 200);

@@ -1,6 +1,7 @@
 // What the session benchmarks share: a seeded library, the app's web
 // process, its resident memory and opening an article through the dialog.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { cpus } from 'node:os';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import * as harness from '../tests/e2e/harness.mjs';
@@ -83,4 +84,19 @@ export async function bareTextarea({ display, env = {}, text = '', style = 'disp
     return true;
   })()`);
   return { app, page };
+}
+
+/**
+ * Runs this bench again under taskset, on QUORLIN_BENCH_CORES or the last two
+ * cores, so every process it starts shares those cores; the pinned run goes on
+ * and this one exits with its status.
+ */
+export function pinToCores() {
+  if (process.env.QUORLIN_BENCH_PINNED) return;
+  const n = cpus().length;
+  const cores = process.env.QUORLIN_BENCH_CORES || `${Math.max(0, n - 2)},${n - 1}`;
+  const r = spawnSync('taskset', ['-c', cores, process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit', env: { ...process.env, QUORLIN_BENCH_PINNED: cores },
+  });
+  process.exit(r.status ?? 1);
 }

@@ -40,6 +40,16 @@ const BODY = article();
 const ID = 'start-ready';
 
 /** A library holding the article, opened at start, and `others` more of the same length. */
+/** Stops the app and its display; a failed run leaves a screenshot and the app's last words. */
+async function endRun(display, app, ok, name) {
+  if (!ok) {
+    try { console.error(`screenshot: ${screenshot(display.display, name)}\n${app.out.stderr.slice(-3000)}`); } catch { /* none */ }
+  }
+  await app.stop();
+  app.removeHome();
+  await display.stop();
+}
+
 function seededHome(others = 0) {
   const home = newHome();
   const library = libraryDir(home);
@@ -113,12 +123,7 @@ test('after start: the true word count at once, the summary only for a result on
     assert.doesNotMatch(summary, /\b0 prose words/);
     ok = true;
   } finally {
-    if (!ok) {
-      try { console.error(`screenshot: ${screenshot(display.display, 'start-ready')}\n${app.out.stderr.slice(-3000)}`); } catch { /* none */ }
-    }
-    await app.stop();
-    app.removeHome();
-    await display.stop();
+    await endRun(display, app, ok, 'start-ready');
   }
 });
 
@@ -150,11 +155,6 @@ test('keys typed while the page starts all land in the article, in order', { tim
     assert.equal(value.replace(TYPED, ''), BODY, 'the article is otherwise as stored');
     ok = true;
   } finally {
-    if (!ok) {
-      try { console.error(`screenshot: ${screenshot(display.display, 'start-held-keys')}\n${app.out.stderr.slice(-3000)}`); } catch { /* none */ }
-    }
-    await app.stop();
-    app.removeHome();
-    await display.stop();
+    await endRun(display, app, ok, 'start-held-keys');
   }
 });
