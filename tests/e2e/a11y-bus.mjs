@@ -213,11 +213,13 @@ function speechOf(spoken, ended, errors) {
 function readerOf(reader) {
   const events = [];
   const focusAnswers = [];
+  const barAnswers = [];
   let wake = () => {};
   createInterface({ input: reader.stdout }).on('line', (line) => {
     let msg;
     try { msg = JSON.parse(line); } catch { return; }
     if (msg.kind === 'focus') focusAnswers.push(msg);
+    else if (msg.kind === 'info bars') barAnswers.push(msg.names);
     else events.push(msg);
     wake();
   });
@@ -258,6 +260,13 @@ function readerOf(reader) {
       reader.stdin.write('focus\n');
       await until('the reader to answer', () => focusAnswers.length > n || reader.exitCode !== null, 10000, 20);
       return focusAnswers[n];
+    },
+    /** The names of the info bars showing now, read afresh. */
+    async infoBars() {
+      const n = barAnswers.length;
+      reader.stdin.write('info bars\n');
+      await until('the reader to answer', () => barAnswers.length > n || reader.exitCode !== null, 10000, 20);
+      return barAnswers[n];
     },
     /** Waits until the focus lands on an object `pred` accepts; answers that object. */
     async focusWhere(what, pred, opts) {

@@ -144,6 +144,23 @@ def walk(obj, depth=0):
     return count
 
 
+def info_bars(obj, depth=0):
+    """The names of the info bars showing now, read afresh, as a screen reader
+    that comes late to their events reads them."""
+    names = []
+    if safe(lambda: obj.get_role(), None) == Atspi.Role.INFO_BAR:
+        states = safe(lambda: obj.get_state_set(), None)
+        if states and states.contains(Atspi.StateType.SHOWING):
+            safe(lambda: obj.clear_cache())
+            names.append(safe(lambda: obj.get_name(), "") or "")
+    n = safe(lambda: obj.get_child_count(), 0) or 0
+    for i in range(n):
+        child = safe(lambda: obj.get_child_at_index(i))
+        if child is not None and depth < 60:
+            names += info_bars(child, depth + 1)
+    return names
+
+
 def on_event(event):
     global focused
     focus = event.type.startswith("object:state-changed:focused") and event.detail1 == 1
@@ -182,6 +199,11 @@ def on_request(channel, condition):
         emit({"kind": "listening", "objects": walk(Atspi.get_desktop(0))})
     elif line.strip() == "focus":
         emit({"kind": "focus", **(describe(focused, full=True) or {"role": None})})
+    elif line.strip() == "info bars":
+        desktop = Atspi.get_desktop(0)
+        # Widgets made since the tree was last read are not in its cache.
+        safe(lambda: desktop.clear_cache())
+        emit({"kind": "info bars", "names": info_bars(desktop)})
     return True
 
 

@@ -113,6 +113,20 @@ for (const c of ANNOUNCED) {
   });
 }
 
+// A screen reader on a loaded machine comes to an announcement's event
+// seconds after it, and reads the text then: texts handed over one after
+// another must all still be there to read.
+test('announcements made in a row are each still readable when a screen reader comes to them late', { skip, timeout: 60000 }, async () => {
+  const texts = Array.from({ length: 6 }, (_, i) => `Announcement ${i + 1} of a burst.`);
+  const from = reader.mark();
+  for (const t of texts) await page.evaluateAsync(`window.__QUORLIN_DESKTOP__.announce(${JSON.stringify(t)})`);
+  // Every text has been shown by the time the last one is heard shown.
+  await reader.waitFor('the last text shown', (e) => e.kind === 'event' && e.type.startsWith('object:state-changed:showing')
+    && e.detail1 === 1 && e.source && e.source.role === 'info bar' && e.source.name === texts.at(-1), { from, timeoutMs: 30000 });
+  const readable = await reader.infoBars();
+  assert.deepEqual(texts.filter((t) => !readable.includes(t)), [], `read now: ${JSON.stringify(readable)}`);
+});
+
 // What F2 and Shift+F2 say is asserted on Orca's speech (orca.test.mjs).
 test("a card button is described by the note it acts on", { skip, timeout: 120000 }, async () => {
   await waitReview();

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,10 +11,12 @@ namespace shell::gtk {
 
 // Each text is shown as an empty widget whose accessible object is an
 // in-window message named by the text; its becoming shown is what a screen
-// reader presents. A few such widgets take the texts in turn, so a quick
-// second text never renames one a screen reader has not read yet; each is
-// hidden and shown again for its next text. The widgets take no room and
-// draw nothing.
+// reader presents. A screen reader reads the name when it comes to the
+// event, which on a busy machine is seconds later: a widget keeps its text
+// for a while before it takes another, and a burst of texts is given more
+// widgets. Each is hidden and shown again for its next text, which costs
+// fewer events than a widget made and one destroyed. The widgets take no
+// room and draw nothing.
 class Announcer {
  public:
   // Packs the widgets' holder at the end of the window's box.
@@ -22,9 +24,14 @@ class Announcer {
   void announce(const std::string& text);
 
  private:
+  struct Line {
+    GtkWidget* widget;
+    std::int64_t shown_at;  // monotonic µs; 0 for never shown
+  };
+  GtkWidget* add_line();
+
   GtkWidget* holder_ = nullptr;
-  std::vector<GtkWidget*> lines_;
-  std::size_t next_ = 0;
+  std::vector<Line> lines_;
 };
 
 }  // namespace shell::gtk
