@@ -96,6 +96,31 @@ test('the three grade cases, the meter, the details and the version line', async
   assert.deepEqual(seen.said, [seen.spoken], 'the host is handed the summary once, as it is written');
 });
 
+test('a summary due while a question is open in a dialog is written to its region and not handed to the host', async () => {
+  const seen = await inPage(async (R) => {
+    const h = R.setup({ text: 'Hello there.', prefs: { spelling: false, grammar: false } });
+    const out = {};
+    const pause = async (text) => {
+      h.edit(text, true);
+      h.clock.advance(150);
+      h.worker.answer(h.pipeline.currentRev);
+      const said = h.state.spoken.length;
+      h.clock.advance(800);
+      return { region: h.els.srStatus.textContent, said: h.state.spoken.slice(said) };
+    };
+    const dialog = document.getElementById('leaveDialog');
+    dialog.showModal();
+    out.open = await pause('We walked to the park and sat near the pond.');
+    dialog.close();
+    out.closed = await pause('We walked to the park and sat near the old pond.');
+    return out;
+  });
+  assert.match(seen.open.region, /^.+, \d+ issues?, 10 prose words\.$/);
+  assert.deepEqual(seen.open.said, [], 'the host says nothing over the question');
+  assert.match(seen.closed.region, /^.+, \d+ issues?, 11 prose words\.$/);
+  assert.deepEqual(seen.closed.said, [seen.closed.region], 'once the dialog is closed, the summary is spoken again');
+});
+
 test('the word count and All notes are new elements when their text changed, with their listeners and parts, and not while focused', async () => {
   const seen = await inPage(async (R) => {
     const h = R.setup({ text: 'Hello there.', prefs: { spelling: false, grammar: false } });

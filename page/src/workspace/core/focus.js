@@ -274,7 +274,8 @@ export function writingPlace(els) {
   return els.readingPreview && !els.readingPreview.hidden ? els.readingPreview : els.editor;
 }
 
-function modalOpen(doc) {
+/** A modal dialog of the page is open: the rest of the page is inert under it. */
+export function modalOpen(doc) {
   return [...doc.querySelectorAll('dialog[open]')].some((d) => {
     try {
       return d.matches(':modal');

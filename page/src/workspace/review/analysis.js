@@ -12,7 +12,7 @@ import { createScroller } from './scroll.js';
 import { screenHooks } from './screen-hooks.js';
 import { isBusy } from '../core/state.js';
 import { CHANGE } from '../core/changes.js';
-import { askBlocking } from '../core/focus.js';
+import { askBlocking, modalOpen } from '../core/focus.js';
 
 /**
  * What tests script, else the page's own: the engine and the proofreader, the
@@ -110,6 +110,10 @@ export function wireAnalysis(deps, inject = {}) {
   let pipeline = null;
 
   const announce = (text) => announceIn(els.srStatus, (t) => deps.speak(t), text);
+  // The summary comes by itself after a pause, and the host's words stop
+  // whatever a screen reader is saying: while a question is open in a dialog,
+  // it is written to the region alone, so the question is heard out.
+  const announceSummary = (text) => announceIn(els.srStatus, (t) => { if (!modalOpen(doc)) deps.speak(t); }, text);
   const proofLine = createProofLine(els, (text) => deps.speak(text));
 
   const scroller = createScroller({
@@ -160,7 +164,7 @@ export function wireAnalysis(deps, inject = {}) {
     read: () => ({ text: els.editor.value, title: els.docTitle.value, prefs: prefs(), article: article() }),
     prefs,
     view: screenHooks({
-      els, inspector, score, proofLine, announce, markDirty, scheduleSave: () => deps.scheduleSave(), changes: deps.changes,
+      els, inspector, score, proofLine, announce: announceSummary, markDirty, scheduleSave: () => deps.scheduleSave(), changes: deps.changes,
     }),
   });
 
