@@ -6,7 +6,7 @@ import { CHANGE } from '../core/changes.js';
 import { announcement } from './score.js';
 import { PROOF_TEXT } from './proofreading.js';
 import { setBusy, setStatusText } from '../core/status.js';
-import { drawWhenShown } from '../core/when-shown.js';
+import { drawWhenShown, isShown } from '../core/when-shown.js';
 
 const OUTLINE_UNAVAILABLE = 'Outline is unavailable. Your writing is unchanged. Editing again will retry.';
 
@@ -27,7 +27,7 @@ export function screenHooks({ els, inspector, score, proofLine, announce, markDi
     invalidate(status) {
       // A region out of sight is not marked: it is not read, and each mark
       // and its removal would be sent to a screen reader at every pause.
-      if (els.workspaceDialog.open && !els.outlinePanel.hidden) setBusy(els.articleOutline, true);
+      if (isShown(els.articleOutline)) setBusy(els.articleOutline, true);
       inspector.markOutOfDate();
       proofLine(status, status !== PROOF_TEXT.pending);
     },
