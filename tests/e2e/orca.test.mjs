@@ -57,13 +57,23 @@ const dom = (expr) => page.evaluate(expr);
 const focusEl = (selector) => dom(`document.querySelector(${JSON.stringify(selector)}).focus(), true`);
 const said = (what, pred, from, timeoutMs) => orca.waitSaid(what, pred, { from, timeoutMs });
 
+/** What the focused element is described by, as Orca says it after its name; '' for none. */
+const focusDescription = () => dom(`(() => { const b = document.activeElement;
+  const ids = ((b && b.getAttribute('aria-describedby')) || '').split(/\\s+/).filter(Boolean);
+  return ids.map((id) => { const e = document.getElementById(id); return e ? (e.getAttribute('aria-label') || e.textContent).trim() : ''; })
+    .filter(Boolean).join(' '); })()`);
+
 /** Focuses a push button (`focus` puts the focus on it), waits for Orca to
- *  name it, presses Return and waits for `heard`; answers what was said and
- *  the mark taken just before the press. */
+ *  name it and say what describes it, presses Return and waits for `heard`;
+ *  answers what was said and the mark taken just before the press. */
 async function pressButton(focus, name, what, heard, timeoutMs) {
   let from = orca.mark();
   await focus();
   await said(`the ${name} button`, (t) => t.startsWith(`${name} push button`), from);
+  // Orca says a card button's note after its name, in words of their own: a
+  // press before them would hear them said after it, as if of its result.
+  const description = await focusDescription();
+  if (description) await said(`the ${name} button's description "${description}"`, (t) => t === `${description}.`, from);
   from = orca.mark();
   keys('Return');
   return { text: await said(what, heard, from, timeoutMs), from };
@@ -450,9 +460,13 @@ test('a save that fails is spoken', { skip, timeout: 120000 }, () => step('faile
   execFileSync('mount', ['--bind', folder, folder]);
   try {
     execFileSync('mount', ['-o', 'remount,ro,bind', folder]);
+    // The edit is made by the page: letters typed after a focus given by
+    // script can reach Orca before the editor does, and Orca takes them as
+    // its own commands (t for the next table, e for the next entry).
     await focusEl('#editor');
     const from = orca.mark();
-    type(' Kept.');
+    await dom(`(() => { const e = document.getElementById('editor'); e.setSelectionRange(e.value.length, e.value.length);
+      return document.execCommand('insertText', false, ' Kept.'); })()`);
     const failure = 'Saving failed — export your article to keep a copy.';
     await said('the failed save', (t) => t === failure, from, 30000);
     // A save still due from before may fail first, while the last keys still
