@@ -517,15 +517,19 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
    * every check was most of what a check left for the collector.
    */
   function keptNotes(records, part, text, from, to, options, reading) {
-    const place = `${from}\n${part}`;
     const shield = options.protect.filter((r) => r.from < to && r.to > from).map((r) => `${r.from}-${r.to}`).join(' ');
-    const last = reading.notes.get(place) ?? (kept.key === options.readKey ? kept.notes.get(place) : undefined);
-    if (last && last.filters === options.filterKey && last.shield === shield) {
-      reading.notes.set(place, last);
+    // By the part's start, its text compared in place: a key joining the two
+    // would copy the whole article at every check, in a worker whose
+    // collector, sized by the checker's memory, seldom runs.
+    const same = (entry) => entry && entry.part === part && entry.filters === options.filterKey && entry.shield === shield;
+    let last = reading.notes.get(from);
+    if (!same(last)) last = kept.key === options.readKey ? kept.notes.get(from) : undefined;
+    if (same(last)) {
+      reading.notes.set(from, last);
       return last.notes;
     }
     const notes = notesOf(records, text, from, options);
-    reading.notes.set(place, { filters: options.filterKey, shield, notes });
+    reading.notes.set(from, { part, filters: options.filterKey, shield, notes });
     return notes;
   }
 
@@ -571,7 +575,7 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
     const text = typeof req.text === 'string' ? req.text : '';
     const spelling = req.spelling ?? true;
     const grammar = req.grammar ?? true;
-    if ((!spelling && !grammar) || text.trim() === '') return withUnchecked([], 0);
+    if ((!spelling && !grammar) || !/\S/.test(text)) return withUnchecked([], 0);
 
     const ignored = ignoredWords(req);
     const words = userWordList(ignored);
@@ -593,7 +597,7 @@ export function createProofreader({ createChecker = createHarperChecker } = {}) 
 
     const checkable = checkableText(text, options.protect);
     options.checked = checkable.text;
-    if (checkable.text.trim() === '') return withUnchecked([], checkable.unchecked);
+    if (!/\S/.test(checkable.text)) return withUnchecked([], checkable.unchecked);
 
     // The text is read in parts: a later check reads again only the parts
     // an edit changed, and the checker's working set stays one part's.
@@ -625,21 +629,27 @@ function withUnchecked(notes, count) {
 /** The records of one checked part, every problem released once read. */
 function readGroups(groups) {
   const records = [];
-  const lints = Object.entries(groups).flatMap(([rule, list]) => list.map((lint) => [rule, lint]));
+  const rules = Object.keys(groups);
+  let g = 0;
   let next = 0;
   try {
-    for (; next < lints.length; next += 1) {
-      const [rule, lint] = lints[next];
-      try {
-        const record = problemRecord(lint, rule);
-        if (record) records.push(record);
-      } finally {
-        release(lint);
+    for (; g < rules.length; g += 1, next = 0) {
+      const list = groups[rules[g]];
+      for (; next < list.length; next += 1) {
+        try {
+          const record = problemRecord(list[next], rules[g]);
+          if (record) records.push(record);
+        } finally {
+          release(list[next]);
+        }
       }
     }
   } finally {
     // A failure part-way still releases the problems not yet read.
-    for (next += 1; next < lints.length; next += 1) release(lints[next][1]);
+    for (; g < rules.length; g += 1, next = -1) {
+      const list = groups[rules[g]];
+      for (next += 1; next < list.length; next += 1) release(list[next]);
+    }
   }
   return records;
 }

@@ -353,17 +353,25 @@ test('every checker object is released once read, reported or dropped', async ()
   assert.ok(handed.length > 6);
   for (const object of handed) assert.equal(object.__wbg_ptr, 0, 'released');
 
-  // A failure part-way still releases the rest.
-  const checker = scriptedChecker([{ word: 'a' }, { word: 'b' }, { word: 'c' }]);
-  const organized = checker.organizedLints.bind(checker);
-  checker.organizedLints = async (text) => {
-    const groups = await organized(text);
-    groups.Scripted[1].message = () => { throw new Error('unreadable'); };
-    return groups;
-  };
-  const p = createProofreader({ createChecker: async () => checker });
-  await assert.rejects(p.checkEnglish({ text: 'a b c a' }), { message: 'unreadable' });
-  assert.equal(checker.freed.count, checker.freed.made);
+  // A failure part-way still releases the rest: of its own rule's group
+  // and of the groups after it.
+  const cases = [
+    ['in the only group', [{ word: 'a' }, { word: 'b' }, { word: 'c' }], 'Scripted', 1],
+    ['in the first of three groups', [{ word: 'a', rule: 'One' }, { word: 'b', rule: 'Two' }, { word: 'c', rule: 'Three' }], 'One', 0],
+    ['at the end of a group', [{ word: 'a', rule: 'One' }, { word: 'b', rule: 'Two' }, { word: 'c', rule: 'Two' }], 'One', 1],
+  ];
+  for (const [name, script, rule, at] of cases) {
+    const checker = scriptedChecker(script);
+    const organized = checker.organizedLints.bind(checker);
+    checker.organizedLints = async (text) => {
+      const groups = await organized(text);
+      groups[rule][at].message = () => { throw new Error('unreadable'); };
+      return groups;
+    };
+    const p = createProofreader({ createChecker: async () => checker });
+    await assert.rejects(p.checkEnglish({ text: 'a b c a' }), { message: 'unreadable' }, name);
+    assert.equal(checker.freed.count, checker.freed.made, name);
+  }
 });
 
 test('notes are sorted by range, equal ranges in the checker\'s order', async () => {
