@@ -190,9 +190,12 @@ function harperChecker(glue, dialect) {
     async importWords(words) { linter.import_words(words); },
     async organizedLints(text) {
       const groups = linter.organized_lints(text, glue.Language.Markdown, ...rest);
+      // A group for every rule comes back, nearly all of them empty: only
+      // the names of those with lints are read.
       const out = {};
       for (const group of groups) {
-        out[group.group] = group.lints;
+        const lints = group.lints;
+        if (lints.length > 0) out[group.group] = lints;
         group.free();
       }
       return out;
