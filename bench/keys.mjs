@@ -6,6 +6,7 @@
 //   bare page, in interleaved rounds;
 // - the web process's resident memory before and after 2,000 keys typed with
 //   a pause after every 50 (each has its review drawn), and the bare page's;
+//   then what the page's and each worker's collector gives back, in turn;
 // - the events the accessibility bus carries per key, by kind and source,
 //   those of the editor apart.
 // Every process runs on the same cores (the bench re-runs itself under
@@ -181,6 +182,40 @@ function printEvents(label, counts, keys) {
 
 const load = () => spawnSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).stdout.trim();
 
+/**
+ * What of the growth is garbage not yet collected, and where: the page's
+ * collector and then each worker's is run through the inspector (its Worker
+ * domain turned on only now, so the typing ran without it), with the RSS
+ * after each. What stays after all of them is memory something keeps.
+ */
+async function collectInTurn(page, pid) {
+  const workers = [];
+  const waiting = new Map();
+  let next = 1;
+  page.onMessage((m) => {
+    if (m.method === 'Worker.workerCreated') workers.push({ id: m.params.workerId, url: m.params.url });
+    if (m.method === 'Worker.dispatchMessageFromWorker') {
+      const inner = JSON.parse(m.params.message);
+      waiting.get(inner.id)?.(inner);
+    }
+  });
+  await page.send('Worker.enable', {});
+  await sleep(500);
+  const steps = [];
+  await page.send('Heap.gc', {});
+  await sleep(2000);
+  steps.push(['page', rssMb(pid)]);
+  for (const w of workers) {
+    const id = next++;
+    const done = new Promise((ok) => { waiting.set(id, ok); setTimeout(ok, 30000); });
+    await page.send('Worker.sendMessageToWorker', { workerId: w.id, message: JSON.stringify({ id, method: 'Heap.gc', params: {} }) });
+    await done;
+    await sleep(2000);
+    steps.push([/proofreader/.test(w.url) ? 'proofreader worker' : 'analysis worker', rssMb(pid)]);
+  }
+  return steps;
+}
+
 const app = await startTarget('app');
 const bare = await startTarget('bare');
 try {
@@ -217,6 +252,12 @@ try {
       const r = await typeKeys(t, MEMORY_KEYS, 7, PAUSE_EVERY);
       await sleep(3000);
       grow[t.kind] = { before, after: rssMb(pid), lost: r.lost };
+      if (t.kind === 'app') {
+        let at = grow.app.after;
+        const freed = [];
+        for (const [who, rss] of await collectInTurn(t.page, pid)) { freed.push(`${who} ${(at - rss).toFixed(0)} MB`); at = rss; }
+        console.log(`app: collected after the keys, in turn: ${freed.join(', ')}; left +${(at - before).toFixed(0)} MB over the start`);
+      }
       if (t.reader) printEvents(`${t.kind}: accessibility events over ${MEMORY_KEYS} keys`, eventsByKind(t.reader, from), MEMORY_KEYS);
       console.log(`${t.kind}: key to screen over the ${MEMORY_KEYS} keys ${f(r.times)}`);
     }
