@@ -2,7 +2,8 @@
 // in the library: the status bar shows the article's true word count as soon
 // as the article shows (never "0 words" for it while its analysis runs), the
 // spoken summary waits for a result on screen, and a key typed as soon as the
-// page reports ready lands in the article. One launch; a sampler in the page
+// page reports ready lands in the article. One launch, whose page is started
+// again with a sampler the web view runs before the page's own scripts: it
 // records every state the screen passes through, from before the article loads.
 // Then, in a library slow to list, keys typed while the page is still starting
 // all land in the article, in order.
@@ -67,11 +68,13 @@ function seededHome(others = 0) {
 
 // Every change of what the writer can see or hear, sampled between the page's
 // tasks (the only moments it can be painted).
+// Run by the web view before any script of the page's, from the document's
+// start: until the markup is there, nothing is taken.
 const SAMPLER = `(() => {
-  if (window.startSamples) return window.startSamples.length;
   const samples = [];
   const take = () => {
     const e = document.getElementById('editor');
+    if (!e || !document.getElementById('detailsList') || !document.getElementById('srStatus')) return;
     const s = {
       words: document.getElementById('statusWords')?.textContent ?? '',
       length: e.value.length,
@@ -81,11 +84,9 @@ const SAMPLER = `(() => {
     const last = samples.at(-1);
     if (!last || last.words !== s.words || last.length !== s.length || last.drawn !== s.drawn || last.spoken !== s.spoken) samples.push(s);
   };
-  take();
   window.startSamples = samples;
   setInterval(take, 4);
-  return samples.length;
-})()`;
+})();`;
 
 // What the page's own tests and benches take as ready: the interface is there and the editor takes keys.
 const READY = `typeof QuorlinWorkspace === 'object' && !document.getElementById('editor').disabled`;
@@ -98,9 +99,14 @@ test('after start: the true word count at once, the summary only for a result on
   let ok = false;
   try {
     const page = await app.page();
-    await until('the page\'s markup', () => page.evaluate(
-      `location.protocol === 'quorlin:' && !!document.getElementById('detailsList') && !!document.getElementById('srStatus')`), 120000, 5);
-    await page.evaluate(SAMPLER);
+    // The page is started again with the sampler in before it, so that the
+    // sampler sees it from its first state however soon the article loads.
+    for (const [method, params] of [['Page.enable', {}], ['Page.setBootstrapScript', { source: SAMPLER }]]) {
+      assert.equal((await page.send(method, params)).error, undefined, `the inspector's ${method}`);
+    }
+    await until('the page\'s first start to end', () => page.evaluate(`location.protocol === 'quorlin:' && ${READY}`), 120000);
+    await page.send('Page.reload', {});
+    await until('the page started again with the sampler', () => page.evaluate(`Array.isArray(window.startSamples)`).catch(() => false), 120000, 5);
     const win = await app.windowId();
     await activate(display.display, win);
     await until('the page ready', () => page.evaluate(READY), 120000, 5);
