@@ -18,14 +18,13 @@
 //   node bench/keys-bisect.mjs [keys per round] [rounds] target...   (after `make build`)
 //   e.g. node bench/keys-bisect.mjs 80 4 bare=bare app=app fresh=app:clone-editor.js
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores; QUORLIN_BENCH_A11Y=0 without the accessibility bus
-import { execFile } from 'node:child_process';
 import { tmpdir } from 'node:os';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
 import { benchText } from './engine-text.mjs';
-import { bareTextarea, pinToCores, seedHome } from './session-kit.mjs';
+import { bareTextarea, pinToCores, seedHome, sendKey, stopTarget } from './session-kit.mjs';
 
 pinToCores();
 const KEYS = Number(process.argv[2] || 80);
@@ -52,7 +51,6 @@ const pct = (xs, p) => { const s = sorted(xs); return s[Math.min(s.length - 1, M
 // The page's clock is coarse (whole milliseconds): the mean of the middle 80%
 // tells apart differences the median rounds away.
 const trimmed = (xs) => { const s = sorted(xs); const c = s.slice(Math.floor(s.length * 0.1), Math.ceil(s.length * 0.9)); return c.reduce((a, b) => a + b, 0) / c.length; };
-const keyName = (c) => (c === ' ' ? 'space' : c);
 
 // Per input of the field: its length, the input's time, the first keydown's
 // time before it, the next frame's callback and the end of that frame.
@@ -117,21 +115,8 @@ async function startTarget(target) {
   const reader = a11y ? await a11y.startReader({ all: true }) : null;
   return {
     ...target, display, app, page, win, reader,
-    async stop() {
-      await app.stop();
-      app.removeHome();
-      a11y?.stop();
-      await display.stop();
-      rmSync(dir, { recursive: true, force: true });
-    },
+    stop: () => stopTarget({ app, a11y, display, dir }),
   };
-}
-
-function sendKey(display, c) {
-  return new Promise((ok) => {
-    const at = Date.now();
-    execFile('xdotool', ['key', keyName(c)], { env: { ...process.env, DISPLAY: display } }, () => ok(at));
-  });
 }
 
 async function typeKeys(t, n, offset) {

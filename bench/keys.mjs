@@ -21,14 +21,14 @@
 //   node bench/keys.mjs [keys per round] [rounds] [memory keys]   (after `make build`; 0 rounds: memory only)
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
 //   QUORLIN_BENCH_APP=path/to/quorlin to time another build of the app (the bare page is this build's)
-import { execFile, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
 import { benchText } from './engine-text.mjs';
-import { bareTextarea, pinToCores, rssMb, seedHome, webPid } from './session-kit.mjs';
+import { bareTextarea, pinToCores, rssMb, seedHome, sendKey, stopTarget, webPid } from './session-kit.mjs';
 
 pinToCores();
 
@@ -44,7 +44,6 @@ const LETTERS = 'the quick brown fox jumps over a lazy dog and writes it down ';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))]; };
-const keyName = (c) => (c === ' ' ? 'space' : c);
 
 // Installed in each page: for every input of the field, its length, the
 // time of the input and the end of the frame that drew it (a message posted
@@ -94,21 +93,8 @@ async function startTarget(kind) {
   const reader = a11y ? await a11y.startReader({ all: true }) : null;
   return {
     kind, display, app, page, win, reader,
-    async stop() {
-      await app.stop();
-      app.removeHome();
-      a11y?.stop();
-      await display.stop();
-      rmSync(dir, { recursive: true, force: true });
-    },
+    stop: () => stopTarget({ app, a11y, display, dir }),
   };
-}
-
-function sendKey(display, c) {
-  return new Promise((ok) => {
-    const at = Date.now();
-    execFile('xdotool', ['key', keyName(c)], { env: { ...process.env, DISPLAY: display } }, () => ok(at));
-  });
 }
 
 /**

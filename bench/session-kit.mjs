@@ -1,8 +1,8 @@
 // What the session benchmarks share: a seeded library, the app's web
 // process, its resident memory and opening an article through the dialog.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFile, execFileSync, spawnSync } from 'node:child_process';
 import { cpus } from 'node:os';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import * as harness from '../tests/e2e/harness.mjs';
 import { benchText } from './engine-text.mjs';
@@ -99,4 +99,21 @@ export function pinToCores() {
     stdio: 'inherit', env: { ...process.env, QUORLIN_BENCH_PINNED: cores },
   });
   process.exit(r.status ?? 1);
+}
+
+/** Presses the key of character `c` on `display`; answers the time it was sent. */
+export function sendKey(display, c) {
+  return new Promise((ok) => {
+    const at = Date.now();
+    execFile('xdotool', ['key', c === ' ' ? 'space' : c], { env: { ...process.env, DISPLAY: display } }, () => ok(at));
+  });
+}
+
+/** Ends a typing target: its app and home, its accessibility bus, its display and its folder. */
+export async function stopTarget({ app, a11y, display, dir }) {
+  await app.stop();
+  app.removeHome();
+  a11y?.stop();
+  await display.stop();
+  rmSync(dir, { recursive: true, force: true });
 }

@@ -132,32 +132,35 @@ def describe(obj, full=False):
     return d
 
 
-def walk(obj, depth=0):
+def walk(obj, visit=None, depth=0):
     """Reads the whole tree once, as a screen reader does when it meets an
-    application: the web view tells of changes only in objects it has shown."""
+    application: the web view tells of changes only in objects it has shown.
+    `visit` is called with each object; answers how many were read."""
+    if visit:
+        visit(obj)
     count = 1
     n = safe(lambda: obj.get_child_count(), 0) or 0
     for i in range(n):
         child = safe(lambda: obj.get_child_at_index(i))
         if child is not None and depth < 60:
-            count += walk(child, depth + 1)
+            count += walk(child, visit, depth + 1)
     return count
 
 
-def info_bars(obj, depth=0):
+def info_bars(root):
     """The names of the info bars showing now, read afresh, as a screen reader
     that comes late to their events reads them."""
     names = []
-    if safe(lambda: obj.get_role(), None) == Atspi.Role.INFO_BAR:
+
+    def visit(obj):
+        if safe(lambda: obj.get_role(), None) != Atspi.Role.INFO_BAR:
+            return
         states = safe(lambda: obj.get_state_set(), None)
         if states and states.contains(Atspi.StateType.SHOWING):
             safe(lambda: obj.clear_cache())
             names.append(safe(lambda: obj.get_name(), "") or "")
-    n = safe(lambda: obj.get_child_count(), 0) or 0
-    for i in range(n):
-        child = safe(lambda: obj.get_child_at_index(i))
-        if child is not None and depth < 60:
-            names += info_bars(child, depth + 1)
+
+    walk(root, visit)
     return names
 
 
