@@ -9,14 +9,14 @@
 //
 //   node bench/a11y-events.mjs [bursts] [keys a burst] [view: write|review]   (after `make build`)
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
-import { execFile, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
+import { sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
 import { benchText } from './engine-text.mjs';
-import { bareTextarea, pinToCores, seedHome } from './session-kit.mjs';
+import { appWithText, bareTextarea, pinToCores, sendKey } from './session-kit.mjs';
 
 pinToCores();
 if (!accessibilityAvailable()) {
@@ -30,7 +30,6 @@ const VIEW = process.argv[4] || 'write';
 const PACE_MS = 100;
 const TEXT = benchText(2000);
 const LETTERS = 'the quick brown fox jumps over a lazy dog and writes it down ';
-const keyName = (c) => (c === ' ' ? 'space' : c);
 const load = () => spawnSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).stdout.trim().split(' ').slice(0, 3).join(' ');
 
 async function startTarget(kind, display) {
@@ -39,11 +38,7 @@ async function startTarget(kind, display) {
   let app;
   let page;
   if (kind === 'app') {
-    const { home } = seedHome(1, TEXT);
-    app = await launchApp({ display, home, env: a11y.env });
-    page = await app.loadedPage(`typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled
-      && document.getElementById('editor').value.length > ${TEXT.length / 2}`, 300000);
-    await until('the first review', () => page.evaluate(`!/^0 words/.test(document.getElementById('statusWords').textContent)`), 120000);
+    ({ app, page } = await appWithText({ display, env: a11y.env, text: TEXT }));
     if (VIEW === 'review') {
       await page.evaluate(`document.getElementById('viewReview').click(), true`);
       await until('the Review view', () => page.evaluate(`document.body.dataset.review === 'review'`), 20000);
@@ -62,12 +57,6 @@ async function startTarget(kind, display) {
       rmSync(dir, { recursive: true, force: true });
     },
   };
-}
-
-function sendKey(display, c) {
-  return new Promise((ok) => {
-    execFile('xdotool', ['key', keyName(c)], { env: { ...process.env, DISPLAY: display } }, () => ok());
-  });
 }
 
 const isEditor = (s) => s.ids?.[0] === 'editor' || /^Document body/.test(s.name || '');

@@ -18,13 +18,10 @@
 //   node bench/keys-bisect.mjs [keys per round] [rounds] target...   (after `make build`)
 //   e.g. node bench/keys-bisect.mjs 80 4 bare=bare app=app fresh=app:clone-editor.js
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores; QUORLIN_BENCH_A11Y=0 without the accessibility bus
-import { tmpdir } from 'node:os';
-import { mkdtempSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
-import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
+import { readFileSync } from 'node:fs';
+import { sleep, until } from '../tests/e2e/harness.mjs';
 import { benchText } from './engine-text.mjs';
-import { bareTextarea, pinToCores, seedHome, sendKey, stopTarget } from './session-kit.mjs';
+import { pinToCores, startTypingTarget, typeInto } from './session-kit.mjs';
 
 pinToCores();
 const KEYS = Number(process.argv[2] || 80);
@@ -42,7 +39,6 @@ if (!TARGETS.length || TARGETS.some((t) => !t.name || !['app', 'bare'].includes(
 const A11Y = process.env.QUORLIN_BENCH_A11Y !== '0';
 const PACE_MS = 100;
 const TEXT = benchText(10000);
-const LETTERS = 'the quick brown fox jumps over a lazy dog and writes it down ';
 const PHASES = ['total', 'toKeydown', 'edit', 'toFrame', 'frame'];
 
 const sorted = (xs) => [...xs].sort((a, b) => a - b);
@@ -51,27 +47,6 @@ const pct = (xs, p) => { const s = sorted(xs); return s[Math.min(s.length - 1, M
 // The page's clock is coarse (whole milliseconds): the mean of the middle 80%
 // tells apart differences the median rounds away.
 const trimmed = (xs) => { const s = sorted(xs); const c = s.slice(Math.floor(s.length * 0.1), Math.ceil(s.length * 0.9)); return c.reduce((a, b) => a + b, 0) / c.length; };
-
-// Per input of the field: its length, the input's time, the first keydown's
-// time before it, the next frame's callback and the end of that frame.
-const RECORDER = `(() => {
-  const field = document.getElementById('editor');
-  window.__keys = [];
-  if (window.__keyRecorder) return true;
-  window.__keyRecorder = true;
-  const now = () => performance.timeOrigin + performance.now();
-  const channel = new MessageChannel();
-  const waiting = [];
-  channel.port1.onmessage = () => { const row = waiting.shift(); if (row) row.push(now()); };
-  let keydown = 0;
-  window.addEventListener('keydown', () => { keydown = now(); }, true);
-  field.addEventListener('input', () => {
-    const row = [field.value.length, now(), keydown];
-    window.__keys.push(row);
-    requestAnimationFrame(() => { row.push(now()); waiting.push(row); channel.port2.postMessage(0); });
-  });
-  return true;
-})()`;
 
 async function turnOffListeners(page, types) {
   const root = (await page.send('DOM.getDocument', {})).result.root.nodeId;
@@ -87,58 +62,25 @@ async function turnOffListeners(page, types) {
 }
 
 async function startTarget(target) {
-  const display = await startDisplay();
-  const dir = mkdtempSync(join(tmpdir(), 'quorlin-keys-bus-'));
-  const a11y = A11Y && accessibilityAvailable() ? await startAccessibility({ dir, display: display.display }) : null;
-  let app;
-  let page;
-  if (target.kind === 'app') {
-    const { home } = seedHome(1, TEXT);
-    app = await launchApp({ display: display.display, home, env: a11y?.env ?? {} });
-    page = await app.loadedPage(`typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled
-      && document.getElementById('editor').value.length > ${TEXT.length / 2}`, 300000);
-    await until('the first review', () => page.evaluate(`!/^0 words/.test(document.getElementById('statusWords').textContent)`), 120000);
-  } else {
-    ({ app, page } = await bareTextarea({
-      display: display.display, env: a11y?.env ?? {}, text: TEXT, bodyMargin: false,
-      style: 'display:block;box-sizing:border-box;width:760px;height:900px;margin:40px auto;padding:24px;font:18px/1.65 Georgia, serif;',
-    }));
-  }
-  if (target.setup?.startsWith('off=')) {
-    console.log(`${target.name}: turned off the editor's ${(await turnOffListeners(page, target.setup.slice(4).split(','))).join(' ')}`);
-  } else if (target.setup) {
-    console.log(`${target.name}: ${target.setup} answered ${JSON.stringify(await page.evaluate(readFileSync(target.setup, 'utf8')))}`);
-  }
-  const win = await app.windowId();
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
-  await page.evaluate(RECORDER);
-  const reader = a11y ? await a11y.startReader({ all: true }) : null;
-  return {
-    ...target, display, app, page, win, reader,
-    stop: () => stopTarget({ app, a11y, display, dir }),
-  };
+  const t = await startTypingTarget(target.kind, {
+    text: TEXT,
+    a11y: A11Y,
+    async prepare(page) {
+      if (target.setup?.startsWith('off=')) {
+        console.log(`${target.name}: turned off the editor's ${(await turnOffListeners(page, target.setup.slice(4).split(','))).join(' ')}`);
+      } else if (target.setup) {
+        console.log(`${target.name}: ${target.setup} answered ${JSON.stringify(await page.evaluate(readFileSync(target.setup, 'utf8')))}`);
+      }
+    },
+  });
+  return { ...t, ...target };
 }
 
 async function typeKeys(t, n, offset) {
-  x(t.display.display, 'xdotool', ['windowactivate', '--sync', t.win]);
-  const start = await t.page.evaluate(`(() => { const e = document.getElementById('editor'); e.focus();
-    e.setSelectionRange(e.value.length, e.value.length); window.__keys = []; return e.value.length; })()`);
-  const sent = [];
-  const t0 = Date.now();
-  for (let i = 0; i < n; i++) {
-    const wait = t0 + i * PACE_MS - Date.now();
-    if (wait > 0) await sleep(wait);
-    sent.push(sendKey(t.display.display, LETTERS[(offset + i) % LETTERS.length]));
-  }
-  const at = await Promise.all(sent);
-  await until('the keys drawn', () => t.page.evaluate(`(() => { const k = window.__keys;
-    return k.length > 0 && k.at(-1)[0] >= ${start + n} && k.at(-1).length === 5; })()`), 60000, 100).catch(() => null);
   const out = Object.fromEntries(PHASES.map((p) => [p, []]));
-  for (const [len, input, keydown, frame, drawn] of await t.page.evaluate('window.__keys')) {
-    const i = len - start - 1;
-    if (i < 0 || i >= n || !drawn) continue;
-    out.total.push(drawn - at[i]);
-    out.toKeydown.push(keydown - at[i]);
+  for (const [at, [, input, keydown, frame, drawn]] of await typeInto(t, n, { offset, paceMs: PACE_MS })) {
+    out.total.push(drawn - at);
+    out.toKeydown.push(keydown - at);
     out.edit.push(input - keydown);
     out.toFrame.push(frame - input);
     out.frame.push(drawn - frame);

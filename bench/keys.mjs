@@ -22,13 +22,9 @@
 //   QUORLIN_BENCH_CORES=2,3 to choose the cores (default: the last two)
 //   QUORLIN_BENCH_APP=path/to/quorlin to time another build of the app (the bare page is this build's)
 import { spawnSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
-import { mkdtempSync } from 'node:fs';
-import { join } from 'node:path';
-import { launchApp, sleep, startDisplay, until, x } from '../tests/e2e/harness.mjs';
-import { accessibilityAvailable, startAccessibility } from '../tests/e2e/a11y-bus.mjs';
+import { sleep, until } from '../tests/e2e/harness.mjs';
 import { benchText } from './engine-text.mjs';
-import { bareTextarea, pinToCores, rssMb, seedHome, sendKey, stopTarget, webPid } from './session-kit.mjs';
+import { pinToCores, rssMb, startTypingTarget, typeInto, webPid } from './session-kit.mjs';
 
 pinToCores();
 
@@ -40,88 +36,19 @@ const PACE_MS = 100;
 const PAUSE_MS = 1500;
 const PAUSE_EVERY = 50;
 const TEXT = benchText(10000);
-const LETTERS = 'the quick brown fox jumps over a lazy dog and writes it down ';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))]; };
 
-// Installed in each page: for every input of the field, its length, the
-// time of the input and the end of the frame that drew it (a message posted
-// from the frame's callback runs once the frame is done).
-const RECORDER = `(() => {
-  const field = document.getElementById('editor');
-  window.__keys = [];
-  if (window.__keyRecorder) return true;
-  window.__keyRecorder = true;
-  const now = () => performance.timeOrigin + performance.now();
-  const channel = new MessageChannel();
-  const waiting = [];
-  channel.port1.onmessage = () => { const row = waiting.shift(); if (row) row.push(now()); };
-  field.addEventListener('input', () => {
-    const row = [field.value.length, now()];
-    window.__keys.push(row);
-    requestAnimationFrame(() => { waiting.push(row); channel.port2.postMessage(0); });
-  });
-  return true;
-})()`;
-
-async function startTarget(kind) {
-  const display = await startDisplay();
-  const dir = mkdtempSync(join(tmpdir(), 'quorlin-keys-bus-'));
-  const a11y = accessibilityAvailable() ? await startAccessibility({ dir, display: display.display }) : null;
-  let app;
-  let page;
-  if (kind === 'app') {
-    const { home } = seedHome(1, TEXT);
-    app = await launchApp({
-      display: display.display, home, env: a11y?.env ?? {}, ...(process.env.QUORLIN_BENCH_APP ? { exe: process.env.QUORLIN_BENCH_APP } : {}),
-    });
-    page = await app.loadedPage(`typeof QuorlinWorkspace === "object" && !document.getElementById("editor").disabled
-      && document.getElementById('editor').value.length > ${TEXT.length / 2}`, 300000);
-    await until('the first review', () => page.evaluate(`!/^0 words/.test(document.getElementById('statusWords').textContent)`), 120000);
-  } else {
-    ({ app, page } = await bareTextarea({
-      display: display.display, env: a11y?.env ?? {}, text: TEXT, bodyMargin: false,
-      style: 'display:block;box-sizing:border-box;width:760px;height:900px;margin:40px auto;padding:24px;font:18px/1.65 Georgia, serif;',
-    }));
-  }
-  const win = await app.windowId();
-  x(display.display, 'xdotool', ['windowactivate', '--sync', win]);
-  await page.evaluate(`(() => { const e = document.getElementById('editor'); e.focus();
-    e.setSelectionRange(e.value.length, e.value.length); return true; })()`);
-  await page.evaluate(RECORDER);
-  const reader = a11y ? await a11y.startReader({ all: true }) : null;
-  return {
-    kind, display, app, page, win, reader,
-    stop: () => stopTarget({ app, a11y, display, dir }),
-  };
-}
+const startTarget = (kind) => startTypingTarget(kind, { text: TEXT, exe: process.env.QUORLIN_BENCH_APP });
 
 /**
  * Types `n` keys at PACE_MS, with a pause of PAUSE_MS after every
  * `pauseEvery` keys (0: none); answers key-to-screen times of the keys the page drew.
  */
 async function typeKeys(t, n, offset = 0, pauseEvery = 0) {
-  x(t.display.display, 'xdotool', ['windowactivate', '--sync', t.win]);
-  const start = await t.page.evaluate(`(() => { const e = document.getElementById('editor'); e.focus();
-    e.setSelectionRange(e.value.length, e.value.length); window.__keys = []; return e.value.length; })()`);
-  const sent = [];
-  const t0 = Date.now();
-  for (let i = 0; i < n; i++) {
-    const paused = pauseEvery ? Math.floor(i / pauseEvery) * PAUSE_MS : 0;
-    const wait = t0 + i * PACE_MS + paused - Date.now();
-    if (wait > 0) await sleep(wait);
-    sent.push(sendKey(t.display.display, LETTERS[(offset + i) % LETTERS.length]));
-  }
-  const at = await Promise.all(sent);
-  await until('the keys drawn', () => t.page.evaluate(`(() => { const k = window.__keys;
-    return k.length > 0 && k.at(-1)[0] >= ${start + n} && k.at(-1).length === 3; })()`), 60000, 100).catch(() => null);
-  const rows = await t.page.evaluate('window.__keys');
-  const times = [];
-  for (const [len, , drawn] of rows) {
-    const i = len - start - 1;
-    if (i >= 0 && i < n && drawn) times.push(drawn - at[i]);
-  }
+  const drawn = await typeInto(t, n, { offset, paceMs: PACE_MS, pauseEvery, pauseMs: PAUSE_MS });
+  const times = drawn.map(([at, row]) => row[4] - at);
   return { times, lost: n - times.length };
 }
 

@@ -15,13 +15,13 @@
 //
 //   node bench/orca-speech.mjs [rounds] [keys]     (after `make build`)
 //   node bench/orca-speech.mjs echo [characters] [rounds]
-import { execFile, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { desktopInput, newHome, sleep, startApp, startDisplay, until, x } from '../tests/e2e/harness.mjs';
 import { startAccessibility } from '../tests/e2e/a11y-bus.mjs';
-import { bareTextarea, pinToCores } from './session-kit.mjs';
+import { bareTextarea, pinToCores, sendKey } from './session-kit.mjs';
 
 const echoMode = process.argv[2] === 'echo';
 if (echoMode) pinToCores();
@@ -78,12 +78,6 @@ const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.
 const load = () => spawnSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).stdout.trim().split(' ').slice(0, 3).join(' ');
 const ECHO_TEXT = 'the quick brown fox jumps over a lazy dog and writes it down ';
 const PACE_MS = 100;
-
-function sendKey(display, c) {
-  return new Promise((ok) => {
-    execFile('xdotool', ['key', c === ' ' ? 'space' : c], { env: { ...process.env, DISPLAY: display } }, () => ok());
-  });
-}
 
 /** Orca's word for a character it echoes. */
 const echoOf = (c) => (c === ' ' ? 'space' : c);

@@ -21,7 +21,7 @@ void Announcer::attach(GtkBox* box) {
   for (std::size_t i = 0; i < kFirstLines; ++i) add_line();
 }
 
-GtkWidget* Announcer::add_line() {
+void Announcer::add_line() {
   GtkWidget* line = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   // An info bar, the in-window message a screen reader presents as it is
   // shown, by its name alone; a notification or an alert would be read with
@@ -31,7 +31,6 @@ GtkWidget* Announcer::add_line() {
   gtk_widget_set_no_show_all(line, TRUE);
   gtk_box_pack_end(GTK_BOX(holder_), line, FALSE, FALSE, 0);
   lines_.push_back({line, 0});
-  return line;
 }
 
 void Announcer::announce(const std::string& text) {

@@ -28,7 +28,7 @@ class Announcer {
     GtkWidget* widget;
     std::int64_t shown_at;  // monotonic µs; 0 for never shown
   };
-  GtkWidget* add_line();
+  void add_line();
 
   GtkWidget* holder_ = nullptr;
   std::vector<Line> lines_;
